@@ -1,0 +1,84 @@
+#include "app/CommandLine.h"
+
+#include <ostream>
+
+namespace {
+bool IsValueOption(const std::string& a, std::string CommandLineOptions::*& field)
+{
+    if (a == "-i" || a == "--input") { field = &CommandLineOptions::stl_input_file; return true; }
+    if (a == "-o" || a == "--output") { field = &CommandLineOptions::gcode_output_file; return true; }
+    if (a == "-s" || a == "--settings") { field = &CommandLineOptions::settings_file; return true; }
+    return false;
+}
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
+{
+    ParsedCommandLine result;
+    CommandLineOptions& o = result.options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string CommandLineOptions::*field = nullptr;
+        if (IsValueOption(a, field) && i + 1 < args.size()) {
+            o.*field = args[++i];
+        } else if (a == "-t" || a == "--no-gui") {
+            o.use_gui = false;
+        } else if (a == "--help" || a == "-h" || a == "/?") {
+            result.show_help = true;
+            return result;
+        } else {
+            o.files.push_back(a);
+        }
+    }
+    return result;
+}
+
+void WriteUsage(std::ostream& out)
+{
+    out << "Usage: corvane [OPTION]... [FILE]...\n"
+           "Start reprap control software and load [FILES]\n"
+           "Options:\n"
+           "  -t, --no-gui           act as a head-less renderer\n"
+           "  -i, --input [file]     read file gcode to [file]\n"
+           "  -o, --output [file]    output gcode to [file]\n"
+           "  -s, --settings [file]  read render settings [file]\n"
+           "  -h, --help             show this help\n"
+           "\n"
+           "Report problems and ask questions on the Corvane issue tracker.\n"
+           "\n";
+}
+
+std::vector<std::string> SplitCommandLine(const std::u16string& commandLine)
+{
+    std::string text;
+    text.reserve(commandLine.size());
+    for (char16_t unit : commandLine)
+        text.push_back(static_cast<char>(unit & 0xFF));
+
+    auto isBlank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
+    std::vector<std::string> args;
+    size_t i = 0;
+    const size_t n = text.size();
+    while (true) {
+        while (i < n && isBlank(text[i]))
+            ++i;
+        if (i >= n)
+            break;
+        std::string arg;
+        if (text[i] == '"') {
+            ++i;
+            // Ends at a quote followed by a blank or by the end of the text.
+            while (i < n && !(text[i] == '"' && (i + 1 == n || isBlank(text[i + 1]))))
+                arg.push_back(text[i++]);
+            if (i < n)
+                i += 2;  // the closing quote and the blank after it
+        } else {
+            while (i < n && !isBlank(text[i]))
+                arg.push_back(text[i++]);
+        }
+        args.push_back(std::move(arg));
+    }
+    return args;
+}

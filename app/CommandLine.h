@@ -1,0 +1,29 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// What the command line asked for; read once by the start-up sequence.
+struct CommandLineOptions {
+    bool use_gui = true;
+    std::string stl_input_file;
+    std::string gcode_output_file;
+    std::string settings_file;
+    std::vector<std::string> files;
+};
+
+struct ParsedCommandLine {
+    CommandLineOptions options;
+    // "-h", "--help" or "/?" was seen: print the usage text and exit with code 1.
+    bool show_help = false;
+};
+
+// Walks the arguments that follow the program name once, first to last.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+void WriteUsage(std::ostream& out);
+
+// Splits a Windows command-line text (without the program name) into arguments:
+// each UTF-16 unit narrowed to its low byte, blanks separate, an argument that
+// starts with a quote runs to the next quote that is followed by a blank or the end.
+std::vector<std::string> SplitCommandLine(const std::u16string& commandLine);

@@ -1,0 +1,34 @@
+#pragma once
+#include "geometry/Vector3f.h"
+
+// 4 x 4 matrix stored column-major (element 4 * column + row), the layout
+// OpenGL's matrix calls take directly. Elements 12, 13 and 14 are the translation.
+struct Matrix4f {
+    float m[16];
+
+    Matrix4f();  // identity
+    // Sixteen values given row by row; they are stored transposed.
+    Matrix4f(float m00, float m01, float m02, float m03,
+             float m10, float m11, float m12, float m13,
+             float m20, float m21, float m22, float m23,
+             float m30, float m31, float m32, float m33);
+
+    static const Matrix4f IDENTITY;
+
+    float& operator[](int i) { return m[i]; }
+    float operator[](int i) const { return m[i]; }
+    // Element at (row, column).
+    float& at(int row, int column) { return m[4 * column + row]; }
+    float at(int row, int column) const { return m[4 * column + row]; }
+
+    Matrix4f operator*(const Matrix4f& b) const;
+    // p' = (M (x, y, z, 1)).xyz / w, the division always done.
+    Vector3f operator*(const Vector3f& p) const;
+    // The upper-left 3 x 3 block applied to d: a direction, no translation.
+    Vector3f TransformDirection(const Vector3f& d) const;
+
+    Vector3f getTranslation() const { return {m[12], m[13], m[14]}; }
+    void setTranslation(const Vector3f& t) { m[12] = t.x; m[13] = t.y; m[14] = t.z; }
+    bool operator==(const Matrix4f& b) const;
+    bool operator!=(const Matrix4f& b) const { return !(*this == b); }
+};

@@ -1,0 +1,274 @@
+// Reading STL files, binary and ASCII, into an StlModel.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "common/Alerts.h"
+#include "common/Diagnostics.h"
+#include "geometry/StlModel.h"
+
+namespace {
+
+// Lines are handed out as fgets with a 256-byte buffer would: at most 255
+// characters, the line feed included when it fits.
+class LineReader {
+public:
+    explicit LineReader(std::FILE* file)
+    {
+        char chunk[1 << 16];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            m_data.append(chunk, n);
+    }
+
+    bool Next(const char*& begin, const char*& end)
+    {
+        if (m_pos >= m_data.size())
+            return false;
+        ++lineNumber;
+        const char* start = m_data.data() + m_pos;
+        size_t limit = std::min<size_t>(255, m_data.size() - m_pos);
+        const void* nl = std::memchr(start, '\n', limit);
+        size_t len = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) + 1 : limit;
+        begin = start;
+        end = start + len;
+        m_pos += len;
+        return true;
+    }
+
+    unsigned long lineNumber = 0;
+
+private:
+    std::string m_data;
+    size_t m_pos = 0;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+const char* SkipBlanks(const char* p, const char* end)
+{
+    while (p < end && IsBlank(*p))
+        ++p;
+    return p;
+}
+
+const char* SkipWord(const char* p, const char* end)
+{
+    while (p < end && !IsBlank(*p) && *p != '\0')
+        ++p;
+    return p;
+}
+
+// One "%e" conversion: blanks, then a number as strtof reads it.
+bool ParseNumber(const char*& p, const char* end, float& out)
+{
+    p = SkipBlanks(p, end);
+    const char* q = p;
+    if (q < end && *q == '+') {
+        ++q;
+        if (q < end && *q == '-')
+            return false;
+    }
+    auto result = std::from_chars(q, end, out, std::chars_format::general);
+    if (result.ec == std::errc::invalid_argument)
+        return false;
+    if (result.ec == std::errc::result_out_of_range) {
+        // Let strtof decide between infinity and zero, as scanf would.
+        std::string copy(q, result.ptr);
+        out = std::strtof(copy.c_str(), nullptr);
+    }
+    p = result.ptr;
+    return true;
+}
+
+// "%*s %e %e %e": a word, then three numbers. Returns how many numbers were read.
+int ParseWordAndThree(const char* p, const char* end, float v[3])
+{
+    p = SkipBlanks(p, end);
+    const char* w = SkipWord(p, end);
+    if (w == p)
+        return 0;
+    p = w;
+    int count = 0;
+    while (count < 3 && ParseNumber(p, end, v[count]))
+        ++count;
+    return count;
+}
+
+bool EqualNoCase(const char* a, size_t n, const char* word)
+{
+    size_t len = std::strlen(word);
+    if (n != len)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != word[i])
+            return false;
+    return true;
+}
+
+// A binary facet: normal (ignored), three corners, attribute count (ignored).
+constexpr size_t kFacetBytes = 50;
+
+float ReadFloatLE(const unsigned char* p)
+{
+    uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+Vector3f ReadVectorLE(const unsigned char* p)
+{
+    return {ReadFloatLE(p), ReadFloatLE(p + 4), ReadFloatLE(p + 8)};
+}
+
+}  // namespace
+
+bool StlModel::Read(const std::string& filename, bool forceBinary)
+{
+    Clear();
+    Min = Vector3f(500, 500, 500);
+    Max = Vector3f(-500, -500, -500);
+
+    std::FILE* file = std::fopen(filename.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+
+    try {
+        char head[4] = {'s', 'o', 'l', 'i'};
+        size_t got = std::fread(head, 1, 4, file);
+        (void)got;  // a shorter file keeps the rest of "soli" in the buffer
+        Min = Vector3f(1e8f, 1e8f, 1e8f);
+        Max = Vector3f(-1e8f, -1e8f, -1e8f);
+
+        if (std::memcmp(head, "soli", 4) == 0 && !forceBinary) {
+            std::fclose(file);
+            file = std::fopen(filename.c_str(), "r");
+            bool error = true;
+            if (file != nullptr) {
+                error = ReadAscii(file);
+                std::fclose(file);
+                file = nullptr;
+            }
+            if (error) {
+                // Binary files may start with "solid" too; read it as one from the start.
+                if (Read(filename, true))
+                    return true;
+                ShowAlert("Error reading file: " + filename);
+                return false;
+            }
+        } else {
+            ReadBinary(file);
+            std::fclose(file);
+            file = nullptr;
+        }
+    } catch (const std::exception&) {
+        if (file != nullptr)
+            std::fclose(file);
+        DiagWrite("Exception opening/reading file\n");
+    }
+
+    AutoRotate();
+    Center = (Min + Max) / 2.0f;
+    return true;
+}
+
+void StlModel::ReadBinary(std::FILE* file)
+{
+    std::fseek(file, 0, SEEK_END);
+    long size = std::ftell(file);
+    std::fseek(file, 80, SEEK_SET);
+    unsigned char countBytes[4];
+    if (std::fread(countBytes, 1, 4, file) != 4)
+        return;  // too short to hold a facet count: no facets
+    const uint32_t announced = uint32_t(countBytes[0]) | uint32_t(countBytes[1]) << 8 |
+                               uint32_t(countBytes[2]) << 16 | uint32_t(countBytes[3]) << 24;
+    const uint64_t present = size > 84 ? static_cast<uint64_t>(size - 84) / kFacetBytes : 0;
+    const uint64_t count = std::min<uint64_t>(announced, present);
+    if (count < announced)
+        DiagPrintf("Binary STL announces %u facets but holds only %llu whole ones\n", announced,
+                   static_cast<unsigned long long>(count));
+
+    triangles.reserve(count);
+    std::vector<unsigned char> buffer(kFacetBytes * 8192);
+    uint64_t done = 0;
+    while (done < count) {
+        const size_t batch = static_cast<size_t>(std::min<uint64_t>(count - done, 8192));
+        const size_t got = std::fread(buffer.data(), kFacetBytes, batch, file);
+        for (size_t k = 0; k < got; ++k) {
+            const unsigned char* facet = buffer.data() + k * kFacetBytes;
+            Triangle t;
+            t.V1 = ReadVectorLE(facet + 12);
+            t.V2 = ReadVectorLE(facet + 24);
+            t.V3 = ReadVectorLE(facet + 36);
+            t.N = (t.V2 - t.V1).cross(t.V3 - t.V1);
+            t.N.normalize();
+            triangles.push_back(t);
+            Widen(t.V1);
+            Widen(t.V2);
+            Widen(t.V3);
+        }
+        done += got;
+        if (got < batch)
+            break;
+    }
+}
+
+bool StlModel::ReadAscii(std::FILE* file)
+{
+    LineReader lines(file);
+    const char* begin;
+    const char* end;
+    while (lines.Next(begin, end)) {
+        const char* p = SkipBlanks(begin, end);
+        if (p == end || *p == '\0' || *p == '#' || *p == '!' || *p == '$')
+            continue;
+        const char* wordEnd = SkipWord(p, end);
+        const size_t wordLen = static_cast<size_t>(wordEnd - p);
+
+        if (EqualNoCase(p, wordLen, "facet")) {
+            const unsigned long facetLine = lines.lineNumber;
+            float n[3] = {0, 0, 0};
+            Vector3f normal;
+            if (ParseWordAndThree(wordEnd, end, n) == 3)
+                normal = Vector3f(n[0], n[1], n[2]);
+            lines.Next(begin, end);  // the outer-loop line
+
+            Vector3f corners[3];
+            int cornerCount = 0;
+            while (lines.Next(begin, end)) {
+                float v[3];
+                if (ParseWordAndThree(begin, end, v) != 3)
+                    break;  // the end-loop line ends the corners
+                if (cornerCount < 3)
+                    corners[cornerCount] = Vector3f(v[0], v[1], v[2]);
+                ++cornerCount;
+            }
+            lines.Next(begin, end);  // the end-facet line
+
+            if (cornerCount < 3) {
+                DiagPrintf("STL facet on line %lu has %d corners; it is left out\n", facetLine,
+                           cornerCount);
+                continue;
+            }
+            triangles.emplace_back(normal, corners[0], corners[1], corners[2]);
+            Widen(corners[0]);
+            Widen(corners[1]);
+            Widen(corners[2]);
+        } else if (EqualNoCase(p, wordLen, "color") || EqualNoCase(p, wordLen, "solid") ||
+                   EqualNoCase(p, wordLen, "endsolid")) {
+            continue;
+        } else {
+            DiagPrintf("\nSTLA_READ - Fatal error!\n  Unrecognized first word on line %lu: %.*s\n",
+                       lines.lineNumber, static_cast<int>(wordLen), p);
+            return true;
+        }
+    }
+    return false;
+}

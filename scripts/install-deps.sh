@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs every Debian package Corvane needs to build, test and benchmark.
+# Safe to run again: apt-get skips what is already there. Uses sudo only when not root.
+set -eu
+
+PACKAGES="g++ cmake make pkg-config git
+  libfltk1.3-dev fluid libglu1-mesa-dev freeglut3-dev libgl1-mesa-dri
+  liblua5.1-0-dev
+  libboost-system-dev libboost-thread-dev libboost-date-time-dev libboost-filesystem-dev
+  libgtest-dev libgmock-dev
+  xvfb xauth xdotool socat
+  clang libclang-rt-14-dev"
+
+if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+
+if [ -n "$missing" ]; then
+  echo "Installing:$missing"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+fi
