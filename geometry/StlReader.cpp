@@ -147,7 +147,9 @@ bool StlModel::Read(const std::string& filename, bool forceBinary)
         Min = Vector3f(1e8f, 1e8f, 1e8f);
         Max = Vector3f(-1e8f, -1e8f, -1e8f);
 
-        if (std::memcmp(head, "soli", 4) == 0 && !forceBinary) {
+        // Text files start with "solid", in any case. A binary file whose header
+        // happens to start so is read as binary after the text reading fails.
+        if (EqualNoCase(head, 4, "soli") && !forceBinary) {
             std::fclose(file);
             file = std::fopen(filename.c_str(), "r");
             bool error = true;

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/AtomicFile.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/corvane-atomic-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override
+    {
+        chmod(dir.c_str(), 0755);
+        std::string cmd = "rm -rf '" + dir + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    std::string dir;
+};
+
+TEST_F(AtomicFileTest, ReplacesOnlyOnCommit)
+{
+    const std::string path = dir + "/out.txt";
+    ASSERT_TRUE(WriteFileAtomically(path, "old"));
+
+    AtomicFileWriter writer;
+    ASSERT_TRUE(writer.Open(path));
+    ASSERT_TRUE(writer.Write("new "));
+    ASSERT_TRUE(writer.Write("content"));
+    EXPECT_EQ(ReadAll(path), "old") << "the real file must not change before the commit";
+    const std::string temp = writer.TemporaryPath();
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(ReadAll(path), "new content");
+    EXPECT_NE(access(temp.c_str(), F_OK), 0) << "no temporary file left behind";
+}
+
+TEST_F(AtomicFileTest, AbandonedWriteLeavesOldFileAndNoLitter)
+{
+    const std::string path = dir + "/out.txt";
+    ASSERT_TRUE(WriteFileAtomically(path, "keep me"));
+    std::string temp;
+    {
+        AtomicFileWriter writer;
+        ASSERT_TRUE(writer.Open(path));
+        writer.Write("half");
+        temp = writer.TemporaryPath();
+    }
+    EXPECT_EQ(ReadAll(path), "keep me");
+    EXPECT_NE(access(temp.c_str(), F_OK), 0);
+}
+
+TEST_F(AtomicFileTest, MissingOrReadOnlyFolderFailsWithoutDamage)
+{
+    EXPECT_FALSE(WriteFileAtomically(dir + "/no/such/folder/file.txt", "x"));
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    const std::string path = dir + "/out.txt";
+    ASSERT_TRUE(WriteFileAtomically(path, "old"));
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    EXPECT_FALSE(WriteFileAtomically(path, "new"));
+    EXPECT_EQ(ReadAll(path), "old");
+}
+
+}  // namespace
