@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -11,6 +10,7 @@
 
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
+#include "geometry/DecimalFloat.h"
 #include "geometry/StlModel.h"
 
 namespace {
@@ -21,6 +21,12 @@ class LineReader {
 public:
     explicit LineReader(std::FILE* file)
     {
+        if (std::fseek(file, 0, SEEK_END) == 0) {
+            const long size = std::ftell(file);
+            if (size > 0)
+                m_data.reserve(static_cast<size_t>(size));
+            std::rewind(file);
+        }
         char chunk[1 << 16];
         size_t n;
         while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
@@ -42,6 +48,7 @@ public:
         return true;
     }
 
+    size_t Size() const { return m_data.size(); }
     unsigned long lineNumber = 0;
 
 private:
@@ -69,22 +76,7 @@ const char* SkipWord(const char* p, const char* end)
 bool ParseNumber(const char*& p, const char* end, float& out)
 {
     p = SkipBlanks(p, end);
-    const char* q = p;
-    if (q < end && *q == '+') {
-        ++q;
-        if (q < end && *q == '-')
-            return false;
-    }
-    auto result = std::from_chars(q, end, out, std::chars_format::general);
-    if (result.ec == std::errc::invalid_argument)
-        return false;
-    if (result.ec == std::errc::result_out_of_range) {
-        // Let strtof decide between infinity and zero, as scanf would.
-        std::string copy(q, result.ptr);
-        out = std::strtof(copy.c_str(), nullptr);
-    }
-    p = result.ptr;
-    return true;
+    return ParseDecimalFloat(p, end, out);
 }
 
 // "%*s %e %e %e": a word, then three numbers. Returns how many numbers were read.
@@ -225,6 +217,7 @@ void StlModel::ReadBinary(std::FILE* file)
 bool StlModel::ReadAscii(std::FILE* file)
 {
     LineReader lines(file);
+    triangles.reserve(lines.Size() / 200);  // a facet takes about 250 bytes of text
     const char* begin;
     const char* end;
     while (lines.Next(begin, end)) {
