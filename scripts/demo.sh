@@ -1,0 +1,13 @@
+#!/bin/sh
+# The main job: builds Corvane and slices the bundled sample model head-less.
+#   out/sample_plate.gcode is the result.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/build.sh
+mkdir -p out
+./build/corvane -t -i data/sample_plate.stl -o out/sample_plate.gcode
+if [ -f out/sample_plate.gcode ]; then
+  lines=$(wc -l < out/sample_plate.gcode)
+  layers=$(grep -c '^G1 Z' out/sample_plate.gcode || true)
+  echo "Wrote out/sample_plate.gcode: $lines lines, $layers layer changes"
+fi
