@@ -5,6 +5,11 @@
 #include "slicer/PointLookup.h"
 #include "slicer/PolyLib.h"
 
+// The GCode side of a layer (gcode/).
+struct Command;
+struct EmissionSettings;
+struct EmissionState;
+
 // A directed cut line between two vertices of a layer. The outside of the
 // model lies to its left, so outlines run clockwise seen from above and holes
 // counter-clockwise.
@@ -70,6 +75,11 @@ public:
     // ---- Shells and infill (slicer/Shrink*, slicer/Infill*) ------------------
 
     // ---- GCode (gcode/) ------------------------------------------------------
+    // Appends this layer's moves: the layer change to print height z, then the
+    // shells and the infill (point pairs) in nearest-first order from the tool
+    // position in state, which it advances. Defined in gcode/MakeGcode.cpp.
+    void MakeGcode(const std::vector<Vector2f>& infill, std::vector<Command>& commands, float z,
+                   const EmissionSettings& settings, EmissionState& state) const;
 
 private:
     // Writes the whole topology of the plane when linking stops at vertex v.
