@@ -1,0 +1,223 @@
+#include "gcode/NearestFree.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+// The one distance both searches compare, so equal points tie in both.
+float Distance(const Vector3f& a, const Vector3f& b) { return (a - b).length(); }
+
+// Beyond this the grid's arithmetic is not trusted; the plain scan takes over.
+constexpr float kGridRange = 1e7f;
+
+bool InGridRange(const Vector3f& p)
+{
+    return std::fabs(p.x) <= kGridRange && std::fabs(p.y) <= kGridRange &&
+           std::fabs(p.z) <= kGridRange;
+}
+
+// A cell may be skipped only when every point in it is certainly farther than
+// the best found: the float distance of such a point can come out a few units
+// in the last place below its true distance, hence the margin.
+double SkipLimit(float best) { return static_cast<double>(best) * (1.0 + 1e-5) + 1e-6; }
+
+}  // namespace
+
+size_t FindNearestFree(const std::vector<Vector3f>& points, const std::vector<uint8_t>& taken,
+                       const Vector3f& position)
+{
+    float best = FLT_MAX;
+    size_t bestIndex = NoFreePoint;
+    for (size_t k = 0; k < points.size(); ++k) {
+        if (taken[k])
+            continue;
+        float d = Distance(points[k], position);
+        if (d < best) {
+            best = d;
+            bestIndex = k;
+        }
+    }
+    return bestIndex;
+}
+
+NearestFreeIndex::NearestFreeIndex(const std::vector<Vector3f>& points, size_t count)
+    : m_points(points), m_count(std::min(count, points.size())), m_taken(m_count, 0), m_free(m_count)
+{
+    for (size_t k = 0; k < m_count && !m_plainOnly; ++k)
+        m_plainOnly = !InGridRange(m_points[k]);
+    if (m_count > UINT32_MAX / 2)
+        m_plainOnly = true;
+    if (!m_plainOnly)
+        Build();
+}
+
+void NearestFreeIndex::Take(size_t index)
+{
+    if (m_taken[index])
+        return;
+    m_taken[index] = 1;
+    --m_free;
+    if (m_plainOnly)
+        return;
+    int cx, cy;
+    size_t c = CellOf(m_points[index].x, m_points[index].y, cx, cy);
+    if (m_cells[c].free > 0)
+        --m_cells[c].free;
+}
+
+void NearestFreeIndex::Build()
+{
+    m_builtWith = m_free;
+    m_minX = m_minY = DBL_MAX;
+    m_maxX = m_maxY = -DBL_MAX;
+    for (size_t k = 0; k < m_count; ++k) {
+        if (m_taken[k])
+            continue;
+        m_minX = std::min(m_minX, static_cast<double>(m_points[k].x));
+        m_maxX = std::max(m_maxX, static_cast<double>(m_points[k].x));
+        m_minY = std::min(m_minY, static_cast<double>(m_points[k].y));
+        m_maxY = std::max(m_maxY, static_cast<double>(m_points[k].y));
+    }
+    if (m_free == 0) {
+        m_minX = m_minY = m_maxX = m_maxY = 0;
+    }
+    // About two points per cell over the area the free points span.
+    double width = m_maxX - m_minX, height = m_maxY - m_minY;
+    double n = static_cast<double>(std::max<size_t>(m_free, 1));
+    double area = width * height;
+    if (area > 0)
+        m_cell = std::sqrt(2.0 * area / n);
+    else
+        m_cell = std::max(width, height) / n;
+    if (!(m_cell > 0))
+        m_cell = 1.0;
+    // Keep the cell count in proportion to the points (thin strips).
+    auto columns = [&](double size) { return std::floor(width / size) + 1; };
+    auto rows = [&](double size) { return std::floor(height / size) + 1; };
+    while (columns(m_cell) * rows(m_cell) > 4.0 * n + 16.0)
+        m_cell *= 1.5;
+    m_cols = static_cast<int>(columns(m_cell));
+    m_rows = static_cast<int>(rows(m_cell));
+
+    // Counting sort into cells, in index order, so each cell lists its points ascending.
+    m_cells.assign(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows), Cell{0, 0, 0});
+    std::vector<uint32_t> cellOfPoint(m_count, 0);
+    for (size_t k = 0; k < m_count; ++k) {
+        if (m_taken[k])
+            continue;
+        int cx, cy;
+        size_t c = CellOf(m_points[k].x, m_points[k].y, cx, cy);
+        cellOfPoint[k] = static_cast<uint32_t>(c);
+        ++m_cells[c].free;
+    }
+    uint32_t offset = 0;
+    for (Cell& cell : m_cells) {
+        cell.begin = cell.end = offset;
+        offset += cell.free;
+    }
+    m_cellPoints.assign(offset, 0);
+    for (size_t k = 0; k < m_count; ++k) {
+        if (!m_taken[k])
+            m_cellPoints[m_cells[cellOfPoint[k]].end++] = static_cast<uint32_t>(k);
+    }
+}
+
+size_t NearestFreeIndex::CellOf(float x, float y, int& cx, int& cy) const
+{
+    double fx = std::floor((static_cast<double>(x) - m_minX) / m_cell);
+    double fy = std::floor((static_cast<double>(y) - m_minY) / m_cell);
+    cx = static_cast<int>(std::clamp(fx, 0.0, static_cast<double>(m_cols - 1)));
+    cy = static_cast<int>(std::clamp(fy, 0.0, static_cast<double>(m_rows - 1)));
+    return static_cast<size_t>(cy) * static_cast<size_t>(m_cols) + static_cast<size_t>(cx);
+}
+
+double NearestFreeIndex::CellLowerBound(int cx, int cy, const Vector3f& position) const
+{
+    // The cell's rectangle, widened a little for points that rounding put on
+    // the wrong side of a cell border. Every indexed point lies in the grid's box.
+    double pad = m_cell * 1e-6;
+    double x0 = m_minX + cx * m_cell - pad;
+    double x1 = m_minX + (cx + 1) * m_cell + pad;
+    double y0 = m_minY + cy * m_cell - pad;
+    double y1 = m_minY + (cy + 1) * m_cell + pad;
+    double px = position.x, py = position.y;
+    double dx = std::max({x0 - px, 0.0, px - x1});
+    double dy = std::max({y0 - py, 0.0, py - y1});
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+void NearestFreeIndex::SearchCell(int cx, int cy, const Vector3f& position, double limit,
+                                  float& best, size_t& bestIndex) const
+{
+    const Cell& cell = m_cells[static_cast<size_t>(cy) * static_cast<size_t>(m_cols) + static_cast<size_t>(cx)];
+    if (cell.free == 0)
+        return;
+    if (bestIndex != NoFreePoint && CellLowerBound(cx, cy, position) > limit)
+        return;
+    for (uint32_t s = cell.begin; s < cell.end; ++s) {
+        uint32_t k = m_cellPoints[s];
+        if (m_taken[k])
+            continue;
+        float d = Distance(m_points[k], position);
+        if (d < best || (d == best && k < bestIndex)) {
+            best = d;
+            bestIndex = k;
+        }
+    }
+}
+
+size_t NearestFreeIndex::ScanAll(const Vector3f& position) const
+{
+    float best = FLT_MAX;
+    size_t bestIndex = NoFreePoint;
+    for (size_t k = 0; k < m_count; ++k) {
+        if (m_taken[k])
+            continue;
+        float d = Distance(m_points[k], position);
+        if (d < best) {
+            best = d;
+            bestIndex = k;
+        }
+    }
+    return bestIndex;
+}
+
+size_t NearestFreeIndex::FindNearest(const Vector3f& position)
+{
+    if (m_free == 0)
+        return NoFreePoint;
+    if (m_plainOnly || !InGridRange(position))
+        return ScanAll(position);
+    if (m_builtWith >= 256 && m_free * 4 < m_builtWith)
+        Build();
+
+    // Rings of cells around the cell nearest to the position. Every point in
+    // ring r lies at least (r - 1) cells away from the position's clamped
+    // image in the grid's box, and no nearer to the position itself.
+    int cx, cy;
+    CellOf(position.x, position.y, cx, cy);
+    int maxRing = std::max({cx, m_cols - 1 - cx, cy, m_rows - 1 - cy});
+    float best = FLT_MAX;
+    size_t bestIndex = NoFreePoint;
+    for (int r = 0; r <= maxRing; ++r) {
+        double limit = SkipLimit(best);
+        if (bestIndex != NoFreePoint && (r - 1) * m_cell > limit)
+            break;
+        int x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
+        for (int x = std::max(x0, 0); x <= std::min(x1, m_cols - 1); ++x) {
+            if (y0 >= 0)
+                SearchCell(x, y0, position, SkipLimit(best), best, bestIndex);
+            if (y1 < m_rows && y1 != y0)
+                SearchCell(x, y1, position, SkipLimit(best), best, bestIndex);
+        }
+        for (int y = std::max(y0 + 1, 0); y <= std::min(y1 - 1, m_rows - 1); ++y) {
+            if (x0 >= 0)
+                SearchCell(x0, y, position, SkipLimit(best), best, bestIndex);
+            if (x1 < m_cols && x1 != x0)
+                SearchCell(x1, y, position, SkipLimit(best), best, bestIndex);
+        }
+    }
+    return bestIndex;
+}
