@@ -1,0 +1,27 @@
+#include "slicer/CuttingPlane.h"
+
+void CuttingPlane::Clear()
+{
+    lines.clear();
+    vertices.clear();
+    polygons.clear();
+    offsetPolygons.clear();
+    offsetVertices.clear();
+    pointLookup.Clear();
+}
+
+void CuttingPlane::ClearShrink()
+{
+    offsetPolygons.clear();
+    offsetVertices.clear();
+}
+
+int CuttingPlane::AddVertex(const Vector2f& p)
+{
+    int known = pointLookup.Find(p);
+    if (known >= 0) return known;
+    int index = static_cast<int>(vertices.size());
+    vertices.push_back(p);
+    pointLookup.Insert(p, index);
+    return index;
+}

@@ -1,0 +1,118 @@
+#include "slicer/TriangleHeightIndex.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/StlModel.h"
+#include "slicer/CuttingPlane.h"
+#include "slicer/TriangleCut.h"
+
+namespace {
+// Enough bands for any real model; a cap keeps a degenerate mesh (one huge
+// triangle among many tiny ones) from asking for unbounded memory.
+constexpr size_t kMaxBands = size_t(1) << 20;
+}  // namespace
+
+TriangleHeightIndex::TriangleHeightIndex(const StlModel& model, const Matrix4f& T)
+    : m_model(model), m_transform(T)
+{
+    const size_t count = model.triangles.size();
+    m_low.resize(count);
+    m_high.resize(count);
+    double extentSum = 0;
+    bool any = false;
+    for (size_t i = 0; i < count; ++i) {
+        const Triangle& t = model.triangles[i];
+        // Transformed exactly as the cut transforms them, so that the band
+        // test and the cut agree on every corner.
+        float a = (T * t.V1).z, b = (T * t.V2).z, c = (T * t.V3).z;
+        if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) {
+            m_low[i] = m_high[i] = NAN;  // left out of every band
+            m_unbounded.push_back(uint32_t(i));
+            continue;
+        }
+        float low = std::min({a, b, c}), high = std::max({a, b, c});
+        m_low[i] = low;
+        m_high[i] = high;
+        if (!any) { m_bottom = low; m_top = high; any = true; }
+        m_bottom = std::min(m_bottom, low);
+        m_top = std::max(m_top, high);
+        extentSum += high - low;
+    }
+
+    // Bands about as high as the average triangle: each triangle then sits in
+    // about two bands, and a layer looks at little more than what it cuts.
+    size_t bands = 1;
+    double range = double(m_top) - double(m_bottom);
+    if (any && range > 0 && count > 0) {
+        double mean = extentSum / double(count);
+        double wanted = mean > 0 ? range / mean : double(kMaxBands);
+        bands = size_t(std::clamp(std::ceil(wanted), 1.0, double(kMaxBands)));
+        m_bandHeight = float(range / double(bands));
+        if (!(m_bandHeight > 0)) { bands = 1; m_bandHeight = 1; }
+    }
+
+    m_bandStart.assign(bands + 1, 0);
+    auto bandRange = [&](size_t i, size_t& first, size_t& last) {
+        if (!std::isfinite(m_low[i]) || !std::isfinite(m_high[i])) return false;
+        first = BandOf(m_low[i]);
+        last = BandOf(m_high[i]);
+        return true;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        size_t first, last;
+        if (!bandRange(i, first, last)) continue;
+        for (size_t b = first; b <= last; ++b) ++m_bandStart[b + 1];
+    }
+    for (size_t b = 0; b < bands; ++b) m_bandStart[b + 1] += m_bandStart[b];
+    m_members.resize(m_bandStart[bands]);
+    std::vector<uint32_t> fill(m_bandStart.begin(), m_bandStart.end() - 1);
+    for (size_t i = 0; i < count; ++i) {
+        size_t first, last;
+        if (!bandRange(i, first, last)) continue;
+        for (size_t b = first; b <= last; ++b) m_members[fill[b]++] = uint32_t(i);
+    }
+}
+
+size_t TriangleHeightIndex::BandOf(float z) const
+{
+    // Monotone in z, so lowZ < z <= highZ puts z's band between theirs.
+    float band = std::floor((z - m_bottom) / m_bandHeight);
+    size_t last = m_bandStart.size() - 2;
+    if (!(band > 0)) return 0;
+    if (band >= float(last)) return last;
+    return size_t(band);
+}
+
+void TriangleHeightIndex::Spanning(float z, std::vector<uint32_t>& out) const
+{
+    out.clear();
+    // Only a height strictly above the lowest corner and at most the highest
+    // can cut a finite triangle (this also turns away NaN).
+    if (z > m_bottom && z <= m_top) {
+        size_t band = BandOf(z);
+        for (uint32_t k = m_bandStart[band]; k < m_bandStart[band + 1]; ++k) {
+            uint32_t i = m_members[k];
+            if (SpansHeight(m_low[i], m_high[i], z)) out.push_back(i);
+        }
+    }
+    if (m_unbounded.empty()) return;
+    // Triangles with infinite or NaN corners are handed to every cut, which
+    // decides for itself as the full walk would.
+    size_t banded = out.size();
+    out.insert(out.end(), m_unbounded.begin(), m_unbounded.end());
+    std::inplace_merge(out.begin(), out.begin() + std::ptrdiff_t(banded), out.end());
+}
+
+void TriangleHeightIndex::Cut(float z, CuttingPlane& plane, std::vector<uint32_t>& scratch) const
+{
+    BeginCut(m_model, z, plane, m_transform);
+    Spanning(z, scratch);
+    for (uint32_t i : scratch) CutTriangle(m_model.triangles[i], z, m_transform, plane);
+}
+
+void TriangleHeightIndex::Cut(float z, CuttingPlane& plane) const
+{
+    std::vector<uint32_t> scratch;
+    Cut(z, plane, scratch);
+}
