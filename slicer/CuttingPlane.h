@@ -73,6 +73,22 @@ public:
     void CalcHoleAndCenter(Poly& poly) const;
 
     // ---- Shells and infill (slicer/Shrink*, slicer/Infill*) ------------------
+    // One ring per polygon in offsetPolygons, shellCount x distance inside the
+    // outline (on it for a count of 0). draw hands the rings to the preview.
+    void ShrinkFast(float distance, bool draw, int shellCount);
+    // shells: the outline tree, then layers at width/2 and every width further
+    // in, shellCount of them; the innermost becomes offsetPolygons.
+    void ShrinkMerrow(float extrudedMaterialWidth, int shellCount);
+    // Every tree of layer offset by x, as a new layer at this plane's Z.
+    PolyLib::PolygonLayer ShrinkLayer(const PolyLib::PolygonLayer& layer, float x) const;
+    // Runs the shrinking chosen by ShrinkQuality: 0 ShrinkFast (with half the
+    // width), 1 none (no shells, no infill boundary), 2 ShrinkMerrow.
+    void ShrinkByQuality(int shrinkQuality, float extrudedMaterialWidth, int shellCount, bool draw);
+    // Appends the infill hatching inside offsetPolygons to result, as point
+    // pairs: lines spacing apart at rotation + layer x rotationPerLayer degrees
+    // over the square that covers Min..Max. A spacing of 0 or less gives none.
+    void CalcInFill(std::vector<Vector2f>& result, int layerNumber, float spacing, float rotation,
+                    float rotationPerLayer, bool debugDraw) const;
 
     // ---- GCode (gcode/) ------------------------------------------------------
     // Appends this layer's moves: the layer change to print height z, then the
