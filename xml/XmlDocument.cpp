@@ -1,22 +1,25 @@
 #include "xml/XmlDocument.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "common/AtomicFile.h"
 
 namespace {
 
-// False when the file is missing or cannot be read (a folder, no permission).
-bool ReadWholeFile(const std::string& fileName, std::string& text)
+enum class ReadResult { Read, Missing, Unreadable };
+
+ReadResult ReadWholeFile(const std::string& fileName, std::string& text)
 {
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (file == nullptr) return false;
+    if (file == nullptr) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
     char buffer[65536];
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    bool ok = !std::ferror(file);
+    bool ok = !std::ferror(file);  // a folder opens but fails to read
     std::fclose(file);
-    return ok;
+    if (!ok) text.clear();
+    return ok ? ReadResult::Read : ReadResult::Unreadable;
 }
 
 }  // namespace
@@ -27,7 +30,9 @@ XmlDocument::XmlDocument(const std::string& fileName) : XmlDocument()
 {
     m_fileName = fileName;
     std::string text;
-    if (!ReadWholeFile(fileName, text)) return;
+    ReadResult result = ReadWholeFile(fileName, text);
+    m_fileUnreadable = result == ReadResult::Unreadable;
+    if (result != ReadResult::Read) return;
     m_fileRead = true;
     Parse(text);
 }

@@ -33,6 +33,8 @@ public:
     const XmlElement* Root() const { return m_root.get(); }
     int ErrorCode() const { return m_error; }
     bool FileWasRead() const { return m_fileRead; }
+    // The file is there but could not be read (no permission, a folder, a link loop).
+    bool FileUnreadable() const { return m_fileUnreadable; }
     const std::string& FileName() const { return m_fileName; }
     void SetFileName(const std::string& fileName) { m_fileName = fileName; }
     const std::string& Header() const { return m_header; }
@@ -60,4 +62,5 @@ private:
     std::string m_fileName;
     int m_error = NoError;
     bool m_fileRead = false;
+    bool m_fileUnreadable = false;
 };
