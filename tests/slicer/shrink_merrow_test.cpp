@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "shrink_planes.h"
+
+using PolyLib::Polygon2f;
+
+namespace {
+
+float Side(const Polygon2f& p)
+{
+    Box b = BoundsOf(p.vertices);
+    return b.x1 - b.x0;
+}
+
+TEST(ShrinkMerrow, SquareGivesTheOutlineAndThreeShells)
+{
+    CuttingPlane plane;
+    plane.Z = 3.5f;
+    AddSquare(plane, 0, 0, 20, true);
+    plane.ShrinkMerrow(1.0f, 2);
+
+    ASSERT_EQ(plane.shells.size(), 4u);
+    const float sides[] = {20, 19, 17, 15};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(plane.shells[i].Z, 3.5f);
+        ASSERT_EQ(plane.shells[i].polygons.size(), 1u);
+        const Polygon2f& square = *plane.shells[i].polygons[0];
+        EXPECT_EQ(square.vertices.size(), 4u);  // sharp corners
+        EXPECT_NEAR(Side(square), sides[i], 1e-4f);
+        EXPECT_NEAR(BoundsOf(square.vertices).x0, (20 - sides[i]) / 2, 1e-4f);
+    }
+    ASSERT_EQ(plane.offsetPolygons.size(), 1u);
+    Box boundary = BoundsOf(OffsetRingPoints(plane, 0));
+    EXPECT_NEAR(boundary.x1 - boundary.x0, 15, 1e-4f);
+}
+
+TEST(ShrinkMerrow, WidthHalfGivesSides20_19_5_18_5_17_5)
+{
+    CuttingPlane plane;
+    AddSquare(plane, 0, 0, 20, true);
+    plane.ShrinkMerrow(0.5f, 2);
+    ASSERT_EQ(plane.shells.size(), 4u);
+    const float sides[] = {20, 19.5f, 18.5f, 17.5f};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(Side(*plane.shells[i].polygons[0]), sides[i], 1e-4f) << i;
+    Box boundary = BoundsOf(OffsetRingPoints(plane, 0));
+    EXPECT_NEAR(boundary.x1 - boundary.x0, 17.5f, 1e-4f);
+}
+
+TEST(ShrinkMerrow, SquareHoleGrowsRoundedAndStaysNested)
+{
+    CuttingPlane plane;
+    AddSquare(plane, 8, 8, 4, false);  // the hole first: nesting must not depend on order
+    AddSquare(plane, 0, 0, 20, true);
+    plane.ShrinkMerrow(0.5f, 2);
+    ASSERT_EQ(plane.shells.size(), 4u);
+
+    for (size_t i = 0; i < plane.shells.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(plane.shells[i].polygons.size(), 1u);
+        const Polygon2f& outline = *plane.shells[i].polygons[0];
+        EXPECT_FALSE(outline.hole);
+        EXPECT_EQ(outline.vertices.size(), 4u);
+        ASSERT_EQ(outline.holes.size(), 1u);
+        const Polygon2f& hole = *outline.holes[0];
+        EXPECT_TRUE(hole.hole);
+        if (i == 0) {
+            EXPECT_EQ(hole.vertices.size(), 4u);
+        } else {
+            // Every grown corner is an arc of three points (the arcs of later
+            // layers round the points of earlier ones, so the count grows).
+            EXPECT_GE(hole.vertices.size(), 12u);
+            EXPECT_GT(Side(hole), Side(*plane.shells[i - 1].polygons[0]->holes[0]));
+        }
+        for (const Vector2f& p : hole.vertices)
+            EXPECT_TRUE(PolyLib::PointInside(outline, p));
+    }
+    // The boundary lists the outline, then its hole.
+    ASSERT_EQ(plane.offsetPolygons.size(), 2u);
+    EXPECT_FALSE(plane.offsetPolygons[0].hole);
+    EXPECT_TRUE(plane.offsetPolygons[1].hole);
+    EXPECT_NEAR(BoundsOf(OffsetRingPoints(plane, 1)).x0, 8 - 1.25f, 1e-3f);
+}
+
+TEST(ShrinkMerrow, NoShellsStillMakesTheHalfWidthLayer)
+{
+    CuttingPlane plane;
+    AddSquare(plane, 0, 0, 10, true);
+    plane.ShrinkMerrow(0.8f, 0);
+    ASSERT_EQ(plane.shells.size(), 2u);
+    EXPECT_NEAR(Side(*plane.shells[1].polygons[0]), 9.2f, 1e-4f);
+}
+
+TEST(ShrinkByQuality, ChoosesTheAlgorithm)
+{
+    for (int quality = 0; quality <= 3; ++quality) {
+        SCOPED_TRACE(quality);
+        CuttingPlane plane;
+        AddSquare(plane, 0, 0, 20, true);
+        plane.ShrinkByQuality(quality, 0.5f, 2, false);
+        switch (quality) {
+        case 0:  // one ring at the depth of the innermost shell's centre line
+            EXPECT_TRUE(plane.shells.empty());
+            ASSERT_EQ(plane.offsetPolygons.size(), 1u);
+            EXPECT_NEAR(BoundsOf(OffsetRingPoints(plane, 0)).x0, 0.5f, 1e-5f);
+            break;
+        case 2:
+            EXPECT_EQ(plane.shells.size(), 4u);
+            EXPECT_EQ(plane.offsetPolygons.size(), 1u);
+            break;
+        default:  // nothing: no shells and no infill boundary
+            EXPECT_TRUE(plane.shells.empty());
+            EXPECT_TRUE(plane.offsetPolygons.empty());
+            EXPECT_TRUE(plane.offsetVertices.empty());
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+#include <vector>
+
+#include "slicer/CuttingPlane.h"
+
+// Layers built by hand for the shell and infill tests: outlines clockwise
+// seen from above, holes counter-clockwise.
+inline void AddRing(CuttingPlane& plane, const std::vector<Vector2f>& ring)
+{
+    Poly poly;
+    for (const Vector2f& v : ring) {
+        poly.points.push_back(static_cast<int>(plane.vertices.size()));
+        plane.vertices.push_back(v);
+    }
+    plane.polygons.push_back(poly);
+}
+
+inline void AddSquare(CuttingPlane& plane, float x0, float y0, float side, bool clockwise)
+{
+    float x1 = x0 + side, y1 = y0 + side;
+    if (clockwise)
+        AddRing(plane, {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}});
+    else
+        AddRing(plane, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+}
+
+// The points of one boundary ring of the plane.
+inline std::vector<Vector2f> OffsetRingPoints(const CuttingPlane& plane, size_t i)
+{
+    std::vector<Vector2f> ring;
+    for (int index : plane.offsetPolygons[i].points)
+        ring.push_back(plane.offsetVertices[index]);
+    return ring;
+}
+
+struct Box {
+    float x0, y0, x1, y1;
+};
+
+inline Box BoundsOf(const std::vector<Vector2f>& points)
+{
+    Box b{1e30f, 1e30f, -1e30f, -1e30f};
+    for (const Vector2f& p : points) {
+        b.x0 = std::min(b.x0, p.x);
+        b.y0 = std::min(b.y0, p.y);
+        b.x1 = std::max(b.x1, p.x);
+        b.y1 = std::max(b.y1, p.y);
+    }
+    return b;
+}
