@@ -1,5 +1,7 @@
 #include "gcode/MakeText.h"
 
+#include <cstring>
+
 #include "common/NumberFormat.h"
 
 namespace {
@@ -8,6 +10,27 @@ bool IsKind(const std::vector<Command>& commands, size_t i, CommandKind a, Comma
 {
     return i < commands.size() && (commands[i].kind == a || commands[i].kind == b);
 }
+
+// The text of the last number written in one place. Feed rates and heights
+// repeat on line after line; formatting them once saves most of the time.
+class RepeatedNumber {
+public:
+    void AppendTo(std::string& out, float value)
+    {
+        if (!m_valid || std::memcmp(&value, &m_value, sizeof value) != 0) {
+            m_text.clear();
+            AppendFloat(m_text, value);
+            m_value = value;
+            m_valid = true;
+        }
+        out += m_text;
+    }
+
+private:
+    bool m_valid = false;
+    float m_value = 0;
+    std::string m_text;
+};
 
 // Writes commands one by one, remembering the last X, Y, Z and E written.
 class TextWriter {
@@ -39,6 +62,7 @@ private:
                 CommandKind start, const char* stopText, const char* startText);
 
     std::string& m_out;
+    RepeatedNumber m_feed, m_height;
     std::string_view m_layerText;
     const GCodeTextOptions& m_options;
     float m_x = -10.0f, m_y = -10.0f, m_z = -10.0f, m_e = -10.0f;
@@ -88,14 +112,16 @@ void TextWriter::Line(Command& c, bool isLayerChange)
         m_out += ' ';
     }
     if (p.z != m_z) {
-        Word("Z", p.z);
+        m_out += 'Z';
+        m_height.AppendTo(m_out, p.z);
         m_out += ' ';
     }
     if (c.e != m_e && (m_options.UseIncrementalEcode || c.e >= 0)) {
         Word("E", c.e);
         m_out += ' ';
     }
-    Word("F", c.f);
+    m_out += 'F';
+    m_feed.AppendTo(m_out, c.f);
     Comment(c.comment);
     m_out += '\n';
     if (retract) {
