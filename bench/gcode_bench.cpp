@@ -3,9 +3,9 @@
 //   gcode_bench [MODEL.stl ...]   (default: ultimaker_robot.stl armadillo.stl
 //                                  from the shared models)
 //
-// Per model, every layer at 0.4 mm is cut and linked, and its outlines are
-// printed as rings (the shells and infill of a full conversion are not used
-// here: outline rings only). Ordering with the grid index is timed against the
+// Per model, every layer at 0.4 mm is sliced as a conversion with the default
+// settings does it: cut, linked, one shell by the fast shrinking, infill every
+// 2 mm at 45 degrees turning 90 degrees a layer. Ordering with the grid index is timed against the
 // plain nearest-point scan on the same layers in the same run, and the two
 // orders are checked to be identical. The text of all layers is timed against
 // a plain copy of the same number of bytes. Two synthetic cases follow: one
@@ -49,12 +49,13 @@ double BestOf(int runs, const std::function<void()>& work)
 
 struct Layer {
     CuttingPlane plane;
+    std::vector<Vector2f> infill;
     float z = 0;
     size_t segments = 0;
 };
 
-// Cuts and links every layer; the outline rings stand in for the shells.
-std::vector<Layer> SliceOutlines(const StlModel& model, float thickness)
+// Every layer with its shell ring and infill, as the default settings make them.
+std::vector<Layer> SliceLayers(const StlModel& model, float thickness)
 {
     std::vector<Layer> layers;
     Matrix4f place = Matrix4f::IDENTITY;
@@ -70,9 +71,10 @@ std::vector<Layer> SliceOutlines(const StlModel& model, float thickness)
             if (layer.plane.LinkSegments(cut, 0.05f))
                 break;
         }
-        layer.plane.offsetPolygons = layer.plane.polygons;
-        layer.plane.offsetVertices = layer.plane.vertices;
-        layer.segments = GatherLayerSegments(layer.plane, {}, z).shells.size() / 2;
+        layer.plane.ShrinkByQuality(0, 0.7f, 1, false);
+        layer.plane.CalcInFill(layer.infill, static_cast<int>(layers.size()), 2.0f, 45.0f, 90.0f, false);
+        LayerSegments segments = GatherLayerSegments(layer.plane, layer.infill, z);
+        layer.segments = (segments.shells.size() + segments.infill.size()) / 2;
         layers.push_back(std::move(layer));
     }
     return layers;
@@ -101,16 +103,19 @@ void BenchModel(const std::string& path)
         return;
     }
     std::vector<Layer> layers;
-    double sliceSeconds = Seconds([&] { layers = SliceOutlines(model, 0.4f); });
+    double sliceSeconds = Seconds([&] { layers = SliceLayers(model, 0.4f); });
     size_t total = 0, largest = 0;
     std::vector<std::vector<Vector3f>> segments;
     for (const Layer& l : layers) {
-        segments.push_back(GatherLayerSegments(l.plane, {}, l.z).shells);
+        // One list, infill first, as the emission takes them with the default multiplier.
+        LayerSegments s = GatherLayerSegments(l.plane, l.infill, l.z);
+        s.infill.insert(s.infill.end(), s.shells.begin(), s.shells.end());
+        segments.push_back(std::move(s.infill));
         total += l.segments;
         largest = std::max(largest, l.segments);
     }
-    std::printf("%s: %zu triangles, %zu layers, %zu outline segments (largest layer %zu); "
-                "cut and link %.3f s\n",
+    std::printf("%s: %zu triangles, %zu layers, %zu shell and infill segments (largest layer %zu); "
+                "slicing %.3f s\n",
                 path.c_str(), model.triangles.size(), layers.size(), total, largest, sliceSeconds);
 
     std::vector<std::vector<size_t>> indexed(segments.size()), plain(segments.size());
@@ -132,7 +137,7 @@ void BenchModel(const std::string& path)
         commands.clear();
         EmissionState state;
         for (const Layer& l : layers)
-            l.plane.MakeGcode({}, commands, l.z, settings, state);
+            l.plane.MakeGcode(l.infill, commands, l.z, settings, state);
     });
     std::string text;
     double textSeconds = BestOf(3, [&] {

@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "SharedModels.h"
+#include "common/Diagnostics.h"
 #include "gcode/Command.h"
+#include "gcode/GCode.h"
 #include "gcode/EmissionSettings.h"
 #include "gcode/EmissionState.h"
 #include "gcode/LayerSegments.h"
 #include "gcode/MakeText.h"
+#include "geometry/Matrix4f.h"
+#include "geometry/StlModel.h"
 #include "slicer/CuttingPlane.h"
 
 namespace {
@@ -195,4 +203,73 @@ TEST(GatherLayerSegments, OffsetRingsCloseAndBrokenIndicesAreSkipped)
     EXPECT_EQ(segments.shells[5], Vector3f(0, 0, 0.6f));
     ASSERT_EQ(segments.infill.size(), 2u);
     EXPECT_EQ(segments.infill[1], Vector3f(2, 2, 0.6f));
+}
+
+TEST(MakeGcode, RealLayersPrintEverySegmentOnceAndReadBackAsWritten)
+{
+    REQUIRE_SHARED_MODELS();
+    StlModel model;
+    ASSERT_TRUE(model.Read(SharedModelPath("hinge.stl")));
+    Matrix4f place = Matrix4f::IDENTITY;
+    place.m[12] = 10;
+    place.m[13] = 10;
+    EmissionSettings settings;
+    EmissionState state;
+    std::vector<Command> commands;
+    double expectedE = 0;
+    DiagCapture quiet;
+    int layerNumber = 0;
+    for (float z = 0.2f; z < model.Max.z; z += 2.0f, ++layerNumber) {
+        CuttingPlane plane;
+        model.CalcCuttingPlane(z, plane, place);
+        plane.LinkSegments(z, 0.05f);
+        plane.ShrinkByQuality(2, 0.7f, 2, false);
+        std::vector<Vector2f> infill;
+        plane.CalcInFill(infill, layerNumber, 2.0f, 45.0f, 90.0f, false);
+        LayerSegments segments = GatherLayerSegments(plane, infill, z);
+        ASSERT_FALSE(segments.shells.empty());
+        for (const auto* list : {&segments.shells, &segments.infill}) {
+            for (size_t k = 0; k + 1 < list->size(); k += 2) {
+                float len = ((*list)[k + 1] - (*list)[k]).length();
+                if (len >= 0.05f)
+                    expectedE += len;
+            }
+        }
+        plane.MakeGcode(infill, commands, z, settings, state);
+    }
+    EXPECT_NEAR(state.E, expectedE, expectedE * 1e-4);
+
+    std::string text;
+    MakeText(commands, text, "", "", "", GCodeTextOptions{});
+    std::string path = testing::TempDir() + "corvane_real_layers_" + std::to_string(getpid()) + ".gcode";
+    { std::ofstream(path, std::ios::binary) << text; }
+    GCode program;
+    ASSERT_TRUE(program.Read(path));
+    std::remove(path.c_str());
+    // Every written G1 reads back to the position the list holds after writing;
+    // before the first move the writer knows no position (it starts at -10), the
+    // reader assumes the origin.
+    std::vector<Vector3f> written;
+    for (const Command& c : commands) {
+        if (c.kind == CommandKind::LinearMove || c.kind == CommandKind::LayerChange ||
+            c.kind == CommandKind::FeedRateOnly)
+            written.push_back(c.where);
+    }
+    ASSERT_EQ(program.commands.size(), written.size());
+    size_t firstMove = 0;
+    while (firstMove < written.size() && written[firstMove].x == -10)
+        ++firstMove;
+    ASSERT_EQ(firstMove, 3u);  // the layer's feed line and move up, the first XY feed line
+    float lastE = 0;
+    for (size_t i = firstMove; i < written.size(); ++i) {
+        ASSERT_NEAR(program.commands[i].where.x, written[i].x, 1e-3f * std::max(1.0f, written[i].x)) << i;
+        ASSERT_NEAR(program.commands[i].where.y, written[i].y, 1e-3f * std::max(1.0f, written[i].y)) << i;
+        if (program.commands[i].e >= 0) {
+            EXPECT_GE(program.commands[i].e, lastE) << i;
+            lastE = program.commands[i].e;
+        }
+    }
+    // The model stands at the print margin: nothing is printed beyond its far side.
+    EXPECT_LT(program.Max.x, 10.0f + (model.Max.x - model.Min.x));
+    EXPECT_LT(program.Max.y, 10.0f + (model.Max.y - model.Min.y));
 }

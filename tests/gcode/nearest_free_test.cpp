@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "SharedModels.h"
+#include "common/Diagnostics.h"
+#include "gcode/LayerSegments.h"
 #include "gcode/EmitNearestFirst.h"
 #include "gcode/NearestFree.h"
 #include "geometry/Matrix4f.h"
@@ -45,12 +47,14 @@ std::vector<Vector3f> RandomSegments(Spread spread, size_t count, unsigned seed)
     return points;
 }
 
-// Points of the cut outlines of a real model at a few heights.
-std::vector<std::vector<Vector3f>> RealLayers(const std::string& model, int layers)
+// The segments a conversion prints on a few layers of a real model: shells by
+// the chosen shrinking (0 fast, 2 Merrow) and infill, in one list.
+std::vector<std::vector<Vector3f>> RealLayers(const std::string& model, int layers, int shrinkQuality)
 {
     StlModel stl;
     EXPECT_TRUE(stl.Read(SharedModelPath(model))) << model;
     std::vector<std::vector<Vector3f>> result;
+    DiagCapture quiet;
     for (int l = 0; l < layers; ++l) {
         float z = stl.Min.z + (stl.Max.z - stl.Min.z) * (l + 0.5f) / layers;
         CuttingPlane plane;
@@ -58,12 +62,13 @@ std::vector<std::vector<Vector3f>> RealLayers(const std::string& model, int laye
         place.m[12] = 10;
         place.m[13] = 10;
         stl.CalcCuttingPlane(z, plane, place);
-        std::vector<Vector3f> points;
-        for (const Segment& s : plane.lines) {
-            points.emplace_back(plane.vertices[s.start].x, plane.vertices[s.start].y, z);
-            points.emplace_back(plane.vertices[s.end].x, plane.vertices[s.end].y, z);
-        }
-        result.push_back(std::move(points));
+        plane.LinkSegments(z, 0.05f);
+        plane.ShrinkByQuality(shrinkQuality, 0.7f, 2, false);
+        std::vector<Vector2f> infill;
+        plane.CalcInFill(infill, l, 2.0f, 45.0f, 90.0f, false);
+        LayerSegments segments = GatherLayerSegments(plane, infill, z);
+        segments.infill.insert(segments.infill.end(), segments.shells.begin(), segments.shells.end());
+        result.push_back(std::move(segments.infill));
     }
     return result;
 }
@@ -124,14 +129,16 @@ TEST(NearestFree, FarOutPointsFallBackToThePlainScan)
 TEST(NearestFree, IndexedOrderingEqualsThePlainOrderingOnRealLayers)
 {
     REQUIRE_SHARED_MODELS();
-    for (const char* model : {"hinge.stl", "x_end_idler.stl", "m3x10_screw.stl"}) {
-        int layer = 0;
-        for (const auto& segments : RealLayers(model, 5)) {
-            ASSERT_FALSE(segments.empty()) << model << " layer " << layer;
-            Vector3f start(0, 0, segments[0].z);
-            EXPECT_EQ(OrderNearestFirst(segments, start, true), OrderNearestFirst(segments, start, false))
-                << model << " layer " << layer;
-            ++layer;
+    for (const char* model : {"hinge.stl", "x_end_idler.stl", "extruder_body.stl", "tardis.stl"}) {
+        for (int quality : {0, 2}) {
+            int layer = 0;
+            for (const auto& segments : RealLayers(model, 4, quality)) {
+                ASSERT_GT(segments.size(), 20u) << model << " layer " << layer;
+                Vector3f start(0, 0, segments[0].z);
+                EXPECT_EQ(OrderNearestFirst(segments, start, true), OrderNearestFirst(segments, start, false))
+                    << model << " shrinking " << quality << " layer " << layer;
+                ++layer;
+            }
         }
     }
 }
