@@ -49,8 +49,8 @@ bool GCode::ReadFile(TextBuffer* result, const std::string& filename)
         if (end == std::string::npos)
             end = data.size();
         std::string_view line(data.data() + pos, end - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);  // a Windows line end is one line end
+        if (end < data.size() && !line.empty() && line.back() == '\r')
+            line.remove_suffix(1);  // CR LF is one line end
         if (result != nullptr) {
             text.append(line);
             text += '\n';

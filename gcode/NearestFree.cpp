@@ -23,14 +23,12 @@ bool InGridRange(const Vector3f& p)
 // in the last place below its true distance, hence the margin.
 double SkipLimit(float best) { return static_cast<double>(best) * (1.0 + 1e-5) + 1e-6; }
 
-}  // namespace
-
-size_t FindNearestFree(const std::vector<Vector3f>& points, const std::vector<uint8_t>& taken,
-                       const Vector3f& position)
+// The plain scan: keeps the first point of the smallest distance.
+size_t ScanNearest(const Vector3f* points, const uint8_t* taken, size_t count, const Vector3f& position)
 {
     float best = FLT_MAX;
     size_t bestIndex = NoFreePoint;
-    for (size_t k = 0; k < points.size(); ++k) {
+    for (size_t k = 0; k < count; ++k) {
         if (taken[k])
             continue;
         float d = Distance(points[k], position);
@@ -40,6 +38,14 @@ size_t FindNearestFree(const std::vector<Vector3f>& points, const std::vector<ui
         }
     }
     return bestIndex;
+}
+
+}  // namespace
+
+size_t FindNearestFree(const std::vector<Vector3f>& points, const std::vector<uint8_t>& taken,
+                       const Vector3f& position)
+{
+    return ScanNearest(points.data(), taken.data(), points.size(), position);
 }
 
 NearestFreeIndex::NearestFreeIndex(const std::vector<Vector3f>& points, size_t count)
@@ -170,18 +176,7 @@ void NearestFreeIndex::SearchCell(int cx, int cy, const Vector3f& position, doub
 
 size_t NearestFreeIndex::ScanAll(const Vector3f& position) const
 {
-    float best = FLT_MAX;
-    size_t bestIndex = NoFreePoint;
-    for (size_t k = 0; k < m_count; ++k) {
-        if (m_taken[k])
-            continue;
-        float d = Distance(m_points[k], position);
-        if (d < best) {
-            best = d;
-            bestIndex = k;
-        }
-    }
-    return bestIndex;
+    return ScanNearest(m_points.data(), m_taken.data(), m_count, position);
 }
 
 size_t NearestFreeIndex::FindNearest(const Vector3f& position)
