@@ -1,0 +1,66 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "geometry/Matrix4f.h"
+#include "geometry/StlModel.h"
+
+class XmlElement;
+
+// The project: named objects made of STL files, with a transform at each of
+// the three levels. A file is cut and drawn with project × object × file.
+// Tree nodes are the object tree's handles for the entries (null until the
+// tree is built); the model only compares them.
+
+struct RFO_Transform3D {
+    Matrix4f transform;  // identity by default
+
+    // Fills the matrix from a "transform3D" element's "row" children; false
+    // (with `error` set) when a child is not a "row".
+    bool Read(const XmlElement& element, std::string& error);
+    // Appends four "row" children to the element's "transform3D" child.
+    void Write(XmlElement& parent) const;
+};
+
+struct RFO_File {
+    RFO_Transform3D transform;
+    std::string location;  // the STL file, relative to the project's folder
+    std::string filetype;
+    std::string material;
+    StlModel stl;
+    const void* node = nullptr;
+};
+
+struct RFO_Object {
+    std::string name;
+    RFO_Transform3D transform;
+    std::vector<RFO_File> files;
+    const void* node = nullptr;
+};
+
+class RFO {
+public:
+    std::vector<RFO_Object> objects;
+    RFO_Transform3D transform;
+    float version = 0.0f;
+    std::string fileName;
+    const void* node = nullptr;
+
+    // A new, empty project.
+    void Clear();
+    // Reads a project file (".xml" appended when the name lacks it); the STL
+    // files are not read. On failure the message goes to standard output, the
+    // model keeps what was read before, and the result is false.
+    bool Load(const std::string& fileName);
+    // Reads every file's STL from folder + "/" + location. False when any
+    // could not be read; those stay empty.
+    bool LoadStlFiles(const std::string& folder);
+    // Writes the project file (".xml" appended when missing), replacing an
+    // existing file only by a complete new one. False when it cannot be written.
+    bool Save(const std::string& fileName) const;
+    // Removes the object or file whose tree node is `node`; false when none has it.
+    bool DeleteSelected(const void* node);
+
+    // The name a file operation uses: ".xml" appended unless the name holds it.
+    static std::string WithXmlExtension(const std::string& fileName);
+};
