@@ -1,0 +1,135 @@
+// How long cutting and linking every layer of a model takes.
+//
+//   slice_bench [LAYER_MM] [MODEL...]
+//       (defaults: 0.4, ultimaker_robot.stl armadillo.stl from ../shared/models;
+//        a model given with a '/' is taken as a path)
+//
+// For each model, the median of five runs of:
+//   full cut      every layer cut by walking all triangles (the baseline)
+//   index build   sorting the triangles into height bands, once per model
+//   indexed cut   every layer cut through the index
+//   link          every cut layer linked into polygons
+// and the ratio full cut / (index build + indexed cut). The two cuts are
+// compared layer by layer first; any difference is reported and fails the run.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/Diagnostics.h"
+#include "geometry/StlModel.h"
+#include "slicer/CuttingPlane.h"
+#include "slicer/TriangleHeightIndex.h"
+
+namespace {
+
+double MedianSeconds(const std::function<void()>& work, int runs = 5)
+{
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        work();
+        t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+std::vector<float> LayerHeights(const StlModel& m, float step)
+{
+    std::vector<float> z;
+    for (float h = m.Min.z + step / 2; h < m.Max.z; h += step) z.push_back(h);
+    return z;
+}
+
+bool SamePlanes(const CuttingPlane& a, const CuttingPlane& b)
+{
+    if (a.vertices.size() != b.vertices.size() || !(a.lines == b.lines)) return false;
+    return a.vertices.empty() ||
+           std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(Vector2f)) == 0;
+}
+
+bool Bench(const std::string& path, float step)
+{
+    StlModel m;
+    if (!m.Read(path)) {
+        std::printf("%s: cannot read\n", path.c_str());
+        return false;
+    }
+    const std::vector<float> heights = LayerHeights(m, step);
+    const Matrix4f& T = Matrix4f::IDENTITY;
+
+    // Check first, so the timed runs below compare equal work.
+    size_t segments = 0;
+    {
+        TriangleHeightIndex index(m, T);
+        for (float z : heights) {
+            CuttingPlane full, indexed;
+            m.CalcCuttingPlane(z, full, T);
+            index.Cut(z, indexed);
+            if (!SamePlanes(full, indexed)) {
+                std::printf("%s: indexed cut differs at z %g\n", path.c_str(), z);
+                return false;
+            }
+            segments += full.lines.size();
+        }
+    }
+
+    std::vector<CuttingPlane> planes(heights.size());
+    double fullCut = MedianSeconds([&] {
+        for (size_t i = 0; i < heights.size(); ++i) m.CalcCuttingPlane(heights[i], planes[i], T);
+    });
+    double build = MedianSeconds([&] { TriangleHeightIndex index(m, T); });
+    TriangleHeightIndex index(m, T);
+    std::vector<uint32_t> scratch;
+    double indexedCut = MedianSeconds([&] {
+        for (size_t i = 0; i < heights.size(); ++i) index.Cut(heights[i], planes[i], scratch);
+    });
+
+    int failed = 0;
+    std::string messages;
+    double link = MedianSeconds([&] {
+        failed = 0;
+        for (size_t i = 0; i < heights.size(); ++i) {
+            CuttingPlane plane = planes[i];  // linking adds bridges: start from the cut each run
+            DiagCapture quiet;
+            if (!plane.LinkSegments(heights[i], 0.0f)) ++failed;
+        }
+    });
+
+    std::printf("%s: %zu triangles, %zu layers of %g mm, %zu segments, %zu index bands\n", path.c_str(),
+                m.triangles.size(), heights.size(), step, segments, index.BandCount());
+    std::printf("  full cut     %9.2f ms   (baseline)\n", fullCut * 1e3);
+    std::printf("  index build  %9.2f ms\n", build * 1e3);
+    std::printf("  indexed cut  %9.2f ms   full / (build + indexed) = %.1f x\n", indexedCut * 1e3,
+                fullCut / (build + indexedCut));
+    std::printf("  link         %9.2f ms   (includes copying each cut plane; %d layers failed)\n",
+                link * 1e3, failed);
+    std::printf("  cut + link   %9.2f ms with the index, %9.2f ms without\n",
+                (build + indexedCut + link) * 1e3, (fullCut + link) * 1e3);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    float step = argc > 1 ? std::strtof(argv[1], nullptr) : 0.4f;
+    if (!(step > 0.01f)) {
+        std::fprintf(stderr, "layer thickness must be above 0.01 mm\n");
+        return 2;
+    }
+    std::vector<std::string> models;
+    for (int i = 2; i < argc; ++i) models.push_back(argv[i]);
+    if (models.empty()) models = {"ultimaker_robot.stl", "armadillo.stl"};
+    bool ok = true;
+    for (std::string& name : models) {
+        if (name.find('/') == std::string::npos) name = std::string(CORVANE_SHARED_MODELS) + "/" + name;
+        ok = Bench(name, step) && ok;
+    }
+    return ok ? 0 : 1;
+}
