@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,5 +138,30 @@ TEST(ParseFloat, AgreesWithTheStreamReadOnOrdinaryNumbers)
         in >> expected;
         ASSERT_FALSE(in.fail()) << text;
         EXPECT_EQ(ParseFloat(text), expected) << text;
+    }
+}
+
+TEST(ParseLine, ArbitraryBytesGiveOnlyKnownCommands)
+{
+    std::mt19937 rng(17);
+    const std::string alphabet = "G0129XYZEFM;.-+e \t()\r\xff\x01";
+    Vector3f last(0, 0, 0);
+    std::vector<Command> out;
+    for (int n = 0; n < 20000; ++n) {
+        std::string line(rng() % 40, ' ');
+        for (char& c : line)
+            c = (rng() % 4 == 0) ? static_cast<char>(rng()) : alphabet[rng() % alphabet.size()];
+        out.clear();
+        int produced = ParseLine(line, last, out);
+        ASSERT_LE(produced, 2);
+        for (const Command& c : out) {
+            ASSERT_TRUE(c.kind == CommandKind::MetricUnits || c.kind == CommandKind::RapidMove ||
+                        c.kind == CommandKind::LinearMove);
+            if (c.kind != CommandKind::MetricUnits) {
+                ASSERT_GE(c.where.x, -100.0f);
+                ASSERT_GE(c.where.y, -100.0f);
+                ASSERT_EQ(c.where, last);
+            }
+        }
     }
 }
