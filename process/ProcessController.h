@@ -2,6 +2,11 @@
 #include <array>
 #include <string>
 
+#include "common/Progress.h"
+#include "gcode/EmissionSettings.h"
+#include "gcode/EmissionState.h"
+#include "gcode/GCode.h"
+#include "geometry/RFO.h"
 #include "geometry/Vector3f.h"
 
 class ProcessController;
@@ -175,4 +180,49 @@ public:
     static std::array<std::string, CustomButtonCount> DefaultCustomButtonLabels();  // "Custom button1" ...
 
     // ---- End of settings --------------------------------------------------
+
+    // ---- The project and its conversion (ConvertToGCode.cpp, Raft.cpp) -----
+
+    RFO rfo;      // the objects and files to print
+    GCode gcode;  // the command list of the last conversion or GCode file read
+    // Box of all placed files (CalcBoundingBoxAndCenter). Center is half the
+    // extent, not the middle: the two agree while Min is the origin.
+    Vector3f Center{100.0f, 100.0f, 0.0f};
+    Vector3f Min{0.0f, 0.0f, 0.0f};
+    Vector3f Max{200.0f, 200.0f, 200.0f};
+    // Where the project stands on the bed: PrintMargin, plus RaftSize in x
+    // and y while the raft is on.
+    Vector3f PrintOffset{0.0f, 0.0f, 0.0f};
+    // The view's zoom distance: the largest extent of the box (100 for none).
+    float Zoom = 100.0f;
+    // The emitter's tool position, last layer height and last command live
+    // for the whole run of the program, across conversions.
+    EmissionState emission;
+    // Where a conversion reports progress; null without a window.
+    ProgressSink* progress = nullptr;
+    // Threads that slice layers side by side; 0 takes every core. The output
+    // is the same for any number.
+    unsigned conversionThreads = 0;
+    // Moves the last conversion dropped because they lay outside m_fVolume.
+    size_t lastRemovedOutsideBox = 0;
+
+    // Converts the project: the program's commands are replaced, `output` is
+    // emptied and receives the GCode text (start text, the layers with the
+    // layer text after every layer change, end text). False, with an alert and
+    // nothing changed, when a conversion is already running or the settings
+    // cannot make layers (a layer thickness or raft line distance of 0 or less).
+    bool ConvertToGCode(const std::string& startText, const std::string& layerText,
+                        std::string& output, const std::string& endText);
+    // Recomputes Min, Max, Center and Zoom from the placed files.
+    void CalcBoundingBoxAndCenter();
+    // Appends the raft's commands and raises z by its height.
+    void MakeRaft(float& z);
+    // Project x object x file: a point is moved by the file's transform first.
+    Matrix4f FileTransform(const RFO_Object& object, const RFO_File& file) const;
+    EmissionSettings CurrentEmissionSettings() const;
+    // Empty when the settings can be converted, else why not.
+    std::string CheckConversionSettings() const;
+
+private:
+    bool m_converting = false;
 };

@@ -3,42 +3,9 @@
 
 #include "common/Diagnostics.h"
 #include "slicer/CuttingPlane.h"
+#include "slicer/HatchHit.h"
 
 namespace {
-
-// Where a hatch line meets the boundary.
-struct HatchHit {
-    Vector2f point;
-    float d;  // distance from the start of the hatch line
-    float t;  // parameter along the hatch line, 0 at its start, 1 at its end
-};
-
-bool SamePoint(const Vector2f& a, const Vector2f& b)
-{
-    return std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f;
-}
-
-// The hit of hatch line p1-p2 with boundary edge a-b, if any. An edge that
-// ends at an end of the hatch line hits there.
-bool HitEdge(const Vector2f& p1, const Vector2f& p2, const Vector2f& a, const Vector2f& b, HatchHit& hit)
-{
-    if (std::max(a.x, b.x) < std::min(p1.x, p2.x) || std::min(a.x, b.x) > std::max(p1.x, p2.x) ||
-        std::max(a.y, b.y) < std::min(p1.y, p2.y) || std::min(a.y, b.y) > std::max(p1.y, p2.y))
-        return false;
-
-    const HatchHit atStart{p1, 0, 0};
-    const HatchHit atEnd{p2, (p2 - p1).length(), 1};
-    if (SamePoint(p1, a)) { hit = atStart; return true; }
-    if (SamePoint(p2, a)) { hit = atEnd; return true; }
-    if (SamePoint(p1, b)) { hit = atStart; return true; }
-    if (SamePoint(p2, b)) { hit = atEnd; return true; }
-
-    PolyLib::SegmentIntersection crossing;
-    if (PolyLib::Intersect(p1, p2, a, b, crossing) != 1)
-        return false;  // parallel or overlapping edges do not count
-    hit = {crossing.point[0], (crossing.point[0] - p1).length(), crossing.along[0]};
-    return true;
-}
 
 // A hatch line through a boundary corner hits both edges there. Such close
 // pairs go, except that a hit at either end of the list is kept.
@@ -97,7 +64,7 @@ void CuttingPlane::CalcInFill(std::vector<Vector2f>& result, int layerNumber, fl
             const std::vector<int>& pts = polygon.points;
             for (size_t i = 0; i < pts.size(); ++i) {
                 HatchHit hit;
-                if (HitEdge(p1, p2, offsetVertices[pts[i]], offsetVertices[pts[(i + 1) % pts.size()]], hit))
+                if (HatchLineHitsEdge(p1, p2, offsetVertices[pts[i]], offsetVertices[pts[(i + 1) % pts.size()]], hit))
                     hits.push_back(hit);
             }
         }
