@@ -40,10 +40,9 @@ bool IsInverted(const OffsetGroup& e, const OffsetGroup& f)
 
 class LoopRemover {
 public:
-    LoopRemover(std::vector<OffsetGroup>& groups, float x) : g(groups), x(x)
+    LoopRemover(std::vector<OffsetGroup>& groups, float x, const RingDistance& source)
+        : g(groups), x(x), source(source)
     {
-        for (const OffsetGroup& group : groups)
-            ring.push_back(group.source);
     }
 
     void Run()
@@ -61,17 +60,13 @@ public:
 private:
     std::vector<OffsetGroup>& g;
     float x;
-    std::vector<Vector2f> ring;  // the source corners, as they were
+    const RingDistance& source;
 
     // A point of the true offset curve keeps at least the offset distance from
     // every source edge; a point of a loop comes closer to one of them.
     bool KeepsItsDistance(const Vector2f& p) const
     {
-        float limit = x * x * 0.998f;  // about 0.1 % of slack for rounding
-        for (size_t i = 0; i < ring.size(); ++i)
-            if (DistanceSquared(p, ring[i], ring[(i + 1) % ring.size()]) < limit)
-                return false;
-        return true;
+        return !source.CloserThan(p, std::fabs(x) * 0.999f);  // slack for rounding
     }
 
     size_t Before(size_t i) const { return i == 0 ? g.size() - 1 : i - 1; }
@@ -151,9 +146,9 @@ private:
 
 }  // namespace
 
-void RemoveOffsetLoops(std::vector<OffsetGroup>& groups, float x)
+void RemoveOffsetLoops(std::vector<OffsetGroup>& groups, float x, const RingDistance& source)
 {
-    LoopRemover(groups, x).Run();
+    LoopRemover(groups, x, source).Run();
 }
 
 }  // namespace PolyLib

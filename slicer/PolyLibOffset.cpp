@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "slicer/PolyLib.h"
@@ -41,6 +42,42 @@ void CornerPoints(const Vector2f& prev, const Vector2f& c, const Vector2f& next,
     }
 }
 
+// Side of the buckets for distance queries: the offset distance, but not so
+// small against the ring that long edges fill millions of buckets.
+float BucketSize(const std::vector<Vector2f>& ring, float x)
+{
+    float x0 = ring[0].x, x1 = x0, y0 = ring[0].y, y1 = y0;
+    for (const Vector2f& p : ring) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return std::max(std::fabs(x), std::max(x1 - x0, y1 - y0) / 512);
+}
+
+// The corner and loop repairs work one junction at a time and can leave
+// points that belong to no offset curve: inside a loop that spans several
+// junctions (closer than x to some source edge), or thrown out by a
+// needle-sharp corner (far from every edge, or on the wrong side). Such
+// points are dropped; the ring runs straight past them.
+void DropStrayPoints(std::vector<Vector2f>& points, float x, const RingDistance& source)
+{
+    float d = std::fabs(x);
+    float nearest2 = d * d * 0.998f;  // 0.1 % of slack for rounding
+    float farthest2 = 4 * d * d;
+    bool wantRight = x > 0;
+    std::vector<Vector2f> kept;
+    kept.reserve(points.size());
+    for (const Vector2f& p : points) {
+        float distance2;
+        if (source.Nearest(p, distance2) && distance2 >= nearest2 && distance2 <= farthest2 &&
+            source.RightSide(p) == wantRight)
+            kept.push_back(p);
+    }
+    points = std::move(kept);
+}
+
 }  // namespace
 
 std::unique_ptr<Polygon2f> OffsetRing(const Polygon2f& polygon, float x)
@@ -55,13 +92,18 @@ std::unique_ptr<Polygon2f> OffsetRing(const Polygon2f& polygon, float x)
         groups[i].source = v[i];
         CornerPoints(v[(i + n - 1) % n], v[i], v[(i + 1) % n], x, groups[i].points);
     }
-    RemoveOffsetLoops(groups, x);
-    if (groups.size() < 2)
-        return nullptr;
-
     auto result = std::make_unique<Polygon2f>();
-    for (const OffsetGroup& g : groups)
-        result->vertices.insert(result->vertices.end(), g.points.begin(), g.points.end());
+    if (x == 0) {
+        result->vertices = v;
+    } else {
+        RingDistance source(v, BucketSize(v, x));
+        RemoveOffsetLoops(groups, x, source);
+        if (groups.size() < 2)
+            return nullptr;
+        for (const OffsetGroup& g : groups)
+            result->vertices.insert(result->vertices.end(), g.points.begin(), g.points.end());
+        DropStrayPoints(result->vertices, x, source);
+    }
     if (result->vertices.size() < 3)
         return nullptr;
     result->hole = polygon.hole;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "geometry/Vector2f.h"
+#include "slicer/PolyLibRingDistance.h"
 
 namespace PolyLib {
 
@@ -14,7 +15,8 @@ struct OffsetGroup {
 
 // Removes the loops that offsetting by x creates where the ring is narrower
 // than 2x, one junction of neighbouring groups at a time. Groups may be
-// removed; fewer than two left means the ring has collapsed.
-void RemoveOffsetLoops(std::vector<OffsetGroup>& groups, float x);
+// removed; fewer than two left means the ring has collapsed. source measures
+// distances to the ring being offset.
+void RemoveOffsetLoops(std::vector<OffsetGroup>& groups, float x, const RingDistance& source);
 
 }  // namespace PolyLib

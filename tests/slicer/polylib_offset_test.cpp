@@ -76,9 +76,10 @@ TEST(PolyLibOffset, StraightAndReversingCornersMoveRightOfTheIncomingEdge)
     ASSERT_EQ(result->vertices.size(), 5u);
     ExpectPoint(result->vertices[1], 1, 5);
 
-    // A zero-width spike up from the top edge: its tip reverses exactly.
-    auto spike = MakePolygon({{0, 0}, {0, 10}, {5, 10}, {5, 14}, {5, 10}, {10, 10}, {10, 0}});
-    result = OffsetRing(*spike, 1);
+    // A hole with a zero-width crack up from its top edge, grown by 1: the
+    // crack's tip reverses exactly and moves right of the arriving edge.
+    auto cracked = MakePolygon({{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 14}, {5, 10}, {0, 10}}, true);
+    result = OffsetRing(*cracked, 1);
     ASSERT_TRUE(result);
     bool tipFound = false;
     for (const Vector2f& p : result->vertices) {
@@ -87,6 +88,17 @@ TEST(PolyLibOffset, StraightAndReversingCornersMoveRightOfTheIncomingEdge)
             tipFound = true;
     }
     EXPECT_TRUE(tipFound) << "the tip moves to (6, 14)";
+
+    // The same spike on an outline has no room for the offset: only the
+    // square's inner ring remains.
+    auto spike = MakePolygon({{0, 0}, {0, 10}, {5, 10}, {5, 14}, {5, 10}, {10, 10}, {10, 0}});
+    result = OffsetRing(*spike, 1);
+    ASSERT_TRUE(result);
+    for (const Vector2f& p : result->vertices) {
+        EXPECT_GE(p.x, 1 - 1e-5f);
+        EXPECT_LE(p.x, 9 + 1e-5f);
+        EXPECT_LE(p.y, 9 + 1e-5f);
+    }
 }
 
 TEST(PolyLibOffset, NarrowRingsCollapseThroughTheLoopRemoval)
@@ -160,6 +172,57 @@ TEST(PolyLibOffset, PlacementIntoTheListsAndTheFirstTree)
     Offset(*far, 1, b, unused);  // outside b's first polygon: dropped
     EXPECT_TRUE(unused.empty());
     EXPECT_EQ(b[0]->holes.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Even-odd count, independent of PointInside.
+bool InsideByCrossings(const std::vector<Vector2f>& ring, const Vector2f& p)
+{
+    bool inside = false;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const Vector2f& a = ring[i];
+        const Vector2f& b = ring[(i + 1) % ring.size()];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+            inside = !inside;
+    }
+    return inside;
+}
+
+TEST(PolyLibOffset, EveryShrunkCornerLiesInsideAtTheFullDistance)
+{
+    struct Shape {
+        const char* name;
+        std::vector<Vector2f> ring;
+    };
+    const Shape shapes[] = {
+        {"square", ClockwiseRect(0, 0, 10, 10)},
+        {"L", {{0, 0}, {0, 10}, {5, 10}, {5, 5}, {10, 5}, {10, 0}}},
+        // Two notches from the left with a 0.2 mm wall between them: the loop
+        // of the wall's end spans several junctions.
+        {"comb", {{0, 0}, {0, 3}, {4, 3}, {4, 4.9f}, {0, 4.9f}, {0, 5.1f}, {4, 5.1f}, {4, 7}, {0, 7}, {0, 10}, {10, 10}, {10, 0}}},
+        {"tab", {{0, 0}, {0, 10}, {4.5f, 10}, {4.5f, 15}, {5.5f, 15}, {5.5f, 10}, {10, 10}, {10, 0}}},
+        {"nearly reversing spike", {{0, 0}, {0, 10}, {5, 10}, {5, 14}, {5.0001f, 10}, {10, 10}, {10, 0}}},
+        {"zigzag", {{0, 0}, {0, 10}, {2, 6}, {4, 10}, {6, 6}, {8, 10}, {10, 10}, {10, 0}, {6, 2}, {4, 0}}},
+    };
+    const float distances[] = {0.35f, 1, 1.7f};
+    for (const Shape& shape : shapes)
+        for (float x : distances) {
+            SCOPED_TRACE(testing::Message() << shape.name << " by " << x);
+            auto source = MakePolygon(shape.ring);
+            auto result = OffsetRing(*source, x);
+            if (!result)
+                continue;  // collapsed
+            for (const Vector2f& p : result->vertices) {
+                EXPECT_TRUE(InsideByCrossings(shape.ring, p)) << p.x << " " << p.y;
+                for (size_t i = 0; i < shape.ring.size(); ++i)
+                    EXPECT_GE(DistanceSquared(p, shape.ring[i], shape.ring[(i + 1) % shape.ring.size()]),
+                              x * x * 0.99f)
+                        << p.x << " " << p.y;
+            }
+        }
 }
 
 }  // namespace
