@@ -2,30 +2,79 @@
 
 #include <cstdio>
 
+#include "app/AppController.h"
+#include "app/ResultFile.h"
 #include "common/Alerts.h"
-#include "geometry/StlModel.h"
+#include "gcode/RemoveOutsideBox.h"
 
 namespace {
-int RunHeadless(const CommandLineOptions& options)
+
+// Alerts of a head-less run go to standard error; counting them lets the run
+// add its own message only where nothing was said yet.
+class StderrAlerts : public AlertSink {
+public:
+    void Alert(const std::string& message) override
+    {
+        std::fprintf(stderr, "%s\n", message.c_str());
+        ++count;
+    }
+    int count = 0;
+};
+
+int RunHeadless(const CommandLineOptions& options, AppController& controller)
 {
     if (options.stl_input_file.empty())
         return kExitOk;
-    StlModel model;
-    if (!model.Read(options.stl_input_file) || model.triangles.empty()) {
-        std::fprintf(stderr, "Error reading file: %s\n", options.stl_input_file.c_str());
+
+    StderrAlerts alerts;
+    AlertSink* previous = SetAlertSink(&alerts);
+    struct Restore {
+        AlertSink* sink;
+        ~Restore() { SetAlertSink(sink); }
+    } restore{previous};
+
+    const int alertsBefore = alerts.count;
+    const bool read = controller.ReadStl(options.stl_input_file);
+    const bool hasFacets = read && !controller.process.rfo.objects.empty() &&
+                           !controller.process.rfo.objects.front().files.back().stl.triangles.empty();
+    if (!hasFacets) {
+        // Converting nothing would write a file of start and end text only and
+        // look like success.
+        if (alerts.count == alertsBefore)
+            ShowAlert("Error reading file: " + options.stl_input_file);
         return kExitModelUnreadable;
     }
-    std::printf("Read %zu triangles, %g x %g x %g mm\n", model.triangles.size(), model.Max.x,
-                model.Max.y, model.Max.z);
-    return kExitOk;
+
+    if (!options.settings_file.empty() && !controller.process.LoadXML(options.settings_file))
+        std::fprintf(stderr, "Could not read all of the settings file %s; what it lacks has its default value\n",
+                     options.settings_file.c_str());
+
+    if (!controller.ConvertToGCode())
+        return kExitConversionRefused;
+    if (controller.process.lastRemovedOutsideBox > 0)
+        std::fprintf(stderr, "%s\n",
+                     OutsideBoxMessage(controller.process.lastRemovedOutsideBox,
+                                       controller.process.m_fVolume).c_str());
+
+    if (options.gcode_output_file.empty())
+        return kExitOk;
+    switch (WriteResultFile(options.gcode_output_file, controller.plainResult.Ref())) {
+    case WriteResult::Written: return kExitOk;
+    case WriteResult::CannotCreate: return kExitCannotCreateOutput;
+    case WriteResult::WriteFailed: return kExitWriteFailed;
+    }
+    return kExitWriteFailed;
 }
+
 }  // namespace
 
 int RunStartup(const CommandLineOptions& options)
 {
+    AppController controller;
+    controller.Init();
     if (options.use_gui) {
         std::fprintf(stderr, "corvane: this build has no window yet; run it head-less with -t\n");
         return 1;
     }
-    return RunHeadless(options);
+    return RunHeadless(options, controller);
 }

@@ -7,6 +7,7 @@ enum ExitCode {
     kExitCannotCreateOutput = 1,
     kExitWriteFailed = 2,
     kExitModelUnreadable = 3,
+    kExitConversionRefused = 6,
 };
 
 // Takes the road the options ask for and returns the process exit code.
