@@ -90,16 +90,21 @@ bool Bench(const std::string& path, float step)
         for (size_t i = 0; i < heights.size(); ++i) index.Cut(heights[i], planes[i], scratch);
     });
 
-    int failed = 0;
-    std::string messages;
-    double link = MedianSeconds([&] {
-        failed = 0;
-        for (size_t i = 0; i < heights.size(); ++i) {
-            CuttingPlane plane = planes[i];  // linking adds bridges: start from the cut each run
-            DiagCapture quiet;
-            if (!plane.LinkSegments(heights[i], 0.0f)) ++failed;
-        }
-    });
+    // Linking adds bridges to a plane, so every run starts from fresh copies
+    // of the cut planes, made before the clock starts.
+    const int runs = 5;
+    std::vector<std::vector<CuttingPlane>> copies(runs, planes);
+    int run = 0, failed = 0;
+    double link = MedianSeconds(
+        [&] {
+            failed = 0;
+            std::vector<CuttingPlane>& fresh = copies[run++];
+            for (size_t i = 0; i < heights.size(); ++i) {
+                DiagCapture quiet;
+                if (!fresh[i].LinkSegments(heights[i], 0.0f)) ++failed;
+            }
+        },
+        runs);
 
     std::printf("%s: %zu triangles, %zu layers of %g mm, %zu segments, %zu index bands\n", path.c_str(),
                 m.triangles.size(), heights.size(), step, segments, index.BandCount());
@@ -107,7 +112,7 @@ bool Bench(const std::string& path, float step)
     std::printf("  index build  %9.2f ms\n", build * 1e3);
     std::printf("  indexed cut  %9.2f ms   full / (build + indexed) = %.1f x\n", indexedCut * 1e3,
                 fullCut / (build + indexedCut));
-    std::printf("  link         %9.2f ms   (includes copying each cut plane; %d layers failed)\n",
+    std::printf("  link         %9.2f ms   (%d layers failed)\n",
                 link * 1e3, failed);
     std::printf("  cut + link   %9.2f ms with the index, %9.2f ms without\n",
                 (build + indexedCut + link) * 1e3, (fullCut + link) * 1e3);

@@ -37,17 +37,37 @@ int PointLookup::KeySet(const Vector2f& p, uint32_t keys[4])
     return n;
 }
 
+size_t PointLookup::SlotOf(uint32_t key) const
+{
+    // Neighbouring cells differ by 1 or by 1,000,000; the multiplication
+    // spreads both over the whole table.
+    const size_t mask = m_table.size() - 1;
+    size_t slot = size_t(key * 2654435761u) & mask;
+    while (m_table[slot].head >= 0 && m_table[slot].key != key) slot = (slot + 1) & mask;
+    return slot;
+}
+
+void PointLookup::Grow()
+{
+    std::vector<Cell> old;
+    old.swap(m_table);
+    m_table.assign(old.empty() ? 64 : old.size() * 2, Cell{0, -1, -1});
+    for (const Cell& c : old)
+        if (c.head >= 0) m_table[SlotOf(c.key)] = c;
+}
+
 int PointLookup::Find(const Vector2f& p) const
 {
-    if (m_cells.empty()) return -1;
+    if (m_entries.empty()) return -1;
     uint32_t keys[4];
     int n = KeySet(p, keys);
     for (int k = 0; k < n; ++k) {
-        auto cell = m_cells.find(keys[k]);
-        if (cell == m_cells.end()) continue;
-        for (const Entry& e : cell->second)
-            if (std::fabs(e.point.x - p.x) < kSamePoint && std::fabs(e.point.y - p.y) < kSamePoint)
-                return e.index;
+        const Cell& cell = m_table[SlotOf(keys[k])];
+        for (int e = cell.head; e >= 0; e = m_entries[size_t(e)].next) {
+            const Entry& entry = m_entries[size_t(e)];
+            if (std::fabs(entry.point.x - p.x) < kSamePoint && std::fabs(entry.point.y - p.y) < kSamePoint)
+                return entry.index;
+        }
     }
     return -1;
 }
@@ -56,7 +76,24 @@ void PointLookup::Insert(const Vector2f& p, int index)
 {
     uint32_t keys[4];
     int n = KeySet(p, keys);
-    for (int k = 0; k < n; ++k) m_cells[keys[k]].push_back(Entry{index, p});
+    for (int k = 0; k < n; ++k) {
+        if (2 * (m_used + 1) > m_table.size()) Grow();
+        Cell& cell = m_table[SlotOf(keys[k])];
+        const int e = int(m_entries.size());
+        m_entries.push_back(Entry{index, p, -1});
+        if (cell.head < 0) {
+            cell = Cell{keys[k], e, e};
+            ++m_used;
+        } else {
+            m_entries[size_t(cell.tail)].next = e;
+            cell.tail = e;
+        }
+    }
 }
 
-void PointLookup::Clear() { m_cells.clear(); }
+void PointLookup::Clear()
+{
+    m_entries.clear();
+    m_table.clear();
+    m_used = 0;
+}

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "geometry/Vector2f.h"
@@ -19,7 +18,7 @@ public:
     // Registers p as vertex index in every cell of its key set.
     void Insert(const Vector2f& p, int index);
     void Clear();
-    bool Empty() const { return m_cells.empty(); }
+    bool Empty() const { return m_entries.empty(); }
 
     // The cell key of (x, y): trunc(100 x) + 1,000,000 trunc(100 y), wrapping
     // in 32-bit unsigned arithmetic.
@@ -28,9 +27,23 @@ public:
     static int KeySet(const Vector2f& p, uint32_t keys[4]);
 
 private:
+    // The entries of one cell form a list through next, in insertion order.
     struct Entry {
         int index;
         Vector2f point;
+        int next;
     };
-    std::unordered_map<uint32_t, std::vector<Entry>> m_cells;
+    // One cell of the open-addressing table; head < 0 marks a free slot.
+    struct Cell {
+        uint32_t key;
+        int head;
+        int tail;
+    };
+
+    size_t SlotOf(uint32_t key) const;
+    void Grow();
+
+    std::vector<Entry> m_entries;
+    std::vector<Cell> m_table;  // size a power of two, at most half full
+    size_t m_used = 0;
 };
