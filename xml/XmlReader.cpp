@@ -134,16 +134,20 @@ size_t XmlReader::MatchingEndTag(size_t lt) const
     return m_endTags[it - m_openTags.begin()];
 }
 
+// A tag's name ends at a blank, a quote, '/' or '>'. Line breaks count as
+// blanks, so hand-edited files that put attributes on their own lines read.
+constexpr const char* NameEnd = "\t\r\n \"/>";
+
 std::string XmlReader::TagName(size_t lt, size_t gt) const
 {
     std::string_view tag = m_text.substr(lt + 1, gt - lt - 1);
-    return std::string(tag.substr(0, std::min(tag.size(), tag.find_first_of("\t \"/>"))));
+    return std::string(tag.substr(0, std::min(tag.size(), tag.find_first_of(NameEnd))));
 }
 
 void XmlReader::ReadAttributes(XmlElement& element, size_t lt, size_t gt) const
 {
     std::string_view tag = m_text.substr(lt + 1, gt - lt - 1);
-    size_t i = std::min(tag.size(), tag.find_first_of("\t \"/>"));
+    size_t i = std::min(tag.size(), tag.find_first_of(NameEnd));
     while (true) {
         while (i < tag.size() && IsSpace(tag[i])) ++i;
         if (i >= tag.size() || tag[i] == '/') break;
@@ -197,14 +201,14 @@ bool XmlReader::ReadInside(XmlElement& element, size_t begin, size_t end, int de
             m_doc.m_error = XmlDocument::MissingEndTag;
             return false;
         }
+        if (depth + 1 > XmlDocument::MaxDepth) {
+            m_doc.m_error = XmlDocument::MissingEndTag;
+            return false;
+        }
         if (IsEmptyElementTag(lt, gt)) {
             ReadElementTag(element, lt, gt);
             pos = gt + 1;
             continue;
-        }
-        if (depth + 1 > XmlDocument::MaxDepth) {
-            m_doc.m_error = XmlDocument::MissingEndTag;
-            return false;
         }
         XmlElement* child = ReadElementTag(element, lt, gt);
         size_t endTag = MatchingEndTag(lt);

@@ -101,6 +101,16 @@ TEST(XmlReading, SingleQuotedAttributesAreNotRead)
     EXPECT_EQ(document.Root()->FindElement("F")->FindAttribute("b")->GetInt(), 2);
 }
 
+TEST(XmlReading, AttributesMayStandOnTheirOwnLines)
+{
+    XmlDocument document = Read("<?xml ?>\r\n<root>\r\n<E\r\n  a=\"1\"\n\tb = \"2\"\n/>\r\n</root>");
+    EXPECT_EQ(document.ErrorCode(), 0);
+    XmlElement* e = document.Root()->FindExistingElement("E");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->FindAttribute("a")->GetInt(), 1);
+    EXPECT_EQ(e->FindAttribute("b")->GetInt(), 2);
+}
+
 TEST(XmlReading, QuotedSlashesAndAnglesDoNotEndTags)
 {
     XmlDocument document = Read("<?xml ?><root><E path=\"a/b>c\" q=\"/\">t</E></root>");
@@ -162,6 +172,16 @@ TEST(XmlReading, DeepNestingIsBoundedWithoutExhaustingTheStack)
 
     XmlDocument tooDeep = Read(nested(XmlDocument::MaxDepth + 2));
     EXPECT_EQ(tooDeep.ErrorCode(), 2);
+
+    // An empty element one level too deep is refused as well (found by fuzzing).
+    std::string emptyTooDeep = nested(XmlDocument::MaxDepth + 1);
+    emptyTooDeep.insert(emptyTooDeep.find("</a>"), "<b/>");
+    XmlDocument withEmpty = Read(emptyTooDeep);
+    EXPECT_EQ(withEmpty.ErrorCode(), 2);
+    e = withEmpty.Root();
+    depth = 0;
+    while (!e->Children().empty()) { e = e->Children()[0].get(); ++depth; }
+    EXPECT_EQ(depth, XmlDocument::MaxDepth);
 
     XmlDocument hostile = Read(nested(200000));
     EXPECT_EQ(hostile.ErrorCode(), 2);
