@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "StlWriter.h"
+#include "common/Alerts.h"
+#include "process/ProcessController.h"
+
+namespace {
+
+// A project of one file: a box of the given size, lying at the origin as a
+// freshly read model does.
+void PlaceBox(ProcessController& p, const Vector3f& size)
+{
+    RFO_File file;
+    file.location = "box.stl";
+    file.stl.triangles = BoxFacets(Vector3f(0, 0, 0), size);
+    file.stl.Min = Vector3f(0, 0, 0);
+    file.stl.Max = size;
+    file.stl.Center = size * 0.5f;
+    RFO_Object object;
+    object.name = "box";
+    object.files.push_back(std::move(file));
+    p.rfo.objects.push_back(std::move(object));
+    p.CalcBoundingBoxAndCenter();
+}
+
+std::vector<float> LayerHeights(const ProcessController& p)
+{
+    std::vector<float> z;
+    for (const Command& c : p.gcode.commands)
+        if (c.kind == CommandKind::LayerChange)
+            z.push_back(c.where.z);
+    return z;
+}
+
+size_t Count(const ProcessController& p, CommandKind kind)
+{
+    return static_cast<size_t>(std::count_if(p.gcode.commands.begin(), p.gcode.commands.end(),
+                                             [&](const Command& c) { return c.kind == kind; }));
+}
+
+// Printing moves per layer, in layer order.
+std::vector<int> MovesPerLayer(const ProcessController& p)
+{
+    std::vector<int> moves;
+    for (const Command& c : p.gcode.commands) {
+        if (c.kind == CommandKind::LayerChange)
+            moves.push_back(0);
+        else if (c.kind == CommandKind::LinearMove && !moves.empty())
+            ++moves.back();
+    }
+    return moves;
+}
+
+std::string Convert(ProcessController& p)
+{
+    std::string out;
+    EXPECT_TRUE(p.ConvertToGCode("START", "LAYER", out, "END"));
+    return out;
+}
+
+TEST(Conversion, LayersFromHalfAThicknessUpToTheTop)
+{
+    ProcessController p;
+    PlaceBox(p, Vector3f(10, 10, 10));
+    const std::string text = Convert(p);
+    const std::vector<float> z = LayerHeights(p);
+    ASSERT_EQ(z.size(), 25u);
+    for (size_t i = 0; i < z.size(); ++i)
+        EXPECT_NEAR(z[i], 0.2f + 0.4f * static_cast<float>(i), 1e-4) << i;
+    EXPECT_EQ(text.rfind("START\n", 0), 0u);
+    EXPECT_EQ(text.substr(text.size() - 4), "END\n");
+    size_t layerTexts = 0;
+    for (size_t at = text.find("\nLAYER\n"); at != std::string::npos; at = text.find("\nLAYER\n", at + 1))
+        ++layerTexts;
+    EXPECT_EQ(layerTexts, 25u);
+    // The box is placed at the print margin.
+    for (const Command& c : p.gcode.commands)
+        if (c.kind == CommandKind::LinearMove) {
+            EXPECT_GE(c.where.x, 10.0f);
+            EXPECT_LE(c.where.x, 20.0f);
+        }
+}
+
+TEST(Conversion, AlternateInfillOnTheListedLayers)
+{
+    ProcessController p;
+    PlaceBox(p, Vector3f(30, 30, 4));
+    p.InfillDistance = 2;
+    p.AltInfillDistance = 1;
+    p.InfillRotationPrLayer = 0;  // the same direction on every layer, so counts compare
+    p.AltInfillLayers = "0,-2";   // 11 layers counted: -2 is layer 9, the last
+    Convert(p);
+    const std::vector<int> moves = MovesPerLayer(p);
+    ASSERT_EQ(moves.size(), 10u);
+    EXPECT_GT(moves[0], moves[1] * 3 / 2) << "layer 0 hatched twice as densely";
+    EXPECT_GT(moves[9], moves[8] * 3 / 2) << "the last layer too";
+    for (int i = 1; i < 9; ++i)
+        EXPECT_NEAR(moves[i], moves[1], 3) << i;  // travels vary with where the tool starts
+}
+
+TEST(Conversion, FanFollowsTheExtrusionPerLayer)
+{
+    ProcessController p;
+    PlaceBox(p, Vector3f(10, 10, 2));
+    p.FanThreshold = -1;
+    std::string text = Convert(p);
+    EXPECT_EQ(Count(p, CommandKind::CoolingFanOn) + Count(p, CommandKind::CoolingFanOff), 0u);
+
+    // Every layer extrudes far less than 1000 mm: on after the first layer, off at the end.
+    p.FanThreshold = 1000;
+    text = Convert(p);
+    EXPECT_EQ(Count(p, CommandKind::CoolingFanOn), 1u);
+    EXPECT_EQ(Count(p, CommandKind::CoolingFanOff), 1u);
+    EXPECT_EQ(p.gcode.commands.back().kind, CommandKind::CoolingFanOff);
+    const auto firstLayerEnd = std::find_if(p.gcode.commands.begin() + 2, p.gcode.commands.end(),
+                                            [](const Command& c) { return c.kind == CommandKind::FeedRateOnly; });
+    EXPECT_EQ((firstLayerEnd - 1)->kind, CommandKind::CoolingFanOn);
+    EXPECT_NE(text.find("M106"), std::string::npos);
+    EXPECT_NE(text.find("M107"), std::string::npos);
+
+    // Layers that each reach the threshold never turn it on.
+    p.FanThreshold = 1;
+    Convert(p);
+    EXPECT_EQ(Count(p, CommandKind::CoolingFanOn), 0u);
+}
+
+TEST(Conversion, RaftLiftsAndShiftsTheModel)
+{
+    ProcessController plain, raft;
+    PlaceBox(plain, Vector3f(10, 10, 3));
+    PlaceBox(raft, Vector3f(10, 10, 3));
+    raft.RaftEnable = true;
+    Convert(plain);
+    Convert(raft);
+    const std::vector<float> zPlain = LayerHeights(plain);
+    std::vector<float> zRaft = LayerHeights(raft);
+    // Three raft layers, each LayerThickness high with the default thicknesses.
+    ASSERT_EQ(zRaft.size(), zPlain.size() + 3);
+    EXPECT_NEAR(zRaft[0], 0.4f, 1e-4);
+    EXPECT_NEAR(zRaft[2], 1.2f, 1e-4);
+    zRaft.erase(zRaft.begin(), zRaft.begin() + 3);
+    for (size_t i = 0; i < zPlain.size(); ++i)
+        EXPECT_NEAR(zRaft[i], zPlain[i] + 1.2f, 1e-4) << i;
+
+    const auto reset = std::find_if(raft.gcode.commands.begin(), raft.gcode.commands.end(),
+                                    [](const Command& c) { return c.kind == CommandKind::AxisReset; });
+    ASSERT_NE(reset, raft.gcode.commands.end());
+    EXPECT_EQ(reset->comment, "Reset E for the remaining print");
+    // The model's moves are those of the plain run moved by RaftSize in x and y.
+    std::vector<Vector3f> a, b;
+    for (const Command& c : plain.gcode.commands)
+        if (c.kind == CommandKind::LinearMove) a.push_back(c.where);
+    for (auto it = reset; it != raft.gcode.commands.end(); ++it)
+        if (it->kind == CommandKind::LinearMove) b.push_back(it->where);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_NEAR(b[i].x, a[i].x + 1.33f, 1e-3);
+        EXPECT_NEAR(b[i].y, a[i].y + 1.33f, 1e-3);
+        EXPECT_NEAR(b[i].z, a[i].z + 1.2f, 1e-3);
+    }
+}
+
+TEST(Conversion, RaftWithNoLayersOnlyResetsE)
+{
+    ProcessController p;
+    PlaceBox(p, Vector3f(10, 10, 1));
+    p.RaftEnable = true;
+    p.RaftBaseLayerCount = 0;
+    p.RaftInterfaceLayerCount = 0;
+    Convert(p);
+    EXPECT_EQ(p.gcode.commands.front().kind, CommandKind::AxisReset);
+    EXPECT_NEAR(LayerHeights(p).front(), 0.2f, 1e-5);
+}
+
+TEST(Conversion, NoShellsNoInfillGivesFeedAndLayerChangeOnly)
+{
+    for (int mode = 0; mode < 2; ++mode) {
+        ProcessController p;
+        PlaceBox(p, Vector3f(10, 10, 2));
+        if (mode == 0)
+            p.ShellOnly = true;
+        else
+            p.ShrinkQuality = 1;
+        Convert(p);
+        EXPECT_EQ(p.gcode.commands.size(), 2 * LayerHeights(p).size()) << "mode " << mode;
+        for (size_t i = 0; i < p.gcode.commands.size(); i += 2) {
+            EXPECT_EQ(p.gcode.commands[i].kind, CommandKind::FeedRateOnly);
+            EXPECT_EQ(p.gcode.commands[i + 1].kind, CommandKind::LayerChange);
+        }
+    }
+}
+
+class RecordingAlerts : public AlertSink {
+public:
+    void Alert(const std::string& message) override { messages.push_back(message); }
+    std::vector<std::string> messages;
+};
+
+TEST(Conversion, SettingsThatCannotMakeLayersAreRefused)
+{
+    RecordingAlerts alerts;
+    AlertSink* old = SetAlertSink(&alerts);
+    struct Case {
+        const char* what;
+        void (*change)(ProcessController&);
+    } cases[] = {
+        {"zero layer thickness", [](ProcessController& p) { p.LayerThickness = 0; }},
+        {"negative layer thickness", [](ProcessController& p) { p.LayerThickness = -0.4f; }},
+        {"not a number", [](ProcessController& p) { p.LayerThickness = NAN; }},
+        {"absurdly thin layers", [](ProcessController& p) { p.LayerThickness = 1e-9f; }},
+        {"raft base distance", [](ProcessController& p) { p.RaftEnable = true; p.RaftBaseDistance = 0; }},
+        {"raft interface distance", [](ProcessController& p) { p.RaftEnable = true; p.RaftInterfaceDistance = -1; }},
+    };
+    for (const Case& c : cases) {
+        ProcessController p;
+        PlaceBox(p, Vector3f(10, 10, 2));
+        Convert(p);
+        const size_t commandsBefore = p.gcode.commands.size();
+        c.change(p);
+        std::string out = "previous text";
+        alerts.messages.clear();
+        EXPECT_FALSE(p.ConvertToGCode("S", "L", out, "E")) << c.what;
+        EXPECT_EQ(out, "previous text") << c.what;
+        EXPECT_EQ(p.gcode.commands.size(), commandsBefore) << c.what;
+        ASSERT_EQ(alerts.messages.size(), 1u) << c.what;
+        EXPECT_EQ(alerts.messages[0].rfind("Cannot convert", 0), 0u) << alerts.messages[0];
+    }
+    SetAlertSink(old);
+}
+
+TEST(Conversion, EmptyProjectGivesStartAndEndTextOnly)
+{
+    ProcessController p;
+    p.CalcBoundingBoxAndCenter();
+    EXPECT_EQ(Convert(p), "START\nEND\n");
+    EXPECT_EQ(p.Zoom, 0.0f) << "Max below Min: no extent";
+}
+
+TEST(Conversion, BoundingBoxOfPlacedFiles)
+{
+    ProcessController p;
+    PlaceBox(p, Vector3f(10, 20, 5));
+    PlaceBox(p, Vector3f(4, 4, 4));
+    p.rfo.objects[1].transform.transform.setTranslation(Vector3f(30, 0, 0));
+    p.CalcBoundingBoxAndCenter();
+    EXPECT_EQ(p.Min, Vector3f(0, 0, 0));
+    EXPECT_EQ(p.Max, Vector3f(34, 20, 5));
+    EXPECT_EQ(p.Center, Vector3f(17, 10, 2.5f));
+    EXPECT_EQ(p.Zoom, 34.0f);
+}
+
+TEST(Conversion, SameTextForAnyThreadCount)
+{
+    std::string first;
+    for (unsigned threads : {1u, 2u, 5u}) {
+        ProcessController p;
+        PlaceBox(p, Vector3f(20, 15, 6));
+        PlaceBox(p, Vector3f(5, 5, 8));
+        p.rfo.objects[1].transform.transform.setTranslation(Vector3f(40, 3, 0));
+        p.conversionThreads = threads;
+        const std::string text = Convert(p);
+        if (first.empty())
+            first = text;
+        EXPECT_EQ(text, first) << threads << " threads";
+    }
+}
+
+}  // namespace
