@@ -1,0 +1,115 @@
+// The head-less road, run as a process without a display.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "SharedModels.h"
+#include "StlWriter.h"
+#include "app/AppController.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+class Headless : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/corvane-headless-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        box = dir + "/box.stl";
+        ASSERT_TRUE(WriteTestFile(box, BinaryStl(BoxFacets(Vector3f(0, 0, 0), Vector3f(30, 20, 3)))));
+    }
+    void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0); }
+
+    // Runs the program in the test folder with DISPLAY unset; returns its exit code.
+    int Run(const std::string& args)
+    {
+        const std::string cmd = "cd '" + dir + "' && env -u DISPLAY '" CORVANE_BINARY "' " + args +
+                                " > stdout.txt 2> stderr.txt";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Stderr() { return ReadAll(dir + "/stderr.txt"); }
+
+    std::string dir, box;
+};
+
+TEST_F(Headless, ExitCodes)
+{
+    EXPECT_EQ(Run("-t"), 0) << "no input: nothing to do";
+
+    EXPECT_EQ(Run("-t -i box.stl"), 0) << "no output file asked for";
+
+    EXPECT_EQ(Run("-t -i missing.stl -o out.gcode"), 3);
+    EXPECT_NE(Stderr().find("Error reading file: missing.stl"), std::string::npos) << Stderr();
+    EXPECT_FALSE(Exists(dir + "/out.gcode"));
+
+    ASSERT_TRUE(WriteTestFile(dir + "/empty.stl", ""));
+    EXPECT_EQ(Run("-t -i empty.stl -o out.gcode"), 3) << "a model without facets";
+    EXPECT_FALSE(Exists(dir + "/out.gcode"));
+
+    EXPECT_EQ(Run("-t -i box.stl -o no/such/folder/out.gcode"), 1);
+
+    EXPECT_EQ(Run("-h"), 1);
+    EXPECT_EQ(Stderr().rfind("Usage: corvane [OPTION]... [FILE]...\n", 0), 0u);
+}
+
+TEST_F(Headless, WritesTheResultTextWhole)
+{
+    // A tall, wide box makes a program far beyond one 131072-character piece.
+    const std::string tall = dir + "/tall.stl";
+    ASSERT_TRUE(WriteTestFile(tall, BinaryStl(BoxFacets(Vector3f(0, 0, 0), Vector3f(100, 100, 60)))));
+    ASSERT_EQ(Run("-t -i tall.stl -o out.gcode"), 0) << Stderr();
+    const std::string written = ReadAll(dir + "/out.gcode");
+    EXPECT_GT(written.size(), 3u * 131072u);
+
+    AppController controller;  // the same conversion in this process
+    ASSERT_TRUE(controller.ReadStl(tall));
+    ASSERT_TRUE(controller.ConvertToGCode());
+    EXPECT_EQ(written, controller.plainResult.Ref());
+    EXPECT_EQ(std::system(("ls '" + dir + "' | grep -q tmp-").c_str()), 256) << "no temporary file left";
+}
+
+TEST_F(Headless, SettingsFileIsRead)
+{
+    ASSERT_TRUE(WriteTestFile(dir + "/s.xml",
+                              "<?xml version=\"1.0\" ?>\n<root>\n<ProcessController LayerThickness=\"1.000000\" "
+                              "GCodeStartText=\"; my start\" GCodeEndText=\"; my end\"/>\n</root>\n"));
+    ASSERT_EQ(Run("-t -i box.stl -s s.xml -o out.gcode"), 0) << Stderr();
+    const std::string text = ReadAll(dir + "/out.gcode");
+    EXPECT_EQ(text.rfind("; my start\n", 0), 0u) << text.substr(0, 200);
+    EXPECT_EQ(text.substr(text.size() - 9), "; my end\n");
+    EXPECT_NE(text.find("Z2.5"), std::string::npos) << "1 mm layers: 0.5, 1.5, 2.5";
+    EXPECT_EQ(text.find("Z0.2"), std::string::npos);
+}
+
+TEST_F(Headless, RefusedConversionWritesNothing)
+{
+    ASSERT_TRUE(WriteTestFile(dir + "/s.xml",
+                              "<?xml version=\"1.0\" ?>\n<root>\n<ProcessController LayerThickness=\"0.000000\"/>\n</root>\n"));
+    EXPECT_EQ(Run("-t -i box.stl -s s.xml -o out.gcode"), 6);
+    EXPECT_NE(Stderr().find("layer thickness"), std::string::npos) << Stderr();
+    EXPECT_FALSE(Exists(dir + "/out.gcode"));
+}
+
+}  // namespace
