@@ -88,9 +88,8 @@ float DistanceSquared(const Vector2f& p, const Vector2f& s1, const Vector2f& s2)
 
 // ---- Nesting ----------------------------------------------------------------
 
-// Whether p lies inside the polygon's ring: the area on the right of a
-// clockwise outline, the area enclosed by a counter-clockwise hole. Decided
-// locally at the corner nearest to p, so it assumes a simple ring.
+// Whether p lies inside the area the polygon's ring encloses: the material
+// of a clockwise outline, the empty area of a counter-clockwise hole.
 bool PointInside(const Polygon2f& polygon, const Vector2f& p);
 
 // Stores candidate in the tree of tree when its first corner lies inside

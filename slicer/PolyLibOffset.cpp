@@ -78,6 +78,23 @@ void DropStrayPoints(std::vector<Vector2f>& points, float x, const RingDistance&
     points = std::move(kept);
 }
 
+// Where the wall between a hole and the outline is thinner than both offsets
+// together, the grown hole pushes out through the shrunk outline; its
+// corners out there would print beside the part. They are dropped, so the
+// hole's ring runs along inside the outline's.
+void KeepInsideParent(Polygon2f& child, const Polygon2f& parent, float x)
+{
+    if (parent.hole || parent.vertices.size() < 3)
+        return;
+    RingDistance parentRing(parent.vertices, BucketSize(parent.vertices, x));
+    std::vector<Vector2f> kept;
+    kept.reserve(child.vertices.size());
+    for (const Vector2f& p : child.vertices)
+        if (parentRing.RightSide(p))
+            kept.push_back(p);
+    child.vertices = std::move(kept);
+}
+
 }  // namespace
 
 std::unique_ptr<Polygon2f> OffsetRing(const Polygon2f& polygon, float x)
@@ -122,6 +139,9 @@ void Offset(const Polygon2f& polygon, float x, PolygonList& listA, PolygonList& 
         listB.push_back(std::move(result));
         return;
     }
+    KeepInsideParent(*result, *listA.front(), x);
+    if (result->vertices.size() < 3)
+        return;  // nothing of it fits inside
     TryInsert(*listA.front(), result);  // a refused result is dropped with it
 }
 

@@ -1,42 +1,26 @@
-#include <cmath>
-
 #include "slicer/PolyLib.h"
 
 namespace PolyLib {
 
-static float Direction(const Vector2f& d)
-{
-    return static_cast<float>(std::atan2(static_cast<double>(d.y), static_cast<double>(d.x)));
-}
-
-// The ring's interior near its corner c lies in the clockwise sector from the
-// edge to the previous corner round to the edge to the next corner; p is
-// inside when its direction from c falls in that sector.
+// Counts the ring's crossings of the ray from p towards +x: odd means inside.
+// (Deciding by the corner nearest to p alone goes wrong whenever the nearest
+// part of the ring is the middle of a long edge rather than a corner.) The
+// answer is the area the ring encloses, whichever way it runs: the material
+// of an outline, the empty area of a hole.
 bool PointInside(const Polygon2f& polygon, const Vector2f& p)
 {
     const std::vector<Vector2f>& v = polygon.vertices;
     size_t n = v.size();
     if (n < 3)
         return false;
-
-    size_t nearest = 0;
-    float best = (v[0] - p).lengthSquared();
-    for (size_t i = 1; i < n; ++i) {
-        float d = (v[i] - p).lengthSquared();
-        if (d < best) {
-            best = d;
-            nearest = i;
-        }
+    bool inside = false;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const Vector2f& a = v[j];
+        const Vector2f& b = v[i];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+            inside = !inside;
     }
-    const Vector2f& c = v[nearest];
-    const Vector2f& prev = v[(nearest + n - 1) % n];
-    const Vector2f& next = v[(nearest + 1) % n];
-
-    float a1 = Direction(prev - c);
-    float a2 = Direction(next - c);
-    float a3 = Direction(p - c);
-    bool s = a1 <= a3 ? (a2 < a1 || a2 > a3) : (a2 <= a1 && a2 > a3);
-    return polygon.hole ? !s : s;
+    return inside;
 }
 
 }  // namespace PolyLib

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "slicer/CuttingPlane.h"
+#include "slicer/ShrinkMaterial.h"
 
 namespace {
 
@@ -57,9 +58,13 @@ void CuttingPlane::ShrinkMerrow(float extrudedMaterialWidth, int shellCount)
     }
     shells.push_back(std::move(outline));
 
+    LayerMaterial material(polygons, vertices);
     shells.push_back(ShrinkLayer(shells.back(), extrudedMaterialWidth * 0.5f));
-    for (int s = 0; s < shellCount; ++s)
+    material.Trim(shells.back().polygons);
+    for (int s = 0; s < shellCount; ++s) {
         shells.push_back(ShrinkLayer(shells.back(), extrudedMaterialWidth));
+        material.Trim(shells.back().polygons);
+    }
 
     for (const auto& tree : shells.back().polygons)
         AppendBoundary(*tree, offsetPolygons, offsetVertices);

@@ -115,6 +115,13 @@ TEST(PolyLibPointInside, OutlinesHolesAndConcaveCorners)
     EXPECT_FALSE(PointInside(*ell, {6, 6}));
     EXPECT_FALSE(PointInside(*ell, {9, 9}));
 
+    // A narrow notch from the top down to (5, 0.3): the corner nearest to
+    // (5, -0.5) is the notch's tip, but the point lies below the outline.
+    auto notched = MakePolygon({{0, 0}, {0, 10}, {4.9f, 10}, {5, 0.3f}, {5.1f, 10}, {10, 10}, {10, 0}});
+    EXPECT_FALSE(PointInside(*notched, {5, -0.5f}));
+    EXPECT_TRUE(PointInside(*notched, {5, 0.1f}));
+    EXPECT_FALSE(PointInside(*notched, {5, 5}));
+
     auto line = MakePolygon({{0, 0}, {10, 0}});
     EXPECT_FALSE(PointInside(*line, {5, 0}));
 }

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "SharedModels.h"
+#include "common/Diagnostics.h"
+#include "geometry/StlModel.h"
+#include "slicer/CuttingPlane.h"
+#include "slicer/TriangleHeightIndex.h"
+
+namespace {
+
+// Inside an odd number of the layer's outline and hole rings: the material.
+// Counted here on its own, apart from the slicer's tests.
+bool InMaterial(const CuttingPlane& plane, const Vector2f& p)
+{
+    bool inside = false;
+    for (const Poly& poly : plane.polygons) {
+        size_t n = poly.points.size();
+        for (size_t i = 0; i < n; ++i) {
+            const Vector2f& a = plane.vertices[poly.points[i]];
+            const Vector2f& b = plane.vertices[poly.points[(i + 1) % n]];
+            if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+                inside = !inside;
+        }
+    }
+    return inside;
+}
+
+struct ShellStats {
+    int layers = 0, shellRings = 0, corners = 0, outside = 0, infillPoints = 0;
+    std::string firstOutside;
+};
+
+void CountTree(const CuttingPlane& plane, const PolyLib::Polygon2f& p, ShellStats& stats)
+{
+    ++stats.shellRings;
+    for (const Vector2f& v : p.vertices) {
+        ++stats.corners;
+        if (!InMaterial(plane, v) && stats.outside++ == 0)
+            stats.firstOutside = "z " + std::to_string(plane.Z) + " at " + std::to_string(v.x) + ", " + std::to_string(v.y);
+    }
+    for (const auto& h : p.holes)
+        CountTree(plane, *h, stats);
+    for (const auto& i : p.islands)
+        CountTree(plane, *i, stats);
+}
+
+// Every layer at 0.4 mm with the default width 0.7, one shell, infill 2 mm
+// apart at 45 degrees turning 90 per layer.
+ShellStats ShellEveryLayer(const StlModel& model)
+{
+    ShellStats stats;
+    TriangleHeightIndex index(model, Matrix4f::IDENTITY);
+    std::vector<uint32_t> scratch;
+    int layer = 0;
+    for (float z = model.Min.z + 0.2f; z < model.Max.z; z += 0.4f, ++layer) {
+        CuttingPlane plane;
+        index.Cut(z, plane, scratch);
+        bool linked;
+        {
+            DiagCapture quiet;  // linking remarks are not what this test is about
+            linked = plane.LinkSegments(z, 0.05f);
+        }
+        if (!linked)
+            continue;
+        ++stats.layers;
+        plane.ShrinkMerrow(0.7f, 1);
+        EXPECT_EQ(plane.shells.size(), 3u);
+        for (size_t s = 1; s < plane.shells.size(); ++s)
+            for (const auto& tree : plane.shells[s].polygons)
+                CountTree(plane, *tree, stats);
+
+        // Whole pairs of finite points.
+        std::vector<Vector2f> infill;
+        plane.CalcInFill(infill, layer, 2, 45, 90, false);
+        EXPECT_EQ(infill.size() % 2, 0u);
+        for (const Vector2f& p : infill)
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+        stats.infillPoints += int(infill.size());
+    }
+    return stats;
+}
+
+TEST(ShrinkModels, EveryShellCornerOfEveryLayerLiesInTheMaterial)
+{
+    REQUIRE_SHARED_MODELS();
+    for (const char* name : {"xyz_cube.stl", "hinge.stl", "gearwheel.stl", "tardis.stl", "x_end_idler.stl",
+                             "m3x10_screw.stl", "extruder_body.stl", "armadillo.stl", "stanford_bunny_ascii.stl",
+                             "ultimaker_robot.stl"}) {
+        SCOPED_TRACE(name);
+        StlModel model;
+        ASSERT_TRUE(model.Read(SharedModelPath(name)));
+        ShellStats stats = ShellEveryLayer(model);
+        EXPECT_GT(stats.layers, 10);
+        EXPECT_GE(stats.shellRings, stats.layers);
+        EXPECT_EQ(stats.outside, 0) << "of " << stats.corners << " corners; first " << stats.firstOutside;
+        EXPECT_GT(stats.infillPoints, 0);
+    }
+}
+
+}  // namespace
