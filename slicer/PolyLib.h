@@ -59,6 +59,14 @@ public:
 // perp(a, b) = a.x*b.y - a.y*b.x: positive when b turns left of a.
 inline float Perp(const Vector2f& a, const Vector2f& b) { return a.x * b.y - a.y * b.x; }
 
+// Whether edge a-b crosses the ray from p towards +x (the step of counting
+// crossings to tell inside from outside; an edge ending on the ray's height
+// counts at its upper end only).
+inline bool CrossesRayRight(const Vector2f& a, const Vector2f& b, const Vector2f& p)
+{
+    return (a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
+}
+
 // With theta the angle between a and b (0..pi): theta + pi when theta > 0,
 // otherwise theta - pi. For two consecutive unit edges the result lies in
 // (pi, 2pi] and is -pi for two equal directions.

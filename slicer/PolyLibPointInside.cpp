@@ -17,7 +17,7 @@ bool PointInside(const Polygon2f& polygon, const Vector2f& p)
     for (size_t i = 0, j = n - 1; i < n; j = i++) {
         const Vector2f& a = v[j];
         const Vector2f& b = v[i];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+        if (CrossesRayRight(a, b, p))
             inside = !inside;
     }
     return inside;

@@ -83,7 +83,7 @@ bool RingDistance::RightSide(const Vector2f& p) const
             for (std::uint32_t i : row->second) {
                 const Vector2f& a = ring[i];
                 const Vector2f& b = ring[(i + 1) % n];
-                if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+                if (CrossesRayRight(a, b, p))
                     inside = !inside;
             }
         }

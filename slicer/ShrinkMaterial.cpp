@@ -43,9 +43,7 @@ bool LayerMaterial::Contains(const Vector2f& p) const
         return false;
     bool inside = false;
     for (std::uint32_t i : it->second) {
-        const Vector2f& a = edges[i].a;
-        const Vector2f& b = edges[i].b;
-        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+        if (PolyLib::CrossesRayRight(edges[i].a, edges[i].b, p))
             inside = !inside;
     }
     return inside;
