@@ -9,7 +9,7 @@
 # Peers: apt-get install prusa-slicer slic3r cura-engine cura
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-corvane=${1:-$here/../build/corvane}
+corvane=$(cd "$(dirname "${1:-$here/../build/corvane}")" && pwd)/$(basename "${1:-corvane}")
 runs=${2:-3}
 models=$here/../../shared/models
 [ -d "$models" ] || { echo "no $models; nothing to measure"; exit 0; }
@@ -37,7 +37,9 @@ measure() {
   sort -n "$work/times" | awk '{t[NR]=$1; if ($2>m) m=$2} END {printf "%s %d\n", t[int((NR+1)/2)], m}'
 }
 
-cura() {
+# CuraEngine as a script of its own, so that /usr/bin/time can run it.
+cat > "$work/cura.sh" <<CURA
+#!/bin/sh
   CuraEngine slice -j "$cura_def" \
     -s machine_width=200 -s machine_depth=200 -s machine_height=200 -s machine_center_is_zero=false -s center_object=true \
     -s machine_nozzle_size=0.5 -s material_diameter=3 -s layer_height=0.4 -s layer_height_0=0.4 -s infill_sparse_thickness=0.4 \
@@ -50,8 +52,9 @@ cura() {
     -s adhesion_type=none -s skirt_line_count=0 -s brim_line_count=0 -s support_enable=false \
     -s retraction_enable=false -s retraction_combing=off -s travel_avoid_other_parts=false -s cool_fan_enabled=false \
     -e0 -s machine_nozzle_size=0.5 -s material_diameter=3 \
-    -l "$1" -o "$work/cura.gcode"
-}
+    -l "\$1" -o "$work/cura.gcode"
+CURA
+chmod +x "$work/cura.sh"
 
 printf '%-26s %9s %9s %9s %9s %9s %8s\n' model corvane_s peak_MiB prusa_s slic3r_s cura_s ratio
 for model in "$models"/*.stl; do
@@ -66,7 +69,7 @@ for model in "$models"/*.stl; do
     set -- $(cd "$work" && measure slic3r --no-gui --load "$work/slic3r.ini" -o "$work/slic3r.gcode" "$model"); slic3r=$1
   fi
   if command -v CuraEngine > /dev/null && [ -n "$cura_def" ]; then
-    set -- $(cd "$work" && measure cura "$model"); cura_t=$1
+    set -- $(cd "$work" && measure "$work/cura.sh" "$model"); cura_t=$1
   fi
   fastest=$(printf '%s\n%s\n%s\n' "$prusa" "$slic3r" "$cura_t" | grep -v '^-$' | sort -n | head -1 || true)
   ratio=-
