@@ -42,20 +42,6 @@ void CornerPoints(const Vector2f& prev, const Vector2f& c, const Vector2f& next,
     }
 }
 
-// Side of the buckets for distance queries: the offset distance, but not so
-// small against the ring that long edges fill millions of buckets.
-float BucketSize(const std::vector<Vector2f>& ring, float x)
-{
-    float x0 = ring[0].x, x1 = x0, y0 = ring[0].y, y1 = y0;
-    for (const Vector2f& p : ring) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    return std::max(std::fabs(x), std::max(x1 - x0, y1 - y0) / 512);
-}
-
 // The corner and loop repairs work one junction at a time and can leave
 // points that belong to no offset curve: inside a loop that spans several
 // junctions (closer than x to some source edge), or thrown out by a
@@ -86,7 +72,7 @@ void KeepInsideParent(Polygon2f& child, const Polygon2f& parent, float x)
 {
     if (parent.hole || parent.vertices.size() < 3)
         return;
-    RingDistance parentRing(parent.vertices, BucketSize(parent.vertices, x));
+    RingDistance parentRing(parent.vertices, x);
     std::vector<Vector2f> kept;
     kept.reserve(child.vertices.size());
     for (const Vector2f& p : child.vertices)
@@ -113,7 +99,7 @@ std::unique_ptr<Polygon2f> OffsetRing(const Polygon2f& polygon, float x)
     if (x == 0) {
         result->vertices = v;
     } else {
-        RingDistance source(v, BucketSize(v, x));
+        RingDistance source(v, x);
         RemoveOffsetLoops(groups, x, source);
         if (groups.size() < 2)
             return nullptr;

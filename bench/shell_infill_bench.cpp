@@ -1,0 +1,138 @@
+// How long shells and infill take, against cutting and linking the same layers.
+//
+//   shell_infill_bench [LAYER_MM] [MODEL...]
+//       (defaults: 0.4, ultimaker_robot.stl armadillo.stl from ../shared/models;
+//        a model given with a '/' is taken as a path)
+//
+// Settings as the defaults have them: extrusion width 0.7, one shell, infill
+// 2 mm apart at 45 degrees turning 90 degrees per layer, linking tolerance 0.05.
+// For each model, the median of five runs of:
+//   cut + link     every layer cut through the height index and linked (the baseline)
+//   ShrinkFast     one ring per outline at the shells' depth
+//   ShrinkMerrow   the outline trees, the half-width layer and one shell
+//   infill         the hatching inside each boundary (after either shrinking)
+// and each as a ratio to the baseline.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/Diagnostics.h"
+#include "geometry/StlModel.h"
+#include "slicer/CuttingPlane.h"
+#include "slicer/TriangleHeightIndex.h"
+
+namespace {
+
+const float kWidth = 0.7f, kOptimization = 0.05f, kInfillDistance = 2, kRotation = 45, kRotationPerLayer = 90;
+const int kShellCount = 1, kRuns = 5;
+
+double MedianSeconds(const std::function<void(int run)>& work)
+{
+    std::vector<double> t;
+    for (int run = 0; run < kRuns; ++run) {
+        auto start = std::chrono::steady_clock::now();
+        work(run);
+        t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+struct Linked {
+    std::vector<CuttingPlane> planes;
+    double seconds = 0;
+};
+
+Linked CutAndLink(const StlModel& m, const std::vector<float>& heights)
+{
+    Linked result;
+    result.seconds = MedianSeconds([&](int) {
+        std::vector<CuttingPlane> planes(heights.size());
+        TriangleHeightIndex index(m, Matrix4f::IDENTITY);
+        std::vector<uint32_t> scratch;
+        for (size_t i = 0; i < heights.size(); ++i) {
+            index.Cut(heights[i], planes[i], scratch);
+            DiagCapture quiet;
+            planes[i].LinkSegments(heights[i], kOptimization);
+        }
+        result.planes = std::move(planes);
+    });
+    return result;
+}
+
+// Times shrink on fresh copies of the linked planes (made before the clock
+// starts), then the infill on the shrunk planes of the last run.
+void BenchShrinking(const char* name, const std::vector<CuttingPlane>& linked, double baseline,
+                    const std::function<void(CuttingPlane&)>& shrink)
+{
+    std::vector<std::vector<CuttingPlane>> copies(kRuns, linked);
+    size_t rings = 0;
+    double shrinkTime = MedianSeconds([&](int run) {
+        for (CuttingPlane& plane : copies[run])
+            shrink(plane);
+    });
+    for (const CuttingPlane& plane : copies[0])
+        rings += plane.offsetPolygons.size();
+
+    size_t points = 0;
+    double infillTime = MedianSeconds([&](int) {
+        points = 0;
+        std::vector<Vector2f> infill;
+        for (size_t i = 0; i < copies[0].size(); ++i) {
+            infill.clear();
+            copies[0][i].CalcInFill(infill, int(i), kInfillDistance, kRotation, kRotationPerLayer, false);
+            points += infill.size();
+        }
+    });
+    std::printf("  %-13s %9.2f ms  %6.3f x baseline   (%zu boundary rings)\n", name, shrinkTime * 1e3,
+                shrinkTime / baseline, rings);
+    std::printf("    + infill    %9.2f ms  %6.3f x baseline   (%zu segments)\n", infillTime * 1e3,
+                infillTime / baseline, points / 2);
+}
+
+bool Bench(const std::string& path, float step)
+{
+    StlModel m;
+    if (!m.Read(path)) {
+        std::printf("%s: cannot read\n", path.c_str());
+        return false;
+    }
+    std::vector<float> heights;
+    for (float z = m.Min.z + step / 2; z < m.Max.z; z += step)
+        heights.push_back(z);
+
+    Linked linked = CutAndLink(m, heights);
+    std::printf("%s: %zu triangles, %zu layers of %g mm\n", path.c_str(), m.triangles.size(), heights.size(), step);
+    std::printf("  cut + link    %9.2f ms  (baseline)\n", linked.seconds * 1e3);
+    BenchShrinking("ShrinkFast", linked.planes, linked.seconds,
+                   [](CuttingPlane& p) { p.ShrinkFast(kWidth * 0.5f, false, kShellCount); });
+    BenchShrinking("ShrinkMerrow", linked.planes, linked.seconds,
+                   [](CuttingPlane& p) { p.ShrinkMerrow(kWidth, kShellCount); });
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    float step = argc > 1 ? std::strtof(argv[1], nullptr) : 0.4f;
+    if (!(step > 0.01f)) {
+        std::fprintf(stderr, "layer thickness must be above 0.01 mm\n");
+        return 2;
+    }
+    std::vector<std::string> models;
+    for (int i = 2; i < argc; ++i)
+        models.push_back(argv[i]);
+    if (models.empty())
+        models = {"ultimaker_robot.stl", "armadillo.stl"};
+    bool ok = true;
+    for (std::string& name : models) {
+        std::string path = name.find('/') == std::string::npos ? std::string(CORVANE_SHARED_MODELS) + "/" + name : name;
+        ok = Bench(path, step) && ok;
+    }
+    return ok ? 0 : 1;
+}
