@@ -41,8 +41,8 @@ void CuttingPlane::CalcInFill(std::vector<Vector2f>& result, int layerNumber, fl
     float hi = std::max(Max.x, Max.y);
     float lo = std::min(Min.x, Min.y);
     float s = std::sqrt(2.0f) * (hi - lo) * 0.5f;  // half the side of a square covering the plane
-    if (!(s > 0))
-        return;
+    if (!(s > 0) || !std::isfinite(s))
+        return;  // nothing to cover, or a plane without a finite extent
 
     const double degrees = 3.14159265358979323846 / 180.0;
     float alpha = static_cast<float>(rotation * degrees) +

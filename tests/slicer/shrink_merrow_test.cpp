@@ -83,6 +83,37 @@ TEST(ShrinkMerrow, SquareHoleGrowsRoundedAndStaysNested)
     EXPECT_NEAR(BoundsOf(OffsetRingPoints(plane, 1)).x0, 8 - 1.25f, 1e-3f);
 }
 
+TEST(ShrinkMerrow, CornersStayInTheMaterialWhereWallsAreThin)
+{
+    // Two holes 1 mm apart, the left one 1 mm from the outline's edge. With
+    // width 1 the shells reach 1.5 mm deep, so the grown holes would cross
+    // into each other and out through the outline.
+    CuttingPlane plane;
+    AddSquare(plane, 0, 0, 20, true);
+    AddSquare(plane, 1, 5, 4, false);
+    AddSquare(plane, 6, 4, 6, false);
+    plane.ShrinkMerrow(1.0f, 1);
+    ASSERT_EQ(plane.shells.size(), 3u);
+    auto inMaterial = [](const Vector2f& p) {
+        bool inOutline = p.x > 0 && p.x < 20 && p.y > 0 && p.y < 20;
+        bool inLeftHole = p.x > 1 && p.x < 5 && p.y > 5 && p.y < 9;
+        bool inRightHole = p.x > 6 && p.x < 12 && p.y > 4 && p.y < 10;
+        return inOutline && !inLeftHole && !inRightHole;
+    };
+    int holeCorners = 0;
+    for (size_t s = 1; s < plane.shells.size(); ++s)
+        for (const auto& outline : plane.shells[s].polygons) {
+            for (const Vector2f& p : outline->vertices)
+                EXPECT_TRUE(inMaterial(p)) << s << ": " << p.x << ", " << p.y;
+            for (const auto& hole : outline->holes)
+                for (const Vector2f& p : hole->vertices) {
+                    ++holeCorners;
+                    EXPECT_TRUE(inMaterial(p)) << s << ": " << p.x << ", " << p.y;
+                }
+        }
+    EXPECT_GT(holeCorners, 0);
+}
+
 TEST(ShrinkMerrow, NoShellsStillMakesTheHalfWidthLayer)
 {
     CuttingPlane plane;
