@@ -7,6 +7,13 @@ namespace {
 
 const float kPi = 3.14159265358979323846f;
 
+// A corner that nearly doubles back would put its point d / cos(theta / 2)
+// away: thousands of millimetres for a sliver in a mesh, a move far off the
+// bed and an extrusion to match. The point stays on the bisector but no
+// farther than this many depths from its corner; only corners sharper than
+// about 11.5 degrees are affected.
+const float kMaxCornerReach = 10.0f;
+
 // The point depth d to the right of the path at corner cur, on the corner's
 // bisector, at distance d / cos(theta / 2) for a turn of theta.
 Vector2f ShrunkCorner(const Vector2f& prev, const Vector2f& cur, const Vector2f& next, float d)
@@ -23,9 +30,11 @@ Vector2f ShrunkCorner(const Vector2f& prev, const Vector2f& cur, const Vector2f&
     if (straight || reverses)
         return cur + d1.perpRight() * d;
     float I = PolyLib::Angle(d1, d2);
+    const float limit = kMaxCornerReach * std::fabs(d);
+    auto reach = [&](float r) { return std::isfinite(r) && std::fabs(r) <= limit ? r : std::copysign(limit, r); };
     if (turn < 0)  // right turn: a convex corner of a clockwise outline
-        return cur + b * (d / std::cos((kPi - I) / 2));
-    return cur - b * (d / std::sin(I / 2));
+        return cur + b * reach(d / std::cos((kPi - I) / 2));
+    return cur - b * reach(d / std::sin(I / 2));
 }
 
 }  // namespace

@@ -67,3 +67,27 @@ TEST(ShrinkFast, StraightAndReversingCornersMoveRightOfTheIncomingEdge)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShrinkFast, NearlyReversingCornersStayNearTheirCorner)
+{
+    // Slivers such as meshes have: a needle 0.001 mm wide and 8 mm long on
+    // top of a square, and a notch just as thin cut into its bottom.
+    CuttingPlane plane;
+    AddRing(plane, {{0, 0}, {0, 10}, {5, 10}, {5.0005f, 18}, {5.001f, 10}, {10, 10}, {10, 0},
+                    {5.001f, 0}, {5.0005f, 8}, {5, 0}});
+    const float d = 0.35f;
+    plane.ShrinkFast(d, false, 1);
+    const std::vector<Vector2f> ring = OffsetRingPoints(plane, 0);
+    ASSERT_EQ(ring.size(), 10u);
+    for (size_t k = 0; k < ring.size(); ++k) {
+        const Vector2f corner = plane.vertices[plane.polygons[0].points[k]];
+        EXPECT_LE((ring[k] - corner).length(), 10 * d + 1e-4f) << "corner " << k;
+    }
+    // Ordinary corners are placed exactly as before: the square's corner at (10, 0).
+    EXPECT_NEAR(ring[6].x, 10 - d, 1e-5f);
+    EXPECT_NEAR(ring[6].y, d, 1e-5f);
+}
+
+}  // namespace
