@@ -8,6 +8,6 @@ mkdir -p out
 ./build/corvane -t -i data/sample_plate.stl -o out/sample_plate.gcode
 if [ -f out/sample_plate.gcode ]; then
   lines=$(wc -l < out/sample_plate.gcode)
-  layers=$(grep -c '^G1 Z' out/sample_plate.gcode || true)
-  echo "Wrote out/sample_plate.gcode: $lines lines, $layers layer changes"
+  layers=$(awk '/^G1 /{for(i=2;i<=NF;i++) if ($i ~ /^Z/) z[$i]=1} END {n=0; for (k in z) n++; print n}' out/sample_plate.gcode)
+  echo "Wrote out/sample_plate.gcode: $lines lines, $layers layers"
 fi
