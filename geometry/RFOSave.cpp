@@ -8,7 +8,9 @@ bool RFO::Save(const std::string& name) const
     document.SetFileName(WithXmlExtension(name));
     XmlElement& root = *document.Root();
     root.SetName("reprap-fab-at-home-build");
-    root.AddAttribute("version", FormatFloat(version));
+    // A project put together in the program was never loaded and has version
+    // 0; it is written as the one version this program reads back.
+    root.AddAttribute("version", FormatFloat(version == 0.0f ? 0.1f : version));
     for (const RFO_Object& object : objects) {
         XmlElement* objectElement = root.AddElement("object");
         objectElement->AddAttribute("name", object.name);

@@ -263,10 +263,10 @@ TEST_F(RfoFolder, SaveThenLoadGivesTheSameProject)
 TEST_F(RfoFolder, SaveReplacesAnExistingFileAndFailsCleanly)
 {
     WriteText(Path("p.xml"), "old content that is much longer than nothing at all");
-    RFO rfo;
+    RFO rfo;  // never loaded, version 0: written as the version that loads back
     ASSERT_TRUE(rfo.Save(Path("p.xml")));
     EXPECT_EQ(ReadText(Path("p.xml")),
-              Declaration + "<reprap-fab-at-home-build version=\"0\">\r\n" + IdentityRows("\t")
+              Declaration + "<reprap-fab-at-home-build version=\"0.1\">\r\n" + IdentityRows("\t")
                   + "</reprap-fab-at-home-build>\r\n");
     EXPECT_FALSE(rfo.Save(Path("missing/p.xml")));
 }
