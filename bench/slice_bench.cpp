@@ -20,24 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "common/Diagnostics.h"
 #include "geometry/StlModel.h"
 #include "slicer/CuttingPlane.h"
 #include "slicer/TriangleHeightIndex.h"
 
 namespace {
-
-double MedianSeconds(const std::function<void()>& work, int runs = 5)
-{
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
 
 std::vector<float> LayerHeights(const StlModel& m, float step)
 {

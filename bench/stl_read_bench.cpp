@@ -14,21 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "geometry/StlModel.h"
 
 namespace {
-
-double MedianSeconds(const std::function<void()>& work, int runs = 5)
-{
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
 
 size_t ReadBytes(const std::string& path)
 {

@@ -3,23 +3,21 @@
 #include <string>
 #include <unistd.h>
 
+#include "ScratchFolder.h"
 #include "StlWriter.h"
 #include "app/AppController.h"
 
 namespace {
 
-class AppControllerTest : public ::testing::Test {
+class AppControllerTest : public ScratchFolderTest {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/corvane-app-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ScratchFolderTest::SetUp();
         box = dir + "/box.stl";
         ASSERT_TRUE(WriteTestFile(box, BinaryStl(BoxFacets(Vector3f(0, 0, 0), Vector3f(10, 10, 2)))));
     }
-    void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0); }
-    std::string dir, box;
+    std::string box;
 };
 
 TEST_F(AppControllerTest, ReadStlFillsTheFirstObject)

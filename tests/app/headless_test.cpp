@@ -9,19 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ScratchFolder.h"
 #include "SharedModels.h"
 #include "StlWriter.h"
 #include "app/AppController.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 bool Exists(const std::string& path)
 {
@@ -29,18 +22,14 @@ bool Exists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
-class Headless : public ::testing::Test {
+class Headless : public ScratchFolderTest {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/corvane-headless-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ScratchFolderTest::SetUp();
         box = dir + "/box.stl";
         ASSERT_TRUE(WriteTestFile(box, BinaryStl(BoxFacets(Vector3f(0, 0, 0), Vector3f(30, 20, 3)))));
     }
-    void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0); }
-
     // Runs the program in the test folder with DISPLAY unset; returns its exit code.
     int Run(const std::string& args)
     {
@@ -49,9 +38,9 @@ protected:
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    std::string Stderr() { return ReadAll(dir + "/stderr.txt"); }
+    std::string Stderr() { return ReadText(dir + "/stderr.txt"); }
 
-    std::string dir, box;
+    std::string box;
 };
 
 TEST_F(Headless, ExitCodes)
@@ -80,7 +69,7 @@ TEST_F(Headless, WritesTheResultTextWhole)
     const std::string tall = dir + "/tall.stl";
     ASSERT_TRUE(WriteTestFile(tall, BinaryStl(BoxFacets(Vector3f(0, 0, 0), Vector3f(100, 100, 60)))));
     ASSERT_EQ(Run("-t -i tall.stl -o out.gcode"), 0) << Stderr();
-    const std::string written = ReadAll(dir + "/out.gcode");
+    const std::string written = ReadText(dir + "/out.gcode");
     EXPECT_GT(written.size(), 3u * 131072u);
 
     AppController controller;  // the same conversion in this process
@@ -96,7 +85,7 @@ TEST_F(Headless, SettingsFileIsRead)
                               "<?xml version=\"1.0\" ?>\n<root>\n<ProcessController LayerThickness=\"1.000000\" "
                               "GCodeStartText=\"; my start\" GCodeEndText=\"; my end\"/>\n</root>\n"));
     ASSERT_EQ(Run("-t -i box.stl -s s.xml -o out.gcode"), 0) << Stderr();
-    const std::string text = ReadAll(dir + "/out.gcode");
+    const std::string text = ReadText(dir + "/out.gcode");
     EXPECT_EQ(text.rfind("; my start\n", 0), 0u) << text.substr(0, 200);
     EXPECT_EQ(text.substr(text.size() - 9), "; my end\n");
     EXPECT_NE(text.find("Z2.5"), std::string::npos) << "1 mm layers: 0.5, 1.5, 2.5";

@@ -6,34 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ScratchFolder.h"
 #include "common/AtomicFile.h"
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-class AtomicFileTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/corvane-atomic-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override
-    {
-        chmod(dir.c_str(), 0755);
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
-    std::string dir;
-};
+using AtomicFileTest = ScratchFolderTest;
 
 TEST_F(AtomicFileTest, ReplacesOnlyOnCommit)
 {
@@ -44,10 +22,10 @@ TEST_F(AtomicFileTest, ReplacesOnlyOnCommit)
     ASSERT_TRUE(writer.Open(path));
     ASSERT_TRUE(writer.Write("new "));
     ASSERT_TRUE(writer.Write("content"));
-    EXPECT_EQ(ReadAll(path), "old") << "the real file must not change before the commit";
+    EXPECT_EQ(ReadText(path), "old") << "the real file must not change before the commit";
     const std::string temp = writer.TemporaryPath();
     ASSERT_TRUE(writer.Commit());
-    EXPECT_EQ(ReadAll(path), "new content");
+    EXPECT_EQ(ReadText(path), "new content");
     EXPECT_NE(access(temp.c_str(), F_OK), 0) << "no temporary file left behind";
 }
 
@@ -62,7 +40,7 @@ TEST_F(AtomicFileTest, AbandonedWriteLeavesOldFileAndNoLitter)
         writer.Write("half");
         temp = writer.TemporaryPath();
     }
-    EXPECT_EQ(ReadAll(path), "keep me");
+    EXPECT_EQ(ReadText(path), "keep me");
     EXPECT_NE(access(temp.c_str(), F_OK), 0);
 }
 
@@ -75,7 +53,7 @@ TEST_F(AtomicFileTest, MissingOrReadOnlyFolderFailsWithoutDamage)
     ASSERT_TRUE(WriteFileAtomically(path, "old"));
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
     EXPECT_FALSE(WriteFileAtomically(path, "new"));
-    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(ReadText(path), "old");
 }
 
 }  // namespace

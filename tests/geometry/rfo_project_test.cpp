@@ -1,3 +1,4 @@
+#include "ScratchFolder.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,27 +50,8 @@ std::string Object(const std::string& name, const std::string& transformBody)
            + ".stl\"/></files><transform3D>" + transformBody + "</transform3D></object>\n";
 }
 
-class RfoFolder : public ::testing::Test {
+class RfoFolder : public ScratchFolderTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/corvane-rfo-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0); }
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
-    static void WriteText(const std::string& path, const std::string& text)
-    {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    static std::string ReadText(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     // Loads the file and returns what the loader wrote to standard output.
     static std::string LoadReporting(RFO& rfo, const std::string& path, bool& ok)
     {
@@ -77,7 +59,6 @@ protected:
         ok = rfo.Load(path);
         return capture.Text();
     }
-    std::string dir;
 };
 
 }  // namespace

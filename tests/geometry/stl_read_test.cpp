@@ -4,6 +4,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "ScratchFolder.h"
 #include "SharedModels.h"
 #include "StlWriter.h"
 #include "common/Alerts.h"
@@ -11,19 +12,8 @@
 
 namespace {
 
-class StlReadTest : public ::testing::Test {
+class StlReadTest : public ScratchFolderTest {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/corvane-stl-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
     std::string File(const std::string& name, const std::string& bytes)
     {
         std::string path = dir + "/" + name;
@@ -37,7 +27,6 @@ protected:
         *ok = m.Read(path);
         return testing::internal::GetCapturedStdout();
     }
-    std::string dir;
 };
 
 // A 10 x 20 x 5 box away from the origin, lying on its largest face already.
