@@ -1,14 +1,19 @@
 #include "common/NumberFormat.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
 void AppendFloat(std::string& out, double value)
 {
+    // to_chars with a precision writes exactly what printf's "%g" writes,
+    // without its locale and format-string work.
     char buf[40];
-    int n = std::snprintf(buf, sizeof buf, "%g", value);
-    if (n <= 0)
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf - 4, value, std::chars_format::general, 6);
+    if (r.ec != std::errc())
         return;
+    int n = static_cast<int>(r.ptr - buf);
+    *r.ptr = '\0';
     // Widen a two-digit exponent ("e-05") to three digits ("e-005").
     char* e = static_cast<char*>(std::memchr(buf, 'e', static_cast<size_t>(n)));
     if (e != nullptr) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
 
 #include "common/NumberFormat.h"
 
@@ -53,6 +55,30 @@ TEST(NumberFormat, FixedSixDecimals)
     EXPECT_EQ(FormatFixed(0.4f), "0.400000");
     EXPECT_EQ(FormatFixed(19200), "19200.000000");
     EXPECT_EQ(FormatFixed(1e-7), "0.000000");
+}
+
+}  // namespace
+
+namespace {
+
+// The shortcut through to_chars must agree with printf's "%g" everywhere.
+TEST(NumberFormat, AgreesWithPrintfOnRandomValues)
+{
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> scale(-40, 40);
+    char buf[64];
+    for (int i = 0; i < 100000; ++i) {
+        const float v = static_cast<float>(mantissa(rng) * std::pow(10.0, scale(rng)));
+        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+        std::string expected = buf;
+        const size_t e = expected.find('e');
+        if (e != std::string::npos && expected.size() - e - 2 < 3)
+            expected.insert(e + 2, 3 - (expected.size() - e - 2), '0');
+        ASSERT_EQ(FormatFloat(v), expected) << v;
+    }
+    EXPECT_EQ(FormatFloat(std::numeric_limits<float>::infinity()), "inf");
+    EXPECT_EQ(FormatFloat(-std::numeric_limits<float>::infinity()), "-inf");
 }
 
 }  // namespace
