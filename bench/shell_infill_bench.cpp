@@ -12,14 +12,13 @@
 //   ShrinkMerrow   the outline trees, the half-width layer and one shell
 //   infill         the hatching inside each boundary (after either shrinking)
 // and each as a ratio to the baseline.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "common/Diagnostics.h"
 #include "geometry/StlModel.h"
 #include "slicer/CuttingPlane.h"
@@ -30,18 +29,6 @@ namespace {
 const float kWidth = 0.7f, kOptimization = 0.05f, kInfillDistance = 2, kRotation = 45, kRotationPerLayer = 90;
 const int kShellCount = 1, kRuns = 5;
 
-double MedianSeconds(const std::function<void(int run)>& work)
-{
-    std::vector<double> t;
-    for (int run = 0; run < kRuns; ++run) {
-        auto start = std::chrono::steady_clock::now();
-        work(run);
-        t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
 struct Linked {
     std::vector<CuttingPlane> planes;
     double seconds = 0;
@@ -50,7 +37,7 @@ struct Linked {
 Linked CutAndLink(const StlModel& m, const std::vector<float>& heights)
 {
     Linked result;
-    result.seconds = MedianSeconds([&](int) {
+    result.seconds = MedianSeconds([&] {
         std::vector<CuttingPlane> planes(heights.size());
         TriangleHeightIndex index(m, Matrix4f::IDENTITY);
         std::vector<uint32_t> scratch;
@@ -60,7 +47,7 @@ Linked CutAndLink(const StlModel& m, const std::vector<float>& heights)
             planes[i].LinkSegments(heights[i], kOptimization);
         }
         result.planes = std::move(planes);
-    });
+    }, kRuns);
     return result;
 }
 
@@ -71,15 +58,16 @@ void BenchShrinking(const char* name, const std::vector<CuttingPlane>& linked, d
 {
     std::vector<std::vector<CuttingPlane>> copies(kRuns, linked);
     size_t rings = 0;
-    double shrinkTime = MedianSeconds([&](int run) {
-        for (CuttingPlane& plane : copies[run])
+    int run = 0;
+    double shrinkTime = MedianSeconds([&] {
+        for (CuttingPlane& plane : copies[run++])
             shrink(plane);
-    });
+    }, kRuns);
     for (const CuttingPlane& plane : copies[0])
         rings += plane.offsetPolygons.size();
 
     size_t points = 0;
-    double infillTime = MedianSeconds([&](int) {
+    double infillTime = MedianSeconds([&] {
         points = 0;
         std::vector<Vector2f> infill;
         for (size_t i = 0; i < copies[0].size(); ++i) {
@@ -87,7 +75,7 @@ void BenchShrinking(const char* name, const std::vector<CuttingPlane>& linked, d
             copies[0][i].CalcInFill(infill, int(i), kInfillDistance, kRotation, kRotationPerLayer, false);
             points += infill.size();
         }
-    });
+    }, kRuns);
     std::printf("  %-13s %9.2f ms  %6.3f x baseline   (%zu boundary rings)\n", name, shrinkTime * 1e3,
                 shrinkTime / baseline, rings);
     std::printf("    + infill    %9.2f ms  %6.3f x baseline   (%zu segments)\n", infillTime * 1e3,
