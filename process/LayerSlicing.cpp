@@ -30,11 +30,8 @@ void PrepareLayer(const TriangleHeightIndex& index, float z, float printZ, int l
 
     out.infill.clear();
     if (!settings.ShellOnly) {
-        if (settings.ShrinkQuality == 0)
-            out.plane.ShrinkFast(settings.ExtrudedMaterialWidth * 0.5f, settings.DisplayCuttingPlane,
-                                 settings.ShellCount);
-        else if (settings.ShrinkQuality == 2)
-            out.plane.ShrinkMerrow(settings.ExtrudedMaterialWidth, settings.ShellCount);
+        out.plane.ShrinkByQuality(settings.ShrinkQuality, settings.ExtrudedMaterialWidth, settings.ShellCount,
+                                  settings.DisplayCuttingPlane);
         const auto& alt = settings.altInfillLayers;
         const bool useAlt = std::find(alt.begin(), alt.end(), layerNumber) != alt.end();
         out.plane.CalcInFill(out.infill, layerNumber,
