@@ -56,7 +56,7 @@ void FakePrinter::Run()
                 return;
         }
         int timeoutMs = 20;
-        if (!m_planner.empty())
+        if (!m_planner.empty() || !m_commands.empty())
             timeoutMs = 1;
         pollfd p{m_pty.MasterFd(), POLLIN, 0};
         if (::poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLIN)) {
@@ -71,7 +71,11 @@ void FakePrinter::Run()
 void FakePrinter::Take(const char* bytes, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
-        if (m_options.receiveBufferBytes && m_ring.size() >= m_options.receiveBufferBytes) {
+        // The firmware's loop empties the buffer while bytes arrive; they are
+        // lost only when it is full and the command buffer has no room either.
+        if (m_options.receiveBufferBytes && m_ring.size() - m_ringStart >= m_options.receiveBufferBytes)
+            DrainReceiveBuffer();
+        if (m_options.receiveBufferBytes && m_ring.size() - m_ringStart >= m_options.receiveBufferBytes) {
             std::lock_guard<std::mutex> lock(m_lock);
             ++m_counts.droppedBytes;
             if (!m_overflowing)
@@ -94,25 +98,44 @@ bool FakePrinter::PlannerFull()
 
 void FakePrinter::ProcessLines()
 {
-    while (true) {
-        const size_t end = m_ring.find_first_of("\r\n");
-        if (end == std::string::npos)
-            return;
-        if (end == 0) {  // an empty line, or the LF of a CR LF: no reply
-            m_ring.erase(0, 1);
-            continue;
-        }
-        if (PlannerFull())
-            return;  // the line waits in the buffer, and so does everything behind it
-        std::string line = m_ring.substr(0, end);
-        m_ring.erase(0, end + 1);
-        HandleLine(line);
-        {
+    // Like the firmware's main loop: the oldest command runs once the planner
+    // has a slot; bytes move from the receive buffer into the command buffer
+    // only while it has room, so a busy printer lets the receive buffer fill.
+    bool progress = true;
+    while (progress) {
+        progress = false;
+        while (!m_commands.empty() && !PlannerFull()) {
+            const std::string line = std::move(m_commands.front());
+            m_commands.pop_front();
+            HandleLine(line);
+            progress = true;
             std::lock_guard<std::mutex> lock(m_lock);
             if (m_closed)
                 return;
         }
+        progress = DrainReceiveBuffer() || progress;
     }
+}
+
+bool FakePrinter::DrainReceiveBuffer()
+{
+    bool moved = false;
+    while (m_commands.size() < m_options.commandSlots && m_ringStart < m_ring.size()) {
+        const char c = m_ring[m_ringStart++];
+        moved = true;
+        if (c == '\r' || c == '\n') {
+            if (!m_line.empty())  // an empty line, or the LF of a CR LF: no reply
+                m_commands.push_back(std::move(m_line));
+            m_line.clear();
+        } else if (m_line.size() < kMaxCommandSize) {
+            m_line.push_back(c);
+        }
+    }
+    if (m_ringStart == m_ring.size()) {
+        m_ring.clear();
+        m_ringStart = 0;
+    }
+    return moved;
 }
 
 bool FakePrinter::HandleLine(std::string line)

@@ -24,6 +24,7 @@ struct FakePrinterOptions {
     int replyDelayUs = 0;          // before every reply
     size_t receiveBufferBytes = 0; // 0: unlimited; else bytes arriving while it is full are lost
     size_t plannerSlots = 16;      // "ok" only once a slot is free
+    size_t commandSlots = 4;       // lines read ahead of the one running
     int moveTimeUs = 0;            // time a queued line holds its slot
     long closeAfterLines = -1;     // closes the port after executing so many print lines
     bool silent = false;           // reads, never answers
@@ -63,6 +64,7 @@ private:
     void Run();
     void Take(const char* bytes, size_t count);
     void ProcessLines();
+    bool DrainReceiveBuffer();  // into the command buffer, while it has room
     bool HandleLine(std::string line);  // false: waits for a planner slot
     void Accept(long number, const std::string& command, bool printLine);
     void Reject(const std::string& error, const std::string& line);
@@ -76,7 +78,11 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
 
-    std::string m_ring;     // the firmware's receive buffer
+    static constexpr size_t kMaxCommandSize = 96;  // longer lines are cut
+    std::string m_ring;     // the firmware's receive buffer, from m_ringStart on
+    size_t m_ringStart = 0;
+    std::string m_line;     // the line being read
+    std::deque<std::string> m_commands;
     bool m_overflowing = false;
     std::deque<long long> m_planner;  // finish times in microseconds
     long m_lastLine = -1;

@@ -78,9 +78,9 @@ public:
         while (true) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now()).count();
+            ReadSome(static_cast<int>(left > 0 ? left : 0));
             if (left <= 0)
                 break;
-            ReadSome(static_cast<int>(left));
         }
         std::string all;
         all.swap(m_pending);
