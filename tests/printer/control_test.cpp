@@ -1,0 +1,224 @@
+// The print-job and manual operations: exact command texts, refusals and
+// button states.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "PrinterRig.h"
+#include "PtyPair.h"
+#include "printer/WireLine.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(ManualControl, CommandTexts)
+{
+    struct Case {
+        const char* what;
+        std::function<void(PrinterControl&, ProcessController&)> action;
+        Lines sent;
+    } cases[] = {
+        {"move", [](PrinterControl& c, ProcessController&) { c.Move("X", -0.1f); },
+         {"G91", "G1 F2300", "G1 X-0.1 F2300", "G90"}},
+        {"move z", [](PrinterControl& c, ProcessController&) { c.Move("Z", 10); },
+         {"G91", "G1 F70", "G1 Z10 F70", "G90"}},
+        {"goto z takes the xy speed", [](PrinterControl& c, ProcessController&) { c.Goto("Z", 20); },
+         {"G1 F2300", "G1 Z20 F2300"}},
+        {"home x", [](PrinterControl& c, ProcessController& s) { s.MinPrintSpeedXY = 70; c.Home("X"); },
+         {"G1 F2300", "G1 X-250 F2300", "G92 X0", "G1 X1 F2300", "G1 F70", "G1 X-10 F70", "G92 X0"}},
+        {"home z", [](PrinterControl& c, ProcessController& s) { s.MinPrintSpeedZ = 50; c.Home("Z"); },
+         {"G1 F70", "G1 Z-250 F70", "G92 Z0", "G1 Z1 F70", "G1 F50", "G1 Z-10 F50", "G92 Z0"}},
+        {"home all", [](PrinterControl& c, ProcessController&) { c.Home("ALL"); }, {"G28"}},
+        {"fan at 5 V", [](PrinterControl& c, ProcessController&) { c.SetFanSpeed(PrinterControl::FanValueFromVoltage(5)); },
+         {"M106 S106"}},
+        {"fan at 12 V", [](PrinterControl& c, ProcessController&) { c.SetFanSpeed(PrinterControl::FanValueFromVoltage(12)); },
+         {"M106 S255"}},
+        {"fan off", [](PrinterControl& c, ProcessController&) { c.SetFanSpeed(0); }, {"M107"}},
+        {"heater", [](PrinterControl& c, ProcessController&) { c.SetHeater(true, 200); c.SetHeater(true, 212.5f); c.SetHeater(false, 200); },
+         {"M104 S200", "M104 S212.5", "M104 S0"}},
+        {"power", [](PrinterControl& c, ProcessController&) { c.SetPower(true); c.SetPower(false); }, {"M80", "M81"}},
+        {"extruder", [](PrinterControl& c, ProcessController&) { c.RunExtruder(); },
+         {"G1 F3000", "G92 E0", "G1 E150", "G1 F1500.0", "G92 E0"}},
+        {"extruder reverse", [](PrinterControl& c, ProcessController&) { c.ExtruderForward = false; c.ExtruderLength = 20; c.RunExtruder(); },
+         {"G1 F3000", "G92 E0", "G1 E-20", "G1 F1500.0", "G92 E0"}},
+        {"3D GCode extruder toggles", [](PrinterControl& c, ProcessController& s) { s.Use3DGcode = true; c.RunExtruder(); c.RunExtruder(); c.RunExtruder(); },
+         {"M101", "M103", "M101"}},
+        {"debug bits", [](PrinterControl& c, ProcessController&) { c.SetDebugBit(4, false); c.SetDebugBit(8, true); },
+         {"M111 S3", "M111 S11"}},
+        {"custom button", [](PrinterControl& c, ProcessController& s) { s.CustomButtonTexts[2] = "G28 X0"; c.SendCustomButton(3); c.SendCustomButton(21); },
+         {"G28 X0"}},
+        {"typed line and test text", [](PrinterControl& c, ProcessController&) { c.SendTypedLine("M114"); c.SendButtonText("M115"); },
+         {"M114", "M115"}},
+    };
+    for (const Case& c : cases) {
+        PrinterRig rig;
+        RecordingAlerts alerts;
+        c.action(rig.control, rig.settings);
+        EXPECT_EQ(rig.ui.RawSent(), c.sent) << c.what;
+        EXPECT_TRUE(alerts.messages.empty()) << c.what;
+    }
+}
+
+TEST(ManualControl, UnknownAxesAndRefusalsWhilePrinting)
+{
+    PtyPair peer;
+    PrinterRig rig;
+    RecordingAlerts alerts;
+    rig.control.Home("x");
+    rig.control.Move("Q", 1);
+    rig.control.Goto("E", 1);
+    EXPECT_EQ(alerts.messages, (Lines{"Home called with unknown axis", "Move called with unknown axis",
+                                      "Goto called with unknown axis"}));
+    rig.control.BeginPrintJob();
+    EXPECT_EQ(alerts.messages.back(), "Not connected to printer.\nCannot start printing");
+    EXPECT_TRUE(rig.ui.RawSent().empty());
+
+    ASSERT_TRUE(rig.ConnectDirect(peer.SlavePath()));
+    rig.result.SetText("G1 X1\nG1 X2\nG1 X3\n");
+    rig.control.BeginPrintJob();
+    ASSERT_TRUE(rig.serial.IsPrinting());
+    alerts.messages.clear();
+    rig.ui.ClearLogs();
+    rig.control.Home("X");
+    rig.control.Move("X", 1);
+    rig.control.Goto("X", 1);
+    const int next = rig.serial.NextLine();
+    rig.control.ConnectAndPrint();
+    EXPECT_EQ(alerts.messages, (Lines{"Can't go home while printing", "Can't move manually while printing",
+                                      "Can't move manually while printing", "Already printing.\nCannot start printing"}));
+    EXPECT_TRUE(rig.ui.RawSent().empty());
+    EXPECT_TRUE(rig.serial.IsPrinting());
+    EXPECT_EQ(rig.serial.NextLine(), next);
+}
+
+std::string Numbered(const std::string& head) { return head + std::to_string(LineChecksum(head)); }
+
+TEST(PrintJob, StartPauseContinueFinish)
+{
+    PtyPair peer;
+    PrinterRig rig;
+    ASSERT_TRUE(rig.ConnectDirect(peer.SlavePath(), 4));
+    // Comment lines stay out, the empty line goes.
+    rig.result.SetText("; start\nG21\n\nG1 X1 ; move\n;skip\nG1 X2");
+    rig.control.BeginPrintJob();
+    auto state = rig.ui.Snapshot();
+    EXPECT_EQ(state.print.label, "Print");
+    EXPECT_TRUE(state.print.pressed);
+    EXPECT_FALSE(state.print.active);
+    EXPECT_EQ(state.pause.label, "Pause");
+    EXPECT_TRUE(state.pause.active);
+    EXPECT_EQ(state.progressMaximum, 4);
+    EXPECT_EQ(rig.serial.QueuedLines(), 4);
+
+    EXPECT_EQ(peer.ReadLine(10000), " N-1 M110 *15");
+    EXPECT_EQ(peer.ReadLine(10000), "M111 S7");
+    EXPECT_EQ(peer.ReadLine(10000), " N-1 M110 *15");
+    // The three commands before it still owe their "ok": one print line fits.
+    EXPECT_EQ(peer.ReadLine(10000), Numbered(" N0 G21 *"));
+    rig.serial.ParseReceived("ok\r\nok\r\n", 8);
+    EXPECT_EQ(peer.ReadLine(10000), Numbered(" N1  *"));
+    EXPECT_EQ(peer.ReadLine(10000), Numbered(" N2 G1 X1 *"));
+
+    rig.control.PausePrintJob();
+    state = rig.ui.Snapshot();
+    EXPECT_EQ(state.pause.label, "Continue");
+    EXPECT_TRUE(state.pause.pressed);
+    EXPECT_EQ(state.print.label, "Restart");
+    EXPECT_TRUE(state.print.active);
+    rig.serial.ParseReceived("ok\r\nok\r\nok\r\n", 12);  // lines in flight still answer; nothing is sent
+    EXPECT_TRUE(peer.ReadFor(150).empty());
+
+    rig.control.ContinuePrintJob();
+    EXPECT_EQ(peer.ReadLine(10000), Numbered(" N3 G1 X2 *"));
+    rig.serial.ParseReceived("ok\r\n", 4);  // line 2
+    EXPECT_TRUE(rig.serial.IsPrinting());
+    rig.serial.ParseReceived("ok\r\n", 4);  // line 3, the last
+    EXPECT_FALSE(rig.serial.IsPrinting());
+    state = rig.ui.Snapshot();
+    EXPECT_EQ(state.progressLabel, "Print done");
+    EXPECT_EQ(state.print.label, "Print");
+    EXPECT_FALSE(state.print.pressed);
+    EXPECT_TRUE(state.print.active);
+    EXPECT_FALSE(state.pause.active);
+    EXPECT_EQ(peer.ReadLine(10000), " N-1 M110 *15");
+}
+
+TEST(PrintJob, EdgesOfTheResultText)
+{
+    struct Case {
+        const char* text;
+        int queued;
+    } cases[] = {
+        {"; only\n;comments\n", 0},
+        {"", 0},
+        {"G\nG21\nG1 X1\n", 2},  // the walk starts at the line holding character 2
+        {"G21\r\nG1 X1\r\n", 2},
+    };
+    for (const Case& c : cases) {
+        PtyPair peer;
+        PrinterRig rig;
+        ASSERT_TRUE(rig.ConnectDirect(peer.SlavePath()));
+        rig.result.SetText(c.text);
+        rig.control.BeginPrintJob();
+        EXPECT_EQ(rig.ui.Snapshot().progressMaximum, c.queued) << c.text;
+        if (c.queued == 0) {
+            EXPECT_EQ(rig.ui.Snapshot().progressLabel, "Print done") << c.text;
+            EXPECT_FALSE(rig.serial.IsPrinting());
+        }
+    }
+}
+
+TEST(PrintJob, PauseWhileIdleChangesNothing)
+{
+    PrinterRig rig;
+    const auto before = rig.ui.Snapshot();
+    rig.control.PausePrintJob();
+    const auto after = rig.ui.Snapshot();
+    EXPECT_EQ(after.pause.label, before.pause.label);
+    EXPECT_EQ(after.print.label, before.print.label);
+    EXPECT_FALSE(rig.serial.IsPrinting());
+    EXPECT_TRUE(rig.ui.RawSent().empty());
+}
+
+TEST(SerialPorts, ProbeAndValidate)
+{
+    PtyPair device;
+    char pattern[] = "/tmp/corvane_dev_XXXXXX";
+    const std::string root = mkdtemp(pattern);
+    const std::string usb = root + "/ttyUSB0";
+    const std::string byId = root + "/serial/by-id/usb-Fake_Printer-if00";
+    ASSERT_EQ(symlink(device.SlavePath().c_str(), usb.c_str()), 0);
+    mkdir((root + "/serial").c_str(), 0755);
+    mkdir((root + "/serial/by-id").c_str(), 0755);
+    ASSERT_EQ(symlink(device.SlavePath().c_str(), byId.c_str()), 0);
+    // A plain file is no serial device.
+    { FILE* f = fopen((root + "/ttyACM0").c_str(), "w"); fclose(f); }
+
+    PrinterRig rig;
+    rig.control.DevRoot = root;
+    rig.control.ProbeSerialPorts();
+    EXPECT_EQ(rig.control.PortNames, (Lines{usb, byId}));
+    EXPECT_EQ(rig.ui.Snapshot().portNames, (Lines{usb, byId}));
+    EXPECT_EQ(rig.control.ValidatePortName(byId), byId);
+    EXPECT_EQ(rig.control.ValidatePortName(device.SlavePath()), device.SlavePath());  // a character device
+    EXPECT_EQ(rig.control.ValidatePortName("COM3"), usb);
+
+    unlink(usb.c_str());  // unplugged: still known, shown greyed
+    rig.control.ProbeSerialPorts();
+    EXPECT_EQ(rig.control.PortNames, (Lines{usb, byId}));
+    EXPECT_EQ(rig.control.PortPresent, (std::vector<bool>{false, true}));
+
+    PrinterRig empty;
+    empty.control.DevRoot = root + "/nothing";
+    EXPECT_EQ(empty.control.ValidatePortName("COM1"), "No ports found");
+
+    unlink(byId.c_str());
+    unlink((root + "/ttyACM0").c_str());
+    rmdir((root + "/serial/by-id").c_str());
+    rmdir((root + "/serial").c_str());
+    rmdir(root.c_str());
+}
+
+}  // namespace
