@@ -5,9 +5,11 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 900
 
-# The XML reader's fuzz target: built with clang and run briefly on the kept corpus.
+# The fuzz targets of the XML and STL readers: built with clang and run briefly
+# on their kept corpora.
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCORVANE_FUZZ=ON -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF >/dev/null
-cmake --build build-fuzz --target xml_load_fuzz -j"$(nproc)"
-mkdir -p build-fuzz/corpus
+cmake --build build-fuzz --target xml_load_fuzz stl_read_fuzz -j"$(nproc)"
+mkdir -p build-fuzz/corpus build-fuzz/stl_corpus
 build-fuzz/fuzz/xml_load_fuzz -runs=20000 build-fuzz/corpus fuzz/corpus
+build-fuzz/fuzz/stl_read_fuzz -runs=20000 -max_len=4096 build-fuzz/stl_corpus fuzz/stl_corpus
