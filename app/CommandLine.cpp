@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <cstdlib>
 #include <ostream>
 
 namespace {
@@ -8,7 +9,19 @@ bool IsValueOption(const std::string& a, std::string CommandLineOptions::*& fiel
     if (a == "-i" || a == "--input") { field = &CommandLineOptions::stl_input_file; return true; }
     if (a == "-o" || a == "--output") { field = &CommandLineOptions::gcode_output_file; return true; }
     if (a == "-s" || a == "--settings") { field = &CommandLineOptions::settings_file; return true; }
+    if (a == "--print") { field = &CommandLineOptions::print_gcode_file; return true; }
+    if (a == "--port") { field = &CommandLineOptions::print_port; return true; }
     return false;
+}
+
+// A baud rate is a whole positive number; anything else leaves the setting in charge.
+int ParseSpeed(const std::string& text)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value <= 0 || value > 4000000)
+        return 0;
+    return static_cast<int>(value);
 }
 }  // namespace
 
@@ -21,6 +34,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
         std::string CommandLineOptions::*field = nullptr;
         if (IsValueOption(a, field) && i + 1 < args.size()) {
             o.*field = args[++i];
+        } else if (a == "--speed" && i + 1 < args.size()) {
+            o.print_speed = ParseSpeed(args[++i]);
         } else if (a == "-t" || a == "--no-gui") {
             o.use_gui = false;
         } else if (a == "--help" || a == "-h" || a == "/?") {
@@ -42,6 +57,9 @@ void WriteUsage(std::ostream& out)
            "  -i, --input [file]     read file gcode to [file]\n"
            "  -o, --output [file]    output gcode to [file]\n"
            "  -s, --settings [file]  read render settings [file]\n"
+           "      --print [file]     print gcode [file] on the printer (with -t)\n"
+           "      --port [port]      the printer's serial port for --print\n"
+           "      --speed [baud]     baud rate for --print (default: the setting)\n"
            "  -h, --help             show this help\n"
            "\n"
            "Report problems and ask questions on the Corvane issue tracker.\n"

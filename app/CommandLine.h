@@ -9,6 +9,11 @@ struct CommandLineOptions {
     std::string stl_input_file;
     std::string gcode_output_file;
     std::string settings_file;
+    // Head-less printing: the GCode file, the printer's port and its baud rate
+    // (0 takes the m_iSerialSpeed setting).
+    std::string print_gcode_file;
+    std::string print_port;
+    int print_speed = 0;
     std::vector<std::string> files;
 };
 
