@@ -34,6 +34,8 @@ struct StreamCase {
     int lines;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
 FakePrinterOptions Faulty(FakePrinterOptions::Style style, bool okAfterResend, double dropOk = 0)
 {
     FakePrinterOptions o;
@@ -85,8 +87,9 @@ TEST_P(Streaming, EveryLineExactlyOnceInOrder)
     EXPECT_LE(host.maxInFlight, c.window);
     // A window no larger than the firmware's command buffer never overruns its
     // receive buffer, unless answers were lost and the window had to be guessed.
-    if (static_cast<size_t>(c.window) <= c.firmware.commandSlots && c.firmware.dropOkRate == 0)
+    if (static_cast<size_t>(c.window) <= c.firmware.commandSlots && c.firmware.dropOkRate == 0) {
         EXPECT_EQ(faults.overflows, 0);
+    }
     EXPECT_GT(faults.Faults(), 0);
     // Each fault costs a rewind or two, not a storm.
     EXPECT_LE(host.rewinds, 2 * faults.Faults() + 2);
