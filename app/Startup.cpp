@@ -6,6 +6,7 @@
 #include "app/ResultFile.h"
 #include "common/Alerts.h"
 #include "gcode/RemoveOutsideBox.h"
+#include "printer/HeadlessPrint.h"
 
 namespace {
 
@@ -23,6 +24,14 @@ public:
 
 int RunHeadless(const CommandLineOptions& options, AppController& controller)
 {
+    if (!options.print_gcode_file.empty()) {
+        HeadlessPrintOptions print;
+        print.gcodeFile = options.print_gcode_file;
+        print.port = options.print_port;
+        print.speed = options.print_speed;
+        print.settingsFile = options.settings_file;
+        return RunHeadlessPrint(controller.process, print);
+    }
     if (options.stl_input_file.empty())
         return kExitOk;
 
