@@ -22,8 +22,9 @@ TEST(Connection, ValidatesOnTheFirstReplyInEitherStyle)
         EXPECT_TRUE(rig.serial.WaitForConnectionEnd(20000));
         EXPECT_TRUE(rig.serial.IsConnected());
         EXPECT_TRUE(rig.ui.Snapshot().connectPressed);
-        if (style == FakePrinterOptions::Style::Sprinter)
-            EXPECT_TRUE(rig.RunUntil([&] { return rig.ui.Snapshot().currentTemp == "22"; }, 10000));  // "ok T:22 @:0 B:0"
+        if (style == FakePrinterOptions::Style::Sprinter) {  // "ok T:22 @:0 B:0"
+            EXPECT_TRUE(rig.RunUntil([&] { return rig.ui.Snapshot().currentTemp == "22"; }, 10000));
+        }
         EXPECT_FALSE(firmware.RawCommands().empty());
         EXPECT_EQ(firmware.RawCommands().front(), "M105");
     }
@@ -66,6 +67,24 @@ TEST(Connection, PortThatCannotOpen)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("Send >>Exception: open: No such file or directory:/dev/no-such-printer "),
               std::string::npos) << errors[0];
+}
+
+TEST(Connection, FailingCloseIsLoggedAndEndsIdle)
+{
+    PtyPair peer;
+    PrinterRig rig;
+    rig.serial.OpenConnection(peer.SlavePath(), 12345);  // no such baud rate: open fails half-way
+    EXPECT_TRUE(rig.ui.LogHas("Send >>Exception: "));
+    rig.ui.ClearLogs();
+    rig.serial.CloseConnection();
+    const std::vector<std::string> errors = rig.ui.Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Send >>Exception: Error while closing the device"), std::string::npos) << errors[0];
+    EXPECT_FALSE(rig.serial.IsConnected());
+    EXPECT_FALSE(rig.serial.IsConnecting());
+    EXPECT_FALSE(rig.ui.Snapshot().connectPressed);
+    // The next attempt starts from a fresh channel.
+    EXPECT_TRUE(rig.ConnectDirect(peer.SlavePath()));
 }
 
 TEST(Connection, LostPortEndsThePrint)

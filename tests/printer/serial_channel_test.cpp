@@ -84,6 +84,28 @@ TEST(SerialChannel, OpenAndCloseEdges)
     EXPECT_FALSE(channel.IsOpen());
 }
 
+TEST(SerialChannel, HalfOpenedPortThrowsOnCloseButNotOnDestruction)
+{
+    PtyPair pty;
+    {
+        RecordingChannel channel;
+        // The port opens, then the baud rate cannot be set: the handle stays, and so does the error.
+        EXPECT_THROW(channel.Open(pty.SlavePath(), 12345), boost::system::system_error);
+        EXPECT_TRUE(channel.IsOpen());
+        EXPECT_TRUE(channel.HasError());
+        try {
+            channel.Close();
+            ADD_FAILURE() << "Close must report the error";
+        } catch (const boost::system::system_error& e) {
+            EXPECT_STREQ(e.what(), "Error while closing the device");
+        }
+        EXPECT_FALSE(channel.IsOpen());
+    }
+    RecordingChannel dropped;
+    EXPECT_THROW(dropped.Open(pty.SlavePath(), 12345), boost::system::system_error);
+    // Its destructor runs the same Close at the end of the scope and must not throw.
+}
+
 TEST(SerialChannel, WritesArriveWholeAndInOrderMerged)
 {
     PtyPair pty;
