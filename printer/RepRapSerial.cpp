@@ -55,6 +55,8 @@ void RepRapSerial::Flush(Deferred& d)
         m_ui.SetProgress(d.progressValue, d.progressMaximum);
     if (!d.label.empty())
         m_ui.SetProgressLabel(d.label);
+    if (d.progress || !d.label.empty())
+        FlushLog();  // at most once a second, so a crash loses little of the log file
     if (d.finished) {
         m_ui.SetProgressLabel("Print done");
         FlushLog();
