@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -55,6 +56,36 @@ TEST(Connection, AttemptTimesOutAfterFivePolls)
     EXPECT_EQ(rig.ui.Texts("Sending:M81").size(), 0u);  // never connected: no power-off
     rig.timers.AdvanceTo(20000);
     EXPECT_EQ(rig.ui.Texts("Sending:M105").size(), 5u);
+}
+
+TEST(Connection, TemperaturePollChains)
+{
+    PtyPair peer;
+    PrinterRig rig(/*manualClock=*/true);
+    auto polls = [&] {
+        const std::vector<std::string> sent = rig.ui.RawSent();
+        return std::count(sent.begin(), sent.end(), "M105");
+    };
+    ASSERT_TRUE(rig.ConnectDirect(peer.SlavePath()));
+    rig.serial.CloseConnection();
+    ASSERT_TRUE(rig.ConnectDirect(peer.SlavePath()));  // each connection starts one more chain
+    rig.timers.AdvanceTo(999);
+    EXPECT_EQ(polls(), 0);
+    rig.timers.AdvanceTo(1000);
+    EXPECT_EQ(polls(), 2);
+    rig.timers.AdvanceTo(11000);  // without a window every 10 s
+    EXPECT_EQ(polls(), 4);
+    rig.serial.QueueLine("G1 X1");
+    rig.serial.BeginPrint();
+    rig.timers.AdvanceTo(21000);  // re-armed, but nothing sent while printing
+    EXPECT_EQ(polls(), 4);
+    rig.serial.PausePrinting();
+    rig.ui.SetTemperatureEnabled(false);
+    rig.timers.AdvanceTo(31000);  // "Enable" released: the chains end
+    EXPECT_EQ(polls(), 4);
+    rig.ui.SetTemperatureEnabled(true);
+    rig.timers.AdvanceTo(60000);
+    EXPECT_EQ(polls(), 4);
 }
 
 TEST(Connection, PortThatCannotOpen)
