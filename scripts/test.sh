@@ -13,3 +13,8 @@ cmake --build build-fuzz --target xml_load_fuzz stl_read_fuzz -j"$(nproc)"
 mkdir -p build-fuzz/corpus build-fuzz/stl_corpus
 build-fuzz/fuzz/xml_load_fuzz -runs=20000 build-fuzz/corpus fuzz/corpus
 build-fuzz/fuzz/stl_read_fuzz -runs=20000 -max_len=4096 build-fuzz/stl_corpus fuzz/stl_corpus
+
+# The printer protocol's tests again, under ThreadSanitizer.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_TSAN=ON -DCORVANE_BENCH=OFF >/dev/null
+cmake --build build-tsan --target printer_tests -j"$(nproc)"
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/printer/printer_tests
