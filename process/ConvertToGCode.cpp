@@ -23,6 +23,8 @@ namespace {
 // A model layer count beyond any printer; a smaller LayerThickness would only
 // run out of memory.
 constexpr double kMaxLayers = 1e6;
+// The closest hatch lines worth making, in mm.
+constexpr float kMinLineDistance = 0.01f;
 
 class ConversionFlag {
 public:
@@ -66,11 +68,17 @@ std::string ProcessController::CheckConversionSettings() const
         return "Cannot convert: the layer thickness must be greater than 0.";
     if (Max.z > Min.z && (double(Max.z) - double(Min.z)) / double(LayerThickness) > kMaxLayers)
         return "Cannot convert: the layer thickness is too small for the height of the project.";
+    // A positive spacing far below any nozzle would hatch for hours; 0 and less
+    // only lose the layer's infill, which the hatching itself reports.
+    const bool hatches = !ShellOnly && ShrinkQuality != 1;
+    if (hatches && ((InfillDistance > 0 && InfillDistance < kMinLineDistance) ||
+                    (AltInfillDistance > 0 && AltInfillDistance < kMinLineDistance)))
+        return "Cannot convert: the infill line distance must be at least 0.01 mm.";
     if (RaftEnable) {
-        if (RaftBaseLayerCount > 0 && !(RaftBaseDistance > 0))
-            return "Cannot convert: the raft base line distance must be greater than 0.";
-        if (RaftInterfaceLayerCount > 0 && !(RaftInterfaceDistance > 0))
-            return "Cannot convert: the raft interface line distance must be greater than 0.";
+        if (RaftBaseLayerCount > 0 && !(RaftBaseDistance >= kMinLineDistance))
+            return "Cannot convert: the raft base line distance must be at least 0.01 mm.";
+        if (RaftInterfaceLayerCount > 0 && !(RaftInterfaceDistance >= kMinLineDistance))
+            return "Cannot convert: the raft interface line distance must be at least 0.01 mm.";
     }
     return "";
 }

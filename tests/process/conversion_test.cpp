@@ -215,6 +215,9 @@ TEST(Conversion, SettingsThatCannotMakeLayersAreRefused)
         {"absurdly thin layers", [](ProcessController& p) { p.LayerThickness = 1e-9f; }},
         {"raft base distance", [](ProcessController& p) { p.RaftEnable = true; p.RaftBaseDistance = 0; }},
         {"raft interface distance", [](ProcessController& p) { p.RaftEnable = true; p.RaftInterfaceDistance = -1; }},
+        {"raft lines a micrometre apart", [](ProcessController& p) { p.RaftEnable = true; p.RaftBaseDistance = 1e-3f; }},
+        {"infill lines a micrometre apart", [](ProcessController& p) { p.InfillDistance = 1e-3f; }},
+        {"alternate infill a micrometre apart", [](ProcessController& p) { p.AltInfillDistance = 1e-6f; }},
     };
     for (const Case& c : cases) {
         ProcessController p;
