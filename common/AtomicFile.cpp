@@ -4,6 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+// The process's file-creation mask. The kernel only tells it by setting a new
+// one, so it is read once, at the first save, and kept.
+mode_t CreationMask()
+{
+    static const mode_t mask = [] {
+        const mode_t m = umask(0);
+        umask(m);
+        return m;
+    }();
+    return mask;
+}
+}  // namespace
+
 AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
 
 bool AtomicFileWriter::Open(const std::string& path)
@@ -16,9 +30,7 @@ bool AtomicFileWriter::Open(const std::string& path)
     if (fd < 0)
         return false;
     // mkstemp makes the file private; give it the mode a plain fopen would.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    fchmod(fd, 0666 & ~CreationMask());
     m_file = fdopen(fd, "wb");
     if (m_file == nullptr) {
         close(fd);
