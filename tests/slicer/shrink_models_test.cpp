@@ -6,27 +6,11 @@
 #include "SharedModels.h"
 #include "common/Diagnostics.h"
 #include "geometry/StlModel.h"
+#include "layer_material.h"
 #include "slicer/CuttingPlane.h"
 #include "slicer/TriangleHeightIndex.h"
 
 namespace {
-
-// Inside an odd number of the layer's outline and hole rings: the material.
-// Counted here on its own, apart from the slicer's tests.
-bool InMaterial(const CuttingPlane& plane, const Vector2f& p)
-{
-    bool inside = false;
-    for (const Poly& poly : plane.polygons) {
-        size_t n = poly.points.size();
-        for (size_t i = 0; i < n; ++i) {
-            const Vector2f& a = plane.vertices[poly.points[i]];
-            const Vector2f& b = plane.vertices[poly.points[(i + 1) % n]];
-            if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
-                inside = !inside;
-        }
-    }
-    return inside;
-}
 
 struct ShellStats {
     int layers = 0, shellRings = 0, corners = 0, outside = 0, infillPoints = 0;

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SharedModels.h"
+#include "common/Diagnostics.h"
+#include "geometry/StlModel.h"
+#include "layer_material.h"
+#include "slicer/CuttingPlane.h"
+#include "slicer/TriangleHeightIndex.h"
+
+namespace {
+
+struct InfillStats {
+    int layers = 0, segments = 0, outside = 0;
+    std::string firstOutside;
+};
+
+// Every layer at 0.4 mm with the default width 0.7, one shell, infill 2 mm
+// apart at 45 degrees turning 90 per layer. A segment whose midpoint lies
+// outside the material prints across a hole, a notch or beside the part.
+InfillStats HatchEveryLayer(const StlModel& model, int shrinkQuality)
+{
+    InfillStats stats;
+    TriangleHeightIndex index(model, Matrix4f::IDENTITY);
+    std::vector<uint32_t> scratch;
+    int layer = 0;
+    for (float z = model.Min.z + 0.2f; z < model.Max.z; z += 0.4f, ++layer) {
+        CuttingPlane plane;
+        index.Cut(z, plane, scratch);
+        bool linked;
+        {
+            DiagCapture quiet;  // linking remarks are not what this test is about
+            linked = plane.LinkSegments(z, 0.05f);
+        }
+        if (!linked)
+            continue;
+        ++stats.layers;
+        plane.ShrinkByQuality(shrinkQuality, 0.7f, 1, false);
+        std::vector<Vector2f> infill;
+        plane.CalcInFill(infill, layer, 2, 45, 90, false);
+        for (size_t k = 0; k + 1 < infill.size(); k += 2) {
+            ++stats.segments;
+            Vector2f mid = (infill[k] + infill[k + 1]) * 0.5f;
+            if (!InMaterial(plane, mid) && stats.outside++ == 0)
+                stats.firstOutside = "layer " + std::to_string(layer) + " at " + std::to_string(mid.x) + ", " +
+                                     std::to_string(mid.y);
+        }
+    }
+    return stats;
+}
+
+// The closed models, with the number of segments each algorithm may still
+// leave outside the material (measured, not wished for):
+// - the fast shrinking makes no effort against rings that cross themselves
+//   where the part is narrower than the shell depth, and the hatch then pairs
+//   its hits wrongly there;
+// - the Merrow shells have no union of rings: where a wall is thinner than
+//   the shells need, an outline and the hole beside it (or two sides of one
+//   ring) overlap and a few hits pair wrongly too.
+// Before the shells kept their rings on the material's side of thin walls,
+// Merrow left 144 segments outside on extruder_body and 54 on x_end_idler.
+struct ModelLimits {
+    const char* name;
+    int fastLimit;
+    int merrowLimit;
+};
+
+const ModelLimits kModels[] = {
+    {"xyz_cube.stl", 2, 0},      {"hinge.stl", 0, 0},          {"gearwheel.stl", 0, 0},
+    {"tardis.stl", 0, 4},        {"x_end_idler.stl", 8, 10},   {"m3x10_screw.stl", 0, 0},
+    {"extruder_body.stl", 1, 38}, {"armadillo.stl", 5, 1},
+};
+
+TEST(InfillModels, InfillSegmentsOfEveryLayerLieInTheMaterial)
+{
+    REQUIRE_SHARED_MODELS();
+    for (const ModelLimits& m : kModels) {
+        StlModel model;
+        ASSERT_TRUE(model.Read(SharedModelPath(m.name))) << m.name;
+        for (int quality : {0, 2}) {
+            SCOPED_TRACE(std::string(m.name) + (quality == 0 ? " fast" : " Merrow"));
+            InfillStats stats = HatchEveryLayer(model, quality);
+            EXPECT_GT(stats.layers, 10);
+            EXPECT_GT(stats.segments, 0);  // a layer without infill proves nothing
+            EXPECT_LE(stats.outside, quality == 0 ? m.fastLimit : m.merrowLimit)
+                << "of " << stats.segments << " segments; first " << stats.firstOutside;
+        }
+    }
+}
+
+}  // namespace
