@@ -61,7 +61,10 @@ void CuttingPlane::ShrinkMerrow(float extrudedMaterialWidth, int shellCount)
     LayerMaterial material(polygons, vertices);
     shells.push_back(ShrinkLayer(shells.back(), extrudedMaterialWidth * 0.5f));
     material.Trim(shells.back().polygons);
-    for (int s = 0; s < shellCount; ++s) {
+    // Once a layer has shrunk to nothing, every further one is empty as well:
+    // one empty layer prints and bounds exactly what any number of them would,
+    // and a huge shell count from a settings file then costs nothing.
+    for (int s = 0; s < shellCount && !shells.back().polygons.empty(); ++s) {
         shells.push_back(ShrinkLayer(shells.back(), extrudedMaterialWidth));
         material.Trim(shells.back().polygons);
     }

@@ -149,3 +149,20 @@ TEST(ShrinkByQuality, ChoosesTheAlgorithm)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShrinkMerrow, HugeShellCountStopsOnceNothingIsLeft)
+{
+    // 1e9 shells of a 20 mm square: all but the first few are empty, and
+    // making them one by one would take minutes and gigabytes.
+    CuttingPlane plane;
+    AddSquare(plane, 0, 0, 20, true);
+    plane.ShrinkMerrow(1.0f, 1000000000);
+    ASSERT_LE(plane.shells.size(), 15u);
+    EXPECT_TRUE(plane.shells.back().polygons.empty());
+    EXPECT_FALSE(plane.shells[plane.shells.size() - 2].polygons.empty());
+    EXPECT_TRUE(plane.offsetPolygons.empty()) << "the innermost layer is empty: no infill";
+}
+
+}  // namespace

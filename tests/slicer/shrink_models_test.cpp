@@ -51,7 +51,10 @@ ShellStats ShellEveryLayer(const StlModel& model)
             continue;
         ++stats.layers;
         plane.ShrinkMerrow(0.7f, 1);
-        EXPECT_EQ(plane.shells.size(), 3u);
+        // Outline, half width, one shell; the shrinking stops early only
+        // when a layer has shrunk to nothing.
+        EXPECT_GE(plane.shells.size(), 2u);
+        EXPECT_TRUE(plane.shells.size() == 3u || plane.shells.back().polygons.empty());
         for (size_t s = 1; s < plane.shells.size(); ++s)
             for (const auto& tree : plane.shells[s].polygons)
                 CountTree(plane, *tree, stats);
