@@ -210,8 +210,8 @@ void RepRapSerial::OpenConnection(const std::string& portName, int speed)
         channel->Open(portName, static_cast<unsigned>(speed));
     } catch (const std::exception& e) {
         LogCommunication(std::string("Exception: ") + e.what() + ":" + portName + "\n", true);
-        SetConnectionState(false, false);
         m_ui.SetConnectButtons(false);
+        SetConnectionState(false, false);
         return;
     }
     m_lastReceiveTick = SteadyMilliseconds();
@@ -224,8 +224,8 @@ void RepRapSerial::OpenConnection(const std::string& portName, int speed)
         });
         SendRawLine("M105");
     } else {
-        SetConnectionState(false, true);
         m_ui.SetConnectButtons(true);
+        SetConnectionState(false, true);
     }
     StartTemperaturePoll(1.0);
 }
@@ -306,8 +306,10 @@ void RepRapSerial::EndAttempt()
 {
     if (!m_connecting)
         return;
-    SetConnectionState(false, true);
+    // The buttons first: whoever waits for the end of the attempt finds the
+    // window already showing the connection.
     m_ui.SetConnectButtons(true);
+    SetConnectionState(false, true);
 }
 
 void RepRapSerial::StartTemperaturePoll(double seconds)

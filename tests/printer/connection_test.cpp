@@ -4,6 +4,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <unistd.h>
 
 #include "FakePrinter.h"
 #include "PrinterRig.h"
@@ -138,7 +139,8 @@ TEST(Connection, LostPortEndsThePrint)
 
 TEST(Connection, LogFileAndPowerOffOnClose)
 {
-    const std::string path = ::testing::TempDir() + "/corvane_connection_test.log";
+    // Named after the process, so that test runs side by side keep to their own file.
+    const std::string path = ::testing::TempDir() + "/corvane_connection_test_" + std::to_string(getpid()) + ".log";
     PtyPair peer;
     PrinterRig rig;
     rig.settings.FileLogginEnabled = true;

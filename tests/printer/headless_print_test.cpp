@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <fstream>
 #include <thread>
@@ -13,7 +15,8 @@ namespace {
 
 std::string WriteProgram(const std::string& name, int lines)
 {
-    const std::string path = ::testing::TempDir() + "/" + name;
+    // Named after the process too, so that test runs side by side keep to their own files.
+    const std::string path = ::testing::TempDir() + "/" + std::to_string(getpid()) + "_" + name;
     std::ofstream out(path);
     out << "; made by the test\n";
     for (int i = 0; i < lines; ++i)
