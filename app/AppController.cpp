@@ -48,8 +48,7 @@ bool AppController::ReadRFO(const std::string& filename)
     DiagWrite("Splitting: " + filename + "\n");
     DiagWrite(" folder: " + folder + "\n");
     DiagWrite(" file: " + FileNameOf(filename) + "\n");
-    // A project named without a folder lies in the working folder, not in "/".
-    const bool models = project.LoadStlFiles(folder.empty() ? "." : folder);
+    const bool models = project.LoadStlFiles(folder);
     process.CalcBoundingBoxAndCenter();
     return loaded && models;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchModels.h"
 #include "BenchTiming.h"
 #include "common/Diagnostics.h"
 #include "geometry/StlModel.h"
@@ -89,9 +90,7 @@ bool Bench(const std::string& path, float step)
         std::printf("%s: cannot read\n", path.c_str());
         return false;
     }
-    std::vector<float> heights;
-    for (float z = m.Min.z + step / 2; z < m.Max.z; z += step)
-        heights.push_back(z);
+    const std::vector<float> heights = LayerHeights(m, step);
 
     Linked linked = CutAndLink(m, heights);
     std::printf("%s: %zu triangles, %zu layers of %g mm\n", path.c_str(), m.triangles.size(), heights.size(), step);
@@ -105,22 +104,4 @@ bool Bench(const std::string& path, float step)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    float step = argc > 1 ? std::strtof(argv[1], nullptr) : 0.4f;
-    if (!(step > 0.01f)) {
-        std::fprintf(stderr, "layer thickness must be above 0.01 mm\n");
-        return 2;
-    }
-    std::vector<std::string> models;
-    for (int i = 2; i < argc; ++i)
-        models.push_back(argv[i]);
-    if (models.empty())
-        models = {"ultimaker_robot.stl", "armadillo.stl"};
-    bool ok = true;
-    for (std::string& name : models) {
-        std::string path = name.find('/') == std::string::npos ? std::string(CORVANE_SHARED_MODELS) + "/" + name : name;
-        ok = Bench(path, step) && ok;
-    }
-    return ok ? 0 : 1;
-}
+int main(int argc, char** argv) { return RunOverModels(argc, argv, Bench); }

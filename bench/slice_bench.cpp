@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchModels.h"
 #include "BenchTiming.h"
 #include "common/Diagnostics.h"
 #include "geometry/StlModel.h"
@@ -27,13 +28,6 @@
 #include "slicer/TriangleHeightIndex.h"
 
 namespace {
-
-std::vector<float> LayerHeights(const StlModel& m, float step)
-{
-    std::vector<float> z;
-    for (float h = m.Min.z + step / 2; h < m.Max.z; h += step) z.push_back(h);
-    return z;
-}
 
 bool SamePlanes(const CuttingPlane& a, const CuttingPlane& b)
 {
@@ -110,20 +104,4 @@ bool Bench(const std::string& path, float step)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    float step = argc > 1 ? std::strtof(argv[1], nullptr) : 0.4f;
-    if (!(step > 0.01f)) {
-        std::fprintf(stderr, "layer thickness must be above 0.01 mm\n");
-        return 2;
-    }
-    std::vector<std::string> models;
-    for (int i = 2; i < argc; ++i) models.push_back(argv[i]);
-    if (models.empty()) models = {"ultimaker_robot.stl", "armadillo.stl"};
-    bool ok = true;
-    for (std::string& name : models) {
-        if (name.find('/') == std::string::npos) name = std::string(CORVANE_SHARED_MODELS) + "/" + name;
-        ok = Bench(name, step) && ok;
-    }
-    return ok ? 0 : 1;
-}
+int main(int argc, char** argv) { return RunOverModels(argc, argv, Bench); }

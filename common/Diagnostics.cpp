@@ -10,6 +10,8 @@ std::mutex g_stdoutMutex;
 
 void WriteOut(std::string_view text)
 {
+    if (text.empty())
+        return;  // a layer that said nothing costs no lock and no flush
     if (t_capture != nullptr) {
         t_capture->append(text);
         return;

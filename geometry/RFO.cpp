@@ -20,7 +20,9 @@ bool RFO::LoadStlFiles(const std::string& folder)
     for (RFO_Object& object : objects)
         for (RFO_File& file : object.files) {
             file.stl = StlModel();
-            if (!file.stl.Read(folder + "/" + file.location)) {
+            // An empty folder is the working folder, not the root.
+            const std::string path = folder.empty() ? file.location : folder + "/" + file.location;
+            if (!file.stl.Read(path)) {
                 file.stl.Clear();
                 allRead = false;
             }

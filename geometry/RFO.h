@@ -52,7 +52,8 @@ public:
     // files are not read. On failure the message goes to standard output, the
     // model keeps what was read before, and the result is false.
     bool Load(const std::string& fileName);
-    // Reads every file's STL from folder + "/" + location. False when any
+    // Reads every file's STL from folder + "/" + location (the location alone
+    // for an empty folder, the working folder). False when any
     // could not be read; those stay empty.
     bool LoadStlFiles(const std::string& folder);
     // Writes the project file (".xml" appended when missing), replacing an

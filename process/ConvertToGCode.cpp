@@ -149,7 +149,7 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     for (float z = LayerThickness * 0.5f + Min.z; z < Max.z; z += LayerThickness) {
         heights.push_back(z);
         if (!(z + LayerThickness > z))
-            break;  // float z no longer moves; the check above keeps this out of reach
+            break;  // a project so far up that the float height no longer moves
     }
 
     emission.E = 0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "RecordingAlerts.h"
 #include "ScratchFolder.h"
 #include "SharedModels.h"
 #include "StlWriter.h"
@@ -154,19 +155,11 @@ TEST_F(StlReadTest, TruncatedBinaryKeepsTheWholeFacets)
     EXPECT_TRUE(m.triangles.empty());
 }
 
-class RecordingAlerts : public AlertSink {
-public:
-    void Alert(const std::string& message) override { messages.push_back(message); }
-    std::vector<std::string> messages;
-};
-
 TEST_F(StlReadTest, MissingFileFailsQuietly)
 {
     RecordingAlerts alerts;
-    AlertSink* old = SetAlertSink(&alerts);
     StlModel m;
     EXPECT_FALSE(m.Read(dir + "/nothing-here.stl"));
-    SetAlertSink(old);
     EXPECT_TRUE(alerts.messages.empty());
     EXPECT_TRUE(m.triangles.empty());
 }

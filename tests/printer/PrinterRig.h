@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingAlerts.h"
 #include "common/Alerts.h"
 #include "common/TextBuffer.h"
 #include "printer/PrinterControl.h"
@@ -78,17 +79,6 @@ private:
     mutable std::mutex m_logLock;
     std::vector<std::string> m_log, m_errors, m_echo;
     int m_tempUpdates = 0;
-};
-
-class RecordingAlerts : public AlertSink {
-public:
-    RecordingAlerts() : m_previous(SetAlertSink(this)) {}
-    ~RecordingAlerts() override { SetAlertSink(m_previous); }
-    void Alert(const std::string& message) override { messages.push_back(message); }
-    std::vector<std::string> messages;
-
-private:
-    AlertSink* m_previous;
 };
 
 struct PrinterRig {

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "RecordingAlerts.h"
 #include "StlWriter.h"
 #include "common/Alerts.h"
 #include "process/ProcessController.h"
@@ -195,16 +196,9 @@ TEST(Conversion, NoShellsNoInfillGivesFeedAndLayerChangeOnly)
     }
 }
 
-class RecordingAlerts : public AlertSink {
-public:
-    void Alert(const std::string& message) override { messages.push_back(message); }
-    std::vector<std::string> messages;
-};
-
 TEST(Conversion, SettingsThatCannotMakeLayersAreRefused)
 {
     RecordingAlerts alerts;
-    AlertSink* old = SetAlertSink(&alerts);
     struct Case {
         const char* what;
         void (*change)(ProcessController&);
@@ -233,7 +227,6 @@ TEST(Conversion, SettingsThatCannotMakeLayersAreRefused)
         ASSERT_EQ(alerts.messages.size(), 1u) << c.what;
         EXPECT_EQ(alerts.messages[0].rfind("Cannot convert", 0), 0u) << alerts.messages[0];
     }
-    SetAlertSink(old);
 }
 
 TEST(Conversion, EmptyProjectGivesStartAndEndTextOnly)

@@ -23,19 +23,7 @@ struct InfillStats {
 InfillStats HatchEveryLayer(const StlModel& model, int shrinkQuality)
 {
     InfillStats stats;
-    TriangleHeightIndex index(model, Matrix4f::IDENTITY);
-    std::vector<uint32_t> scratch;
-    int layer = 0;
-    for (float z = model.Min.z + 0.2f; z < model.Max.z; z += 0.4f, ++layer) {
-        CuttingPlane plane;
-        index.Cut(z, plane, scratch);
-        bool linked;
-        {
-            DiagCapture quiet;  // linking remarks are not what this test is about
-            linked = plane.LinkSegments(z, 0.05f);
-        }
-        if (!linked)
-            continue;
+    ForEachLinkedLayer(model, [&](CuttingPlane& plane, int layer) {
         ++stats.layers;
         plane.ShrinkByQuality(shrinkQuality, 0.7f, 1, false);
         std::vector<Vector2f> infill;
@@ -47,7 +35,7 @@ InfillStats HatchEveryLayer(const StlModel& model, int shrinkQuality)
                 stats.firstOutside = "layer " + std::to_string(layer) + " at " + std::to_string(mid.x) + ", " +
                                      std::to_string(mid.y);
         }
-    }
+    });
     return stats;
 }
 

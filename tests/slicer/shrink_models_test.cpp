@@ -36,19 +36,7 @@ void CountTree(const CuttingPlane& plane, const PolyLib::Polygon2f& p, ShellStat
 ShellStats ShellEveryLayer(const StlModel& model)
 {
     ShellStats stats;
-    TriangleHeightIndex index(model, Matrix4f::IDENTITY);
-    std::vector<uint32_t> scratch;
-    int layer = 0;
-    for (float z = model.Min.z + 0.2f; z < model.Max.z; z += 0.4f, ++layer) {
-        CuttingPlane plane;
-        index.Cut(z, plane, scratch);
-        bool linked;
-        {
-            DiagCapture quiet;  // linking remarks are not what this test is about
-            linked = plane.LinkSegments(z, 0.05f);
-        }
-        if (!linked)
-            continue;
+    ForEachLinkedLayer(model, [&](CuttingPlane& plane, int layer) {
         ++stats.layers;
         plane.ShrinkMerrow(0.7f, 1);
         // Outline, half width, one shell; the shrinking stops early only
@@ -66,7 +54,7 @@ ShellStats ShellEveryLayer(const StlModel& model)
         for (const Vector2f& p : infill)
             EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
         stats.infillPoints += int(infill.size());
-    }
+    });
     return stats;
 }
 
