@@ -47,6 +47,17 @@ private:
         m_out += letter;
         Number(value);
     }
+    // The command's code with all three axes of p; the tool now stands there.
+    void Target(const char* code, const Vector3f& p)
+    {
+        m_out += code;
+        Word(" X", p.x);
+        Word(" Y", p.y);
+        Word(" Z", p.z);
+        m_x = p.x;
+        m_y = p.y;
+        m_z = p.z;
+    }
     void Comment(const std::string& comment)
     {
         if (!comment.empty()) {
@@ -159,24 +170,14 @@ void TextWriter::Write(std::vector<Command>& commands, size_t i)
         AxisReset(c);
         break;
     case CommandKind::RapidMove:
-        Word("G0 X", c.where.x);
-        Word(" Y", c.where.y);
-        Word(" Z", c.where.z);
+        Target("G0", c.where);
         m_out += '\n';
-        m_x = c.where.x;
-        m_y = c.where.y;
-        m_z = c.where.z;
         break;
     case CommandKind::FullLinearMove:
-        Word("G1 X", c.where.x);
-        Word(" Y", c.where.y);
-        Word(" Z", c.where.z);
+        Target("G1", c.where);
         Word(" F", c.f);
         Comment(c.comment);
         m_out += '\n';
-        m_x = c.where.x;
-        m_y = c.where.y;
-        m_z = c.where.z;
         break;
     case CommandKind::ExtrusionStart:
     case CommandKind::ExtrusionStop:

@@ -177,16 +177,23 @@ void PrinterControl::Home(const std::string& axis)
     m_serial.SendRawLine("G92 " + axis + "0");
 }
 
-void PrinterControl::Move(const std::string& axis, float distance)
+bool PrinterControl::ManualMoveAllowed(const std::string& axis, const char* operation) const
 {
     if (m_serial.IsPrinting()) {
         ShowAlert("Can't move manually while printing");
-        return;
+        return false;
     }
     if (!AxisIsXYZ(axis)) {
-        ShowAlert("Move called with unknown axis");
-        return;
+        ShowAlert(std::string(operation) + " called with unknown axis");
+        return false;
     }
+    return true;
+}
+
+void PrinterControl::Move(const std::string& axis, float distance)
+{
+    if (!ManualMoveAllowed(axis, "Move"))
+        return;
     const std::string f = FormatFloat(axis == "Z" ? m_settings.MaxPrintSpeedZ : m_settings.MaxPrintSpeedXY);
     m_serial.SendRawLine("G91");
     m_serial.SendRawLine("G1 F" + f);
@@ -196,14 +203,8 @@ void PrinterControl::Move(const std::string& axis, float distance)
 
 void PrinterControl::Goto(const std::string& axis, float position)
 {
-    if (m_serial.IsPrinting()) {
-        ShowAlert("Can't move manually while printing");
+    if (!ManualMoveAllowed(axis, "Goto"))
         return;
-    }
-    if (!AxisIsXYZ(axis)) {
-        ShowAlert("Goto called with unknown axis");
-        return;
-    }
     const std::string f = FormatFloat(m_settings.MaxPrintSpeedXY);  // Z too
     m_serial.SendRawLine("G1 F" + f);
     m_serial.SendRawLine("G1 " + axis + FormatFloat(position) + " F" + f);

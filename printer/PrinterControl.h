@@ -51,6 +51,8 @@ public:
     std::string DevRoot = "/dev";
 
 private:
+    // False, with the alert the user sees, while printing or for an axis other than X, Y or Z.
+    bool ManualMoveAllowed(const std::string& axis, const char* operation) const;
     bool AxisIsXYZ(const std::string& axis) const;
 
     ProcessController& m_settings;
