@@ -137,8 +137,8 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     for (const RFO_Object& object : rfo.objects)
         for (const RFO_File& file : object.files) {
             Matrix4f T = FileTransform(object, file);
-            T.m[12] += PrintMargin.x + (RaftEnable ? RaftSize : 0.0f);
-            T.m[13] += PrintMargin.y + (RaftEnable ? RaftSize : 0.0f);
+            T.m[12] += PrintOffset.x;  // the margin, and the raft's border when it is on
+            T.m[13] += PrintOffset.y;
             placed.push_back({&file.stl, T});
         }
     std::vector<std::unique_ptr<TriangleHeightIndex>> indexes;
