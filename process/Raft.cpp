@@ -34,6 +34,11 @@ void ProcessController::MakeRaft(float& z)
         const float distance = base ? RaftBaseDistance : RaftInterfaceDistance;
         const float factor = base ? RaftMaterialPrDistanceRatio : RaftInterfaceMaterialPrDistanceRatio;
         bool reversed = false;
+        // Where the layer ends: the end of its last printed line. The hatch
+        // runs well past the rectangle, so the end of a last line that missed
+        // it can lie off the bed, and the layer's "Move Z" there would be
+        // dropped as outside the volume, printing the next layer at the same
+        // height. The centre stands in for a layer that printed nothing.
         Vector2f lastEnd = c;
         for (float t = -D; t < D; t += distance) {
             Vector2f P = c + d * D + p * t;
@@ -50,10 +55,8 @@ void ProcessController::MakeRaft(float& z)
             // A line through a corner meets two edges in one point: it only
             // touches the raft, prints nothing and keeps the direction.
             const bool crosses = count == 2 && !HatchPointsEqual(hits[0].point, hits[1].point);
-            if (!crosses) {
-                lastEnd = Q;
+            if (!crosses)
                 continue;
-            }
             if (hits[1].d < hits[0].d)
                 std::swap(hits[0], hits[1]);
             AddLine(Vector3f(hits[0].point.x, hits[0].point.y, z), Vector3f(hits[1].point.x, hits[1].point.y, z),

@@ -166,6 +166,29 @@ TEST(Conversion, RaftLiftsAndShiftsTheModel)
     }
 }
 
+TEST(Conversion, EveryRaftLayerKeepsItsMoveUp)
+{
+    // Footprints where the last hatch line of a raft layer misses the
+    // rectangle: each raft layer still ends on the bed with its two "Move Z"
+    // commands, so no layer is printed at the height of the one before.
+    for (const Vector3f& size : {Vector3f(50, 30, 2), Vector3f(30, 50, 2), Vector3f(10, 10, 2), Vector3f(80, 7, 2)}) {
+        ProcessController p;
+        PlaceBox(p, size);
+        p.RaftEnable = true;
+        Convert(p);
+        EXPECT_EQ(p.lastRemovedOutsideBox, 0u) << size.x << " x " << size.y;
+        std::vector<float> raftHeights;
+        for (const Command& c : p.gcode.commands) {
+            if (c.kind == CommandKind::AxisReset)
+                break;
+            if (c.kind == CommandKind::LayerChange && c.comment == "Move Z")
+                raftHeights.push_back(c.where.z);
+        }
+        ASSERT_EQ(raftHeights.size(), 3u) << size.x << " x " << size.y;
+        EXPECT_NEAR(raftHeights[2], 1.2f, 1e-4);
+    }
+}
+
 TEST(Conversion, RaftWithNoLayersOnlyResetsE)
 {
     ProcessController p;
