@@ -11,11 +11,11 @@
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
 #include "common/ParallelFor.h"
+#include "gcode/MakeGcode.h"
 #include "gcode/MakeText.h"
 #include "gcode/RemoveOutsideBox.h"
-#include "process/AltInfillLayers.h"
-#include "process/LayerSlicing.h"
 #include "process/ProcessController.h"
+#include "process/StageSettings.h"
 #include "slicer/TriangleHeightIndex.h"
 
 namespace {
@@ -41,21 +41,6 @@ struct PlacedFile {
 };
 
 }  // namespace
-
-EmissionSettings ProcessController::CurrentEmissionSettings() const
-{
-    EmissionSettings s;
-    s.MinPrintSpeedXY = MinPrintSpeedXY;
-    s.MaxPrintSpeedXY = MaxPrintSpeedXY;
-    s.MinPrintSpeedZ = MinPrintSpeedZ;
-    s.DistanceToReachFullSpeed = DistanceToReachFullSpeed;
-    s.extrusionFactor = extrusionFactor;
-    s.InfillMultiplier = InfillMultiplier;
-    s.UseIncrementalEcode = UseIncrementalEcode;
-    s.Use3DGcode = Use3DGcode;
-    s.EnableAcceleration = EnableAcceleration;
-    return s;
-}
 
 Matrix4f ProcessController::FileTransform(const RFO_Object& object, const RFO_File& file) const
 {
@@ -106,19 +91,7 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
 
     const int layerCount =
         static_cast<int>(std::ceil((LayerThickness * 0.5f + Max.z) / LayerThickness));
-    LayerSlicingSettings slicing;
-    slicing.Optimization = Optimization;
-    slicing.ShellOnly = ShellOnly;
-    slicing.ShrinkQuality = ShrinkQuality;
-    slicing.ExtrudedMaterialWidth = ExtrudedMaterialWidth;
-    slicing.DisplayCuttingPlane = DisplayCuttingPlane;
-    slicing.ShellCount = ShellCount;
-    slicing.InfillDistance = InfillDistance;
-    slicing.AltInfillDistance = AltInfillDistance;
-    slicing.InfillRotation = InfillRotation;
-    slicing.InfillRotationPrLayer = InfillRotationPrLayer;
-    slicing.DisplayDebuginFill = DisplayDebuginFill;
-    slicing.altInfillLayers = ParseAltInfillLayers(AltInfillLayers, layerCount);
+    const LayerSlicingSettings slicing = MakeLayerSlicingSettings(*this, layerCount);
 
     emission.StartConversion();
     PrintOffset = PrintMargin;
@@ -153,10 +126,10 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     }
 
     emission.E = 0;
-    const EmissionSettings emissionSettings = CurrentEmissionSettings();
+    const EmissionSettings emissionSettings = MakeEmissionSettings(*this);
     const unsigned threads = conversionThreads > 0 ? conversionThreads : HardwareThreads();
     const size_t files = placed.size();
-    const size_t window = std::max<size_t>(8, size_t(threads) * 4);
+    const size_t window = std::max<size_t>(8, size_t(threads) * 4);  // layers sliced side by side
     std::vector<PreparedLayer> prepared;
     bool fanOn = false;
 
@@ -179,7 +152,7 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
             for (size_t file = 0; file < files; ++file) {
                 PreparedLayer& part = prepared[(layer - first) * files + file];
                 DiagWrite(part.diagnostics);
-                part.plane.MakeGcode(part.infill, commands, part.plane.Z, emissionSettings, emission);
+                MakeGcode(part.plane, part.infill, commands, part.plane.Z, emissionSettings, emission);
                 part = PreparedLayer();  // release the layer as soon as it is written
             }
             if (FanThreshold >= 0) {
