@@ -81,6 +81,16 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
         return false;
     }
     ConversionFlag running(m_converting);
+    // The window handles its events between layers and may change settings
+    // meanwhile; the conversion keeps to the settings it started with.
+    const Settings snapshot = settings();
+    // What a stop request restores: the program, and the emitter state that
+    // carries from one conversion to the next.
+    std::vector<Command> previousProgram;
+    previousProgram.swap(gcode.commands);
+    const EmissionState previousEmission = emission;
+    const Vector3f previousOffset = PrintOffset;
+    const size_t previousRemoved = lastRemovedOutsideBox;
     lastRemovedOutsideBox = 0;
 
     if (progress) {
@@ -96,7 +106,6 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     emission.StartConversion();
     PrintOffset = PrintMargin;
     std::vector<Command>& commands = gcode.commands;
-    commands.clear();
     float zOffset = PrintMargin.z;
 
     if (RaftEnable) {
@@ -155,8 +164,8 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
                 MakeGcode(part.plane, part.infill, commands, part.plane.Z, emissionSettings, emission);
                 part = PreparedLayer();  // release the layer as soon as it is written
             }
-            if (FanThreshold >= 0) {
-                const bool wanted = emission.E - layerStartE < FanThreshold;
+            if (snapshot.FanThreshold >= 0) {
+                const bool wanted = emission.E - layerStartE < snapshot.FanThreshold;
                 if (wanted != fanOn) {
                     fanOn = wanted;
                     commands.emplace_back(fanOn ? CommandKind::CoolingFanOn : CommandKind::CoolingFanOff,
@@ -164,17 +173,25 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
                 }
             }
         }
+        if (progress && progress->StopRequested()) {
+            gcode.commands.swap(previousProgram);
+            emission = previousEmission;
+            PrintOffset = previousOffset;
+            lastRemovedOutsideBox = previousRemoved;
+            progress->SetLabel("Stopped");
+            return false;
+        }
     }
     if (fanOn)
         commands.emplace_back(CommandKind::CoolingFanOff, Vector3f(-1, -1, -1), 0.0f, -1.0f);
 
-    lastRemovedOutsideBox = RemoveOutsideBox(commands, m_fVolume);
+    lastRemovedOutsideBox = RemoveOutsideBox(commands, snapshot.m_fVolume);
     output.clear();
     GCodeTextOptions text;
-    text.UseIncrementalEcode = UseIncrementalEcode;
-    text.Use3DGcode = Use3DGcode;
-    text.antioozeDistance = EnableAntiooze ? AntioozeDistance : 0.0f;
-    text.antioozeSpeed = AntioozeSpeed;
+    text.UseIncrementalEcode = snapshot.UseIncrementalEcode;
+    text.Use3DGcode = snapshot.Use3DGcode;
+    text.antioozeDistance = snapshot.EnableAntiooze ? snapshot.AntioozeDistance : 0.0f;
+    text.antioozeSpeed = snapshot.AntioozeSpeed;
     MakeText(commands, output, startText, layerText, endText, text);
 
     if (progress)

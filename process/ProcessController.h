@@ -80,8 +80,12 @@ public:
     // layer text after every layer change, end text). False, with an alert and
     // nothing changed, when a conversion is already running or the settings
     // cannot make layers (a layer thickness or raft line distance of 0 or less).
+    // False, with the program and `output` as they were, when the progress
+    // sink asks to stop; that is looked at after each window of layers.
     bool ConvertToGCode(const std::string& startText, const std::string& layerText,
                         std::string& output, const std::string& endText);
+    // True from the start of ConvertToGCode until it returns.
+    bool IsConverting() const { return m_converting; }
     // Recomputes Min, Max, Center and Zoom from the placed files.
     void CalcBoundingBoxAndCenter();
     // Appends the raft's commands and raises z by its height.
