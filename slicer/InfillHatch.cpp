@@ -4,6 +4,7 @@
 #include "common/Diagnostics.h"
 #include "slicer/CuttingPlane.h"
 #include "slicer/HatchHit.h"
+#include "slicer/HatchLines.h"
 
 namespace {
 
@@ -47,17 +48,26 @@ void CuttingPlane::CalcInFill(std::vector<Vector2f>& result, int layerNumber, fl
     const double degrees = 3.14159265358979323846 / 180.0;
     float alpha = static_cast<float>(rotation * degrees) +
                   static_cast<float>(static_cast<double>(static_cast<unsigned>(layerNumber)) * rotationPerLayer * degrees);
-    Vector2f dir(std::cos(alpha), std::sin(alpha));
-    Vector2f normal(-std::sin(alpha), std::cos(alpha));
-    Vector2f center = (Min + Max) * 0.5f;
+    HatchLines lines;
+    lines.dir = Vector2f(std::cos(alpha), std::sin(alpha));
+    lines.normal = Vector2f(-std::sin(alpha), std::cos(alpha));
+    lines.center = (Min + Max) * 0.5f;
+    lines.s = s;
+    lines.first = -s;
+    lines.spacing = spacing;
+    lines.count = 1;  // the first line is always made
+    while (lines.Offset(lines.count) < s)
+        ++lines.count;
+
+    if (clipInfill) {
+        ClipHatchLines(lines, offsetPolygons, offsetVertices, result);
+        return;
+    }
 
     std::vector<HatchHit> hits;  // per call, so layers can be hatched side by side
-    for (long k = 0;; ++k) {
-        float t = -s + static_cast<float>(k) * spacing;
-        if (k > 0 && !(t < s))
-            break;
-        Vector2f p1 = center + dir * s + normal * t;
-        Vector2f p2 = center - dir * s + normal * t;
+    for (long k = 0; k < lines.count; ++k) {
+        Vector2f p1 = lines.Start(k);
+        Vector2f p2 = lines.End(k);
 
         hits.clear();
         for (const Poly& polygon : offsetPolygons) {

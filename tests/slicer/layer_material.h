@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,40 @@ inline bool InMaterial(const CuttingPlane& plane, const Vector2f& p)
         }
     }
     return inside;
+}
+
+// Whether segments a-b and c-d cross or touch (exact orientation signs in
+// double, so the test does not share the slicer's float predicates).
+inline bool SegmentsMeet(const Vector2f& a, const Vector2f& b, const Vector2f& c, const Vector2f& d)
+{
+    auto side = [](const Vector2f& p, const Vector2f& q, const Vector2f& r) {
+        double v = (double(q.x) - p.x) * (double(r.y) - p.y) - (double(q.y) - p.y) * (double(r.x) - p.x);
+        return (v > 0) - (v < 0);
+    };
+    auto within = [](float p, float q, float r) { return std::min(p, q) <= r && r <= std::max(p, q); };
+    const int s1 = side(a, b, c), s2 = side(a, b, d), s3 = side(c, d, a), s4 = side(c, d, b);
+    if (s1 * s2 < 0 && s3 * s4 < 0)
+        return true;
+    auto onSegment = [&](const Vector2f& p, const Vector2f& q, const Vector2f& r) {
+        return within(p.x, q.x, r.x) && within(p.y, q.y, r.y);
+    };
+    return (s1 == 0 && onSegment(a, b, c)) || (s2 == 0 && onSegment(a, b, d)) ||
+           (s3 == 0 && onSegment(c, d, a)) || (s4 == 0 && onSegment(c, d, b));
+}
+
+// The whole segment a-b in the material: both ends inside, and no edge of
+// the layer's rings crossed or touched on the way.
+inline bool SegmentInMaterial(const CuttingPlane& plane, const Vector2f& a, const Vector2f& b)
+{
+    if (!InMaterial(plane, a) || !InMaterial(plane, b))
+        return false;
+    for (const Poly& poly : plane.polygons) {
+        size_t n = poly.points.size();
+        for (size_t i = 0; i < n; ++i)
+            if (SegmentsMeet(a, b, plane.vertices[poly.points[i]], plane.vertices[poly.points[(i + 1) % n]]))
+                return false;
+    }
+    return true;
 }
 
 // Every layer of the model at 0.4 mm, cut through a height index and linked;
