@@ -12,9 +12,11 @@ namespace {
 // touches the wall all the way round, where a mitred corner would stand off
 // by up to d (1 / cos(theta / 2) - 1) and leave a gap. Convex corners of the
 // material stay sharp either way (there the offset edges simply meet).
-// The arcs are chords no farther than this from the true circle: a tenth of
-// what the outlines themselves may stray, and about 26 points to a full
-// circle at the depth of a 0.7 mm wide shell.
+// The arcs are chords that stray from the true circle by this much: a tenth
+// of what the outlines themselves may stray, about 26 points to a full circle
+// at the depth of a 0.7 mm wide shell. (The library ends an arc with a step
+// up to one and a half as wide as the others, so its last chord may stray by
+// up to 2.25 times as much: below 0.006 mm.)
 constexpr double kArcTolerance = 0.0025;
 
 // The clipping library's ring (counter-clockwise for an outline, clockwise

@@ -48,20 +48,10 @@ InfillStats HatchEveryLayer(const StlModel& model, int shrinkQuality)
         }
         if (!whole)
             return;
-        std::vector<const PolyLib::Polygon2f*> rings;
-        for (size_t s = 1; s + 1 < plane.shells.size(); ++s)
-            for (const auto& tree : plane.shells[s].polygons)
-                rings.push_back(tree.get());
-        for (size_t r = 0; r < rings.size(); ++r) {
-            for (const auto& child : rings[r]->holes)
-                rings.push_back(child.get());
-            for (const auto& child : rings[r]->islands)
-                rings.push_back(child.get());
-            const std::vector<Vector2f>& v = rings[r]->vertices;
+        for (const std::vector<Vector2f>& v : PrintedRings(plane))
             for (size_t i = 0; i < v.size(); ++i)
                 if (!SegmentInMaterial(plane, v[i], v[(i + 1) % v.size()]))
                     CountOutside(stats, layer, v[i]);
-        }
     });
     return stats;
 }

@@ -6,12 +6,6 @@ using PolyLib::Polygon2f;
 
 namespace {
 
-float Side(const Polygon2f& p)
-{
-    Box b = BoundsOf(p.vertices);
-    return b.x1 - b.x0;
-}
-
 TEST(ShrinkMerrow, SquareGivesTheOutlineAndThreeShells)
 {
     CuttingPlane plane;
