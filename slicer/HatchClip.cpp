@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
+#include "common/Diagnostics.h"
 #include "slicer/ClipperPaths.h"
 #include "slicer/CuttingPlane.h"
 #include "slicer/HatchLines.h"
@@ -73,13 +75,19 @@ void ClipHatchLines(const HatchLines& lines, const std::vector<Poly>& boundary, 
     if (open.empty())
         return;
 
-    ClipperLib::Clipper clip;
-    clip.AddPaths(open, ClipperLib::ptSubject, false);
-    clip.AddPaths(region, ClipperLib::ptClip, true);
-    ClipperLib::PolyTree tree;
-    clip.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
     ClipperLib::Paths inside;
-    ClipperLib::OpenPathsFromPolyTree(tree, inside);
+    try {
+        ClipperLib::Clipper clip;
+        clip.AddPaths(open, ClipperLib::ptSubject, false);
+        clip.AddPaths(region, ClipperLib::ptClip, true);
+        ClipperLib::PolyTree tree;
+        clip.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+        ClipperLib::OpenPathsFromPolyTree(tree, inside);
+    } catch (const std::exception& e) {
+        // A guard only: the grid keeps far inside the library's range.
+        DiagPrintf("Infill could not be clipped: %s\n", e.what());
+        return;
+    }
 
     // The library keeps no record of which line a piece came from: the
     // piece's offset across the lines tells, as they lie spacing apart.

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <exception>
 #include <memory>
 
+#include "common/Diagnostics.h"
 #include "slicer/ClipperPaths.h"
 #include "slicer/CuttingPlane.h"
 #include "slicer/ShellLayers.h"
@@ -49,39 +51,63 @@ void AddOutline(const ClipperLib::PolyNode& outline, const ClipperGrid& grid, Po
     list.push_back(std::move(tree));
 }
 
-}  // namespace
-
-void CuttingPlane::ShrinkNice(float extrudedMaterialWidth, int shellCount)
+// Appends the shell layers at half a width, one and a half and so on, each
+// offset from the material itself rather than from the ring before it, so
+// the depths add no rounding of their own. The offset is a union, so walls
+// thinner than a ring needs simply leave no ring there.
+void ShellsByOffset(CuttingPlane& plane, float width, int shellCount)
 {
-    shells.push_back(OutlineLayer(*this));
-
     // The material is what lies inside an odd number of rings: a hole is a
     // hole by where it lies, whatever way the cut happened to orient it. The
     // union resolves overlaps and orients every ring as the offset needs.
-    const ClipperGrid grid = ClipperGrid::Around(vertices);
+    const ClipperGrid grid = ClipperGrid::Around(plane.vertices);
     ClipperLib::Paths material;
     {
         ClipperLib::Clipper merge;
-        merge.AddPaths(grid.Rings(polygons, vertices), ClipperLib::ptSubject, true);
+        merge.AddPaths(grid.Rings(plane.polygons, plane.vertices), ClipperLib::ptSubject, true);
         merge.Execute(ClipperLib::ctUnion, material, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
     }
     ClipperLib::ClipperOffset offset(2.0, kArcTolerance * ClipperGrid::kUnitsPerMm);
     offset.AddPaths(material, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
 
-    // Every ring is offset from the material itself rather than from the ring
-    // before it, so the depths add no rounding of their own. The offset is a
-    // union, so walls thinner than a ring needs simply leave no ring there.
     ClipperLib::PolyTree rings;
-    for (int s = 0; s <= std::max(shellCount, 0) && (s == 0 || !shells.back().polygons.empty()); ++s) {
-        const double depth = extrudedMaterialWidth * (0.5 + s);
+    for (int s = 0; s <= std::max(shellCount, 0) && (s == 0 || !plane.shells.back().polygons.empty()); ++s) {
+        const double depth = width * (0.5 + s);
         offset.Execute(rings, -depth * ClipperGrid::kUnitsPerMm);
         PolyLib::PolygonLayer layer;
-        layer.Z = Z;
+        layer.Z = plane.Z;
         for (const ClipperLib::PolyNode* outline : rings.Childs)
             AddOutline(*outline, grid, layer.polygons);
-        shells.push_back(std::move(layer));
+        plane.shells.push_back(std::move(layer));
+    }
+}
+
+}  // namespace
+
+void CuttingPlane::ShrinkNice(float extrudedMaterialWidth, int shellCount)
+{
+    shells.push_back(OutlineLayer(*this));
+    clipInfill = true;
+    // Wider than any nozzle by far, and still well inside the library's range.
+    const float kWidestShell = 1000;
+    if (!(extrudedMaterialWidth > 0 && extrudedMaterialWidth < kWidestShell)) {
+        DiagPrintf("Extrusion width %g is not a width to offset by: no shells for the layer at z=%g\n",
+                   extrudedMaterialWidth, Z);
+        shells.emplace_back();
+        shells.back().Z = Z;
+        return;
     }
 
+    try {
+        ShellsByOffset(*this, extrudedMaterialWidth, shellCount);
+    } catch (const std::exception& e) {
+        // The library refuses coordinates beyond its range; the grid keeps
+        // far inside it, so this is a guard, not a path.
+        DiagPrintf("Shells of the layer at z=%g could not be offset: %s\n", Z, e.what());
+        if (shells.size() < 2) {
+            shells.emplace_back();
+            shells.back().Z = Z;
+        }
+    }
     AppendBoundary(shells.back(), offsetPolygons, offsetVertices);
-    clipInfill = true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "layer_material.h"
@@ -205,6 +206,29 @@ TEST(ShrinkNice, ClearShrinkHatchesTheNextBoundaryAsBefore)
     std::vector<Vector2f> refilled;
     again.CalcInFill(refilled, 1, 2, 45, 90, false);
     EXPECT_EQ(refilled, fast);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShrinkNice, WidthThatCannotBeOffsetGivesNoShellsAndSaysSo)
+{
+    for (float width : {0.0f, -0.7f, NAN, INFINITY, 1e30f}) {
+        SCOPED_TRACE(width);
+        CuttingPlane plane;
+        AddSquare(plane, 0, 0, 20, true);
+        std::string said;
+        {
+            DiagCapture capture;
+            plane.ShrinkNice(width, 1);
+            said = capture.Text();
+        }
+        EXPECT_NE(said.find("no shells"), std::string::npos) << said;
+        ASSERT_EQ(plane.shells.size(), 2u);
+        EXPECT_TRUE(plane.shells[1].polygons.empty());
+        EXPECT_TRUE(plane.offsetPolygons.empty());
+    }
 }
 
 }  // namespace
