@@ -12,8 +12,8 @@ namespace {
 // simplification to 0.0125 - 0.025 mm.
 constexpr float kOptimizeMaxDeviation = 0.025f;
 
-// Whether every original point from position from + 1 up to to - 1 (going
-// round the ring of n) lies within the deviation bound of the chord a-b.
+// Whether every point of the ring as linked from position from + 1 up to
+// to - 1 (going round) lies within the deviation bound of the chord a-b.
 bool ChordCovers(const std::vector<Vector2f>& vertices, const std::vector<int>& original, size_t from, size_t to,
                  const Vector2f& a, const Vector2f& b)
 {
@@ -38,33 +38,49 @@ bool ChordCovers(const std::vector<Vector2f>& vertices, const std::vector<int>& 
 void CuttingPlane::Optimize(float tolerance)
 {
     constexpr size_t kFewestPoints = 3;
-    std::vector<size_t> origin;  // per kept point: its position in the polygon as linked
+    // The walk over the ring in the order the points come, with the points
+    // still kept linked both ways: taking one out costs nothing, and each
+    // point is known by its position in the ring as linked.
+    std::vector<size_t> before, after;
+    std::vector<char> kept;
     for (Poly& poly : polygons) {
         std::vector<int>& pts = poly.points;
-        if (pts.size() <= kFewestPoints)
+        const size_t total = pts.size();
+        if (total <= kFewestPoints)
             continue;
-        const std::vector<int> original = pts;
-        origin.resize(pts.size());
-        for (size_t i = 0; i < origin.size(); ++i)
-            origin[i] = i;
-        size_t j = 0;
-        while (pts.size() > kFewestPoints && j < pts.size() + 1) {
-            const size_t n = pts.size();
-            const size_t ip = (j + n - 1) % n, ic = j % n, in = (j + 1) % n;
+        before.resize(total);
+        after.resize(total);
+        kept.assign(total, 1);
+        for (size_t i = 0; i < total; ++i) {
+            before[i] = (i + total - 1) % total;
+            after[i] = (i + 1) % total;
+        }
+        // Position j of the walk is point cur; it runs once round and looks
+        // at position 0 again at the end.
+        size_t n = total, j = 0, cur = 0;
+        while (n > kFewestPoints && j < n + 1) {
+            const size_t ip = before[cur], in = after[cur];
             const Vector2f& prev = vertices[pts[ip]];
-            const Vector2f& cur = vertices[pts[ic]];
+            const Vector2f& point = vertices[pts[cur]];
             const Vector2f& next = vertices[pts[in]];
-            Vector2f d1 = cur - prev;
-            Vector2f d2 = next - cur;
+            Vector2f d1 = point - prev;
+            Vector2f d2 = next - point;
             d1.normalize();
             d2.normalize();
-            if ((d1 - d2).lengthSquared() < tolerance &&
-                ChordCovers(vertices, original, origin[ip], origin[in], prev, next)) {
-                pts.erase(pts.begin() + std::ptrdiff_t(ic));
-                origin.erase(origin.begin() + std::ptrdiff_t(ic));
+            if ((d1 - d2).lengthSquared() < tolerance && ChordCovers(vertices, pts, ip, in, prev, next)) {
+                after[ip] = in;
+                before[in] = ip;
+                kept[cur] = 0;
+                --n;
             } else {
                 ++j;
             }
+            cur = in;
         }
+        size_t out = 0;
+        for (size_t i = 0; i < total; ++i)
+            if (kept[i])
+                pts[out++] = pts[i];
+        pts.resize(out);
     }
 }
