@@ -300,17 +300,20 @@ TEST(Conversion, BoundingBoxOfPlacedFiles)
 
 TEST(Conversion, SameTextForAnyThreadCount)
 {
-    std::string first;
-    for (unsigned threads : {1u, 2u, 5u}) {
-        ProcessController p;
-        PlaceBox(p, Vector3f(20, 15, 6));
-        PlaceBox(p, Vector3f(5, 5, 8));
-        p.rfo.objects[1].transform.transform.setTranslation(Vector3f(40, 3, 0));
-        p.conversionThreads = threads;
-        const std::string text = Convert(p);
-        if (first.empty())
-            first = text;
-        EXPECT_EQ(text, first) << threads << " threads";
+    for (int quality = 0; quality <= 2; ++quality) {
+        std::string first;
+        for (unsigned threads : {1u, 2u, 5u}) {
+            ProcessController p;
+            PlaceBox(p, Vector3f(20, 15, 6));
+            PlaceBox(p, Vector3f(5, 5, 8));
+            p.rfo.objects[1].transform.transform.setTranslation(Vector3f(40, 3, 0));
+            p.conversionThreads = threads;
+            p.ShrinkQuality = quality;
+            const std::string text = Convert(p);
+            if (first.empty())
+                first = text;
+            EXPECT_EQ(text, first) << threads << " threads, shrink quality " << quality;
+        }
     }
 }
 
