@@ -55,7 +55,7 @@ std::string ProcessController::CheckConversionSettings() const
         return "Cannot convert: the layer thickness is too small for the height of the project.";
     // A positive spacing far below any nozzle would hatch for hours; 0 and less
     // only lose the layer's infill, which the hatching itself reports.
-    const bool hatches = !ShellOnly && ShrinkQuality != 1;
+    const bool hatches = !ShellOnly;
     if (hatches && ((InfillDistance > 0 && InfillDistance < kMinLineDistance) ||
                     (AltInfillDistance > 0 && AltInfillDistance < kMinLineDistance)))
         return "Cannot convert: the infill line distance must be at least 0.01 mm.";

@@ -29,8 +29,9 @@ void PrepareLayer(const TriangleHeightIndex& index, float z, float printZ, int l
     out.plane.Z = printZ;
 
     out.infill.clear();
+    // Shell Only leaves out the infill; the shells are what it is for.
+    out.plane.ShrinkByQuality(settings.ShrinkQuality, settings.ExtrudedMaterialWidth, settings.ShellCount);
     if (!settings.ShellOnly) {
-        out.plane.ShrinkByQuality(settings.ShrinkQuality, settings.ExtrudedMaterialWidth, settings.ShellCount);
         const auto& alt = settings.altInfillLayers;
         const bool useAlt = std::find(alt.begin(), alt.end(), layerNumber) != alt.end();
         out.plane.CalcInFill(out.infill, layerNumber,

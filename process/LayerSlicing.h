@@ -13,7 +13,7 @@ class TriangleHeightIndex;
 struct LayerSlicingSettings {
     float Optimization;
     bool ShellOnly;
-    int ShrinkQuality;  // 0 fast, 1 none, 2 Merrow
+    int ShrinkQuality;  // 0 fast, 1 Nice, 2 Merrow
     float ExtrudedMaterialWidth;
     int ShellCount;
     float InfillDistance;
@@ -31,7 +31,8 @@ struct PreparedLayer {
 };
 
 // Cuts the model at z and links the cut; while linking fails the cut is taken
-// again 0.1 mm higher. Then shells and infill unless ShellOnly. The plane's Z
-// is printZ (the height the layer is printed at, whatever the retries did).
+// again 0.1 mm higher. Then the shells, and the infill unless ShellOnly. The
+// plane's Z is printZ (the height the layer is printed at, whatever the
+// retries did).
 void PrepareLayer(const TriangleHeightIndex& index, float z, float printZ, int layerNumber,
                   const LayerSlicingSettings& settings, PreparedLayer& out);

@@ -56,7 +56,7 @@ struct Settings {
     // Slicing
     bool ShellOnly = false;
     int ShellCount = 1;
-    int ShrinkQuality = 0;  // 0 fast, 1 none, 2 Merrow; stored as ShrinkFast/ShrinkNice/ShrinkMerrow
+    int ShrinkQuality = 0;  // 0 fast, 1 Nice, 2 Merrow; stored as ShrinkFast/ShrinkNice/ShrinkMerrow
     float ExtrudedMaterialWidth = 0.7f;
     float LayerThickness = 0.4f;
     float InfillMultiplier = 1.0f;

@@ -40,11 +40,12 @@ public:
     float Z = 0;                     // height of the layer
     std::vector<Poly> offsetPolygons;      // boundary inside which infill is hatched
     std::vector<Vector2f> offsetVertices;  // points of offsetPolygons
+    bool clipInfill = false;  // hatch lines are clipped against offsetPolygons as a region (ShrinkNice)
 
     // Empties lines, vertices, polygons, the offset boundary and the lookup;
     // shells, Min, Max and Z stay.
     void Clear();
-    // Empties the offset boundary only.
+    // Empties the offset boundary only (and forgets how it is to be hatched).
     void ClearShrink();
     // Index of a known point within 0.001 mm, or the index of p newly appended.
     int AddVertex(const Vector2f& p);
@@ -62,7 +63,8 @@ public:
     // number is odd or an end has no partner within 1 mm.
     bool CleanupConnectSegments();
     // Removes points whose two edges turn by less than the tolerance
-    // (|d1 - d2|^2 of the unit edge directions); never leaves fewer than three.
+    // (|d1 - d2|^2 of the unit edge directions) where the shortcut stays within
+    // 0.025 mm of every point it replaces; never leaves fewer than three.
     void Optimize(float tolerance);
     // Sets poly's center and its hole flag (by the turn at its rightmost point).
     void CalcHoleAndCenter(Poly& poly) const;
@@ -74,10 +76,14 @@ public:
     // shells: the outline tree, then layers at width/2 and every width further
     // in, shellCount of them; the innermost becomes offsetPolygons.
     void ShrinkMerrow(float extrudedMaterialWidth, int shellCount);
+    // The same layers as ShrinkMerrow, as exact offsets of the material (the
+    // polygon-clipping library): rings never cross and thin walls leave none.
+    // The infill is then clipped against the innermost layer.
+    void ShrinkNice(float extrudedMaterialWidth, int shellCount);
     // Every tree of layer offset by x, as a new layer at this plane's Z.
     PolyLib::PolygonLayer ShrinkLayer(const PolyLib::PolygonLayer& layer, float x) const;
     // Runs the shrinking chosen by ShrinkQuality: 0 ShrinkFast (with half the
-    // width), 1 none (no shells, no infill boundary), 2 ShrinkMerrow.
+    // width), 1 ShrinkNice, 2 ShrinkMerrow.
     void ShrinkByQuality(int shrinkQuality, float extrudedMaterialWidth, int shellCount);
     // Appends the infill hatching inside offsetPolygons to result, as point
     // pairs: lines spacing apart at rotation + layer x rotationPerLayer degrees

@@ -4,6 +4,8 @@ void CuttingPlane::ShrinkByQuality(int shrinkQuality, float extrudedMaterialWidt
 {
     if (shrinkQuality == 0)
         ShrinkFast(extrudedMaterialWidth * 0.5f, shellCount);
+    else if (shrinkQuality == 1)
+        ShrinkNice(extrudedMaterialWidth, shellCount);
     else if (shrinkQuality == 2)
         ShrinkMerrow(extrudedMaterialWidth, shellCount);
     // Any other quality makes no shells and no infill boundary.

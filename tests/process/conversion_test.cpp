@@ -201,22 +201,47 @@ TEST(Conversion, RaftWithNoLayersOnlyResetsE)
     EXPECT_NEAR(LayerHeights(p).front(), 0.2f, 1e-5);
 }
 
-TEST(Conversion, NoShellsNoInfillGivesFeedAndLayerChangeOnly)
+TEST(Conversion, ShellOnlyPrintsTheShellsOfEveryAlgorithmAndNoInfill)
 {
-    for (int mode = 0; mode < 2; ++mode) {
-        ProcessController p;
-        PlaceBox(p, Vector3f(10, 10, 2));
-        if (mode == 0)
-            p.ShellOnly = true;
-        else
-            p.ShrinkQuality = 1;
-        Convert(p);
-        EXPECT_EQ(p.gcode.commands.size(), 2 * LayerHeights(p).size()) << "mode " << mode;
-        for (size_t i = 0; i < p.gcode.commands.size(); i += 2) {
-            EXPECT_EQ(p.gcode.commands[i].kind, CommandKind::FeedRateOnly);
-            EXPECT_EQ(p.gcode.commands[i + 1].kind, CommandKind::LayerChange);
+    // A 10 x 10 box with one shell of width 0.7: its shell is a square ring
+    // 0.35 mm inside the outline, printed along x and y; its infill runs at
+    // 45 and 135 degrees.
+    for (int quality = 0; quality <= 2; ++quality)
+        for (bool shellOnly : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "quality " << quality << (shellOnly ? ", shell only" : ""));
+            ProcessController p;
+            PlaceBox(p, Vector3f(10, 10, 2));
+            p.ShrinkQuality = quality;
+            p.ShellOnly = shellOnly;
+            Convert(p);
+            const float x0 = p.PrintMargin.x + 0.35f, x1 = p.PrintMargin.x + 9.65f;
+            const float y0 = p.PrintMargin.y + 0.35f, y1 = p.PrintMargin.y + 9.65f;
+            auto near = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+            int shell = 0, infill = 0;
+            Vector3f at;
+            float e = 0;  // the running total
+            for (const Command& c : p.gcode.commands) {
+                if (!c.IsMove())
+                    continue;
+                const bool extrudes = c.e > e + 1e-6f;
+                if (extrudes && std::fabs(c.where.x - at.x) > 0.01f && std::fabs(c.where.y - at.y) > 0.01f) {
+                    ++infill;
+                } else if (extrudes) {
+                    ++shell;
+                    EXPECT_TRUE(near(c.where.x, x0) || near(c.where.x, x1) || near(c.where.y, y0) ||
+                                near(c.where.y, y1)) << c.where.x << " " << c.where.y;
+                }
+                at = c.where;
+                if (c.e != -1)
+                    e = c.e;
+            }
+            const int layers = static_cast<int>(LayerHeights(p).size());
+            EXPECT_GE(shell, 4 * layers);
+            if (shellOnly)
+                EXPECT_EQ(infill, 0);
+            else
+                EXPECT_GE(infill, 4 * layers);
         }
-    }
 }
 
 TEST(Conversion, SettingsThatCannotMakeLayersAreRefused)
@@ -275,17 +300,20 @@ TEST(Conversion, BoundingBoxOfPlacedFiles)
 
 TEST(Conversion, SameTextForAnyThreadCount)
 {
-    std::string first;
-    for (unsigned threads : {1u, 2u, 5u}) {
-        ProcessController p;
-        PlaceBox(p, Vector3f(20, 15, 6));
-        PlaceBox(p, Vector3f(5, 5, 8));
-        p.rfo.objects[1].transform.transform.setTranslation(Vector3f(40, 3, 0));
-        p.conversionThreads = threads;
-        const std::string text = Convert(p);
-        if (first.empty())
-            first = text;
-        EXPECT_EQ(text, first) << threads << " threads";
+    for (int quality = 0; quality <= 2; ++quality) {
+        std::string first;
+        for (unsigned threads : {1u, 2u, 5u}) {
+            ProcessController p;
+            PlaceBox(p, Vector3f(20, 15, 6));
+            PlaceBox(p, Vector3f(5, 5, 8));
+            p.rfo.objects[1].transform.transform.setTranslation(Vector3f(40, 3, 0));
+            p.conversionThreads = threads;
+            p.ShrinkQuality = quality;
+            const std::string text = Convert(p);
+            if (first.empty())
+                first = text;
+            EXPECT_EQ(text, first) << threads << " threads, shrink quality " << quality;
+        }
     }
 }
 

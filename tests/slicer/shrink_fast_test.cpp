@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "layer_material.h"
 #include "shrink_planes.h"
 
 namespace {
@@ -88,6 +89,63 @@ TEST(ShrinkFast, NearlyReversingCornersStayNearTheirCorner)
     // Ordinary corners are placed exactly as before: the square's corner at (10, 0).
     EXPECT_NEAR(ring[6].x, 10 - d, 1e-5f);
     EXPECT_NEAR(ring[6].y, d, 1e-5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShrinkFast, NearlyStraightCornersAndShortEdgesKeepTheDepth)
+{
+    // A 20 x 10 outline whose bottom edge bends at its middle by the given
+    // turn, outwards (a convex corner) or inwards (a concave one). Below a
+    // hundredth of a radian the unit directions of the two edges differ by
+    // little more than their rounding, and their difference points anywhere.
+    const float d = 0.35f;
+    for (double turn : {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2})
+        for (int side : {-1, 1}) {
+            SCOPED_TRACE(testing::Message() << "turn " << turn << (side < 0 ? " out" : " in"));
+            const float sag = float(side * 10 * std::tan(turn / 2));
+            CuttingPlane plane;
+            AddRing(plane, {{0, 0}, {0, 10}, {20, 10}, {20, 0}, {10, sag}});
+            plane.ShrinkFast(d, 1);
+            for (const Vector2f& p : OffsetRingPoints(plane, 0))
+                EXPECT_NEAR(DistanceToOutlines(plane, p), d, 1e-4) << p.x << " " << p.y;
+            const Vector2f bend = OffsetRingPoints(plane, 0)[4];
+            EXPECT_NEAR(bend.x, 10, 1e-4);
+            EXPECT_NEAR(bend.y, sag + d, 1e-4);
+        }
+
+    // A corner repeated (an edge of length 0) and one a cut's rounding away
+    // (0.0004 mm): each copy takes the corner's own point.
+    for (float gap : {0.0f, 0.0004f}) {
+        SCOPED_TRACE(testing::Message() << "edge of " << gap);
+        CuttingPlane plane;
+        AddRing(plane, {{0, 0}, {0, 10}, {gap, 10}, {10, 10}, {10, 0}});
+        plane.ShrinkFast(d, 1);
+        const std::vector<Vector2f> ring = OffsetRingPoints(plane, 0);
+        for (int k : {1, 2}) {
+            EXPECT_NEAR(ring[k].x, d + (k == 2 ? gap : 0), 1e-4);
+            EXPECT_NEAR(ring[k].y, 10 - d, 1e-4);
+        }
+        for (const Vector2f& p : ring)
+            EXPECT_NEAR(DistanceToOutlines(plane, p), d, 1e-4);
+    }
+}
+
+TEST(ShrinkFast, CircleOf256PointsGivesARingAtTheDepth)
+{
+    const double kPi = 3.14159265358979323846;
+    for (double r : {1.0, 10.0, 80.0}) {
+        CuttingPlane plane;
+        std::vector<Vector2f> ring;
+        for (int i = 0; i < 256; ++i)
+            ring.emplace_back(float(100 + r * std::cos(-2 * kPi * i / 256)), float(100 + r * std::sin(-2 * kPi * i / 256)));
+        AddRing(plane, ring);
+        plane.ShrinkFast(0.35f, 1);
+        for (const Vector2f& p : OffsetRingPoints(plane, 0))
+            EXPECT_NEAR(DistanceToOutlines(plane, p), 0.35, 1e-4) << "radius " << r;
+    }
 }
 
 }  // namespace
