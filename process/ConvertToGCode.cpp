@@ -141,9 +141,10 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
             T.m[13] += PrintOffset.y;
             placed.push_back({&file.stl, T});
         }
+    const unsigned threads = conversionThreads > 0 ? conversionThreads : HardwareThreads();
     std::vector<std::unique_ptr<TriangleHeightIndex>> indexes;
     for (const PlacedFile& p : placed)
-        indexes.push_back(std::make_unique<TriangleHeightIndex>(*p.model, p.transform));
+        indexes.push_back(std::make_unique<TriangleHeightIndex>(*p.model, p.transform, threads));
 
     std::vector<float> heights;
     for (float z = LayerThickness * 0.5f + Min.z; z < Max.z; z += LayerThickness) {
@@ -154,7 +155,6 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
 
     emission.E = 0;
     const EmissionSettings emissionSettings = CurrentEmissionSettings();
-    const unsigned threads = conversionThreads > 0 ? conversionThreads : HardwareThreads();
     const size_t files = placed.size();
     const size_t window = std::max<size_t>(8, size_t(threads) * 4);
     std::vector<PreparedLayer> prepared;
