@@ -13,7 +13,7 @@ namespace {
 // triangle among many tiny ones) from asking for unbounded memory.
 constexpr size_t kMaxBands = size_t(1) << 20;
 // Below this many triangles the index is built on one thread.
-constexpr size_t kMinTrianglesPerChunk = 32768;
+constexpr size_t kMinTrianglesPerChunk = 8192;
 }  // namespace
 
 TriangleHeightIndex::TriangleHeightIndex(const StlModel& model, const Matrix4f& T, unsigned threads)
@@ -46,7 +46,7 @@ TriangleHeightIndex::TriangleHeightIndex(const StlModel& model, const Matrix4f& 
             const Triangle& t = model.triangles[i];
             // Transformed exactly as the cut transforms them, so that the band
             // test and the cut agree on every corner.
-            float a = (T * t.V1).z, b = (T * t.V2).z, c = (T * t.V3).z;
+            float a = T.TransformZ(t.V1), b = T.TransformZ(t.V2), c = T.TransformZ(t.V3);
             if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) {
                 m_low[i] = m_high[i] = NAN;  // left out of every band
                 slice.unbounded.push_back(uint32_t(i));
