@@ -285,13 +285,13 @@ TEST(Conversion, SameProgramAndTextForAnyThreadCountOverManyWindows)
     for (unsigned threads : {1u, 2u, 3u, 4u, 8u}) {
         SCOPED_TRACE(threads);
         ProcessController p;
-        PlaceBox(p, Vector3f(20, 15, 30));
-        PlaceBox(p, Vector3f(10, 10, 12));
-        p.rfo.objects[1].transform.transform.setTranslation(Vector3f(40, 3, 0));
+        PlaceBox(p, Vector3f(80, 60, 30));  // wide: long windows, written in pieces
+        PlaceBox(p, Vector3f(40, 40, 12));
+        p.rfo.objects[1].transform.transform.setTranslation(Vector3f(100, 3, 0));
         PlaceBox(p, Vector3f(6, 6, 6));
         p.rfo.objects[2].transform.transform.setTranslation(Vector3f(187, 3, 0));
         p.RaftEnable = true;
-        p.FanThreshold = 250;  // layers extrude about 320 below 6 mm, 285 below 12 and 205 above
+        p.FanThreshold = 3000;  // layers extrude about 3590 below 12 mm and 2630 above
         p.EnableAntiooze = true;
         p.conversionThreads = threads;
         p.CalcBoundingBoxAndCenter();
