@@ -7,10 +7,17 @@
 #include <thread>
 #include <vector>
 
+namespace {
+std::atomic<unsigned> threadLimit{0};
+}  // namespace
+
 unsigned HardwareThreads()
 {
-    return std::max(1u, std::thread::hardware_concurrency());
+    const unsigned limit = threadLimit.load();
+    return limit > 0 ? limit : std::max(1u, std::thread::hardware_concurrency());
 }
+
+void SetThreadLimit(unsigned threads) { threadLimit = threads; }
 
 void ParallelFor(size_t count, unsigned threads, const std::function<void(size_t)>& work)
 {
@@ -45,4 +52,19 @@ void ParallelFor(size_t count, unsigned threads, const std::function<void(size_t
         t.join();
     if (error)
         std::rethrow_exception(error);
+}
+
+size_t ChunkCount(size_t count, unsigned threads, size_t minChunk)
+{
+    if (count == 0) return 0;
+    const size_t byCount = std::max<size_t>(1, count / std::max<size_t>(1, minChunk));
+    return std::min<size_t>(byCount, std::max(1u, threads));
+}
+
+size_t ParallelChunks(size_t count, unsigned threads, size_t minChunk,
+                      const std::function<void(size_t chunk, size_t begin, size_t end)>& work)
+{
+    const size_t chunks = ChunkCount(count, threads, minChunk);
+    ParallelFor(chunks, threads, [&](size_t c) { work(c, count * c / chunks, count * (c + 1) / chunks); });
+    return chunks;
 }

@@ -12,5 +12,9 @@
 // complete.
 size_t RemoveOutsideBox(std::vector<Command>& commands, const Vector3f& volume);
 
+// The same for the commands from `first` on, without the diagnostic line, for
+// a list that is filtered piece by piece as it grows.
+size_t RemoveOutsideBoxFrom(std::vector<Command>& commands, size_t first, const Vector3f& volume);
+
 // "Removed 3 moves outside the build volume 200 x 200 x 140 mm." without a line end.
 std::string OutsideBoxMessage(size_t removed, const Vector3f& volume);

@@ -29,5 +29,7 @@ private:
     // Fills the triangles from an open text file; returns true on error.
     bool ReadAscii(std::FILE* file);
     void ReadBinary(std::FILE* file);
+    // One binary facet (50 bytes) into t, its corners widening the box.
+    void DecodeFacet(const unsigned char* facet, Triangle& t);
     void Widen(const Vector3f& v);
 };

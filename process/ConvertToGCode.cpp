@@ -6,12 +6,15 @@
 // is the same byte for byte whatever the number of threads.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <memory>
 
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
 #include "common/ParallelFor.h"
-#include "gcode/MakeGcode.h"
+#include "gcode/EmitLayer.h"
+#include "gcode/LayerSegments.h"
 #include "gcode/MakeText.h"
 #include "gcode/RemoveOutsideBox.h"
 #include "process/ProcessController.h"
@@ -33,6 +36,13 @@ public:
 
 private:
     bool& m_flag;
+};
+
+// One layer of one file, sliced and gathered, waiting for its turn to be emitted.
+struct GatheredLayer {
+    float z = 0;
+    LayerSegments segments;
+    std::string diagnostics;
 };
 
 struct PlacedFile {
@@ -123,9 +133,10 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
             T.m[13] += PrintOffset.y;
             placed.push_back({&file.stl, T});
         }
+    const unsigned threads = conversionThreads > 0 ? conversionThreads : HardwareThreads();
     std::vector<std::unique_ptr<TriangleHeightIndex>> indexes;
     for (const PlacedFile& p : placed)
-        indexes.push_back(std::make_unique<TriangleHeightIndex>(*p.model, p.transform));
+        indexes.push_back(std::make_unique<TriangleHeightIndex>(*p.model, p.transform, threads));
 
     std::vector<float> heights;
     for (float z = LayerThickness * 0.5f + Min.z; z < Max.z; z += LayerThickness) {
@@ -136,21 +147,66 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
 
     emission.E = 0;
     const EmissionSettings emissionSettings = MakeEmissionSettings(*this);
-    const unsigned threads = conversionThreads > 0 ? conversionThreads : HardwareThreads();
     const size_t files = placed.size();
     const size_t window = std::max<size_t>(8, size_t(threads) * 4);  // layers sliced side by side
-    std::vector<PreparedLayer> prepared;
-    bool fanOn = false;
-
-    for (size_t first = 0; first < heights.size(); first += window) {
+    // The slicing threads also gather each layer's toolpaths, which needs
+    // nothing but the layer; only their order and the moves carry state.
+    auto sliceWindow = [&](size_t first, std::vector<GatheredLayer>& gathered, unsigned workers) {
         const size_t last = std::min(heights.size(), first + window);
-        prepared.assign((last - first) * files, PreparedLayer());
-        ParallelFor(prepared.size(), threads, [&](size_t k) {
+        gathered.assign((last - first) * files, GatheredLayer());
+        ParallelFor(gathered.size(), workers, [&](size_t k) {
             const size_t layer = first + k / files;
             const size_t file = k % files;
+            PreparedLayer prepared;
             PrepareLayer(*indexes[file], heights[layer], zOffset + heights[layer],
-                         static_cast<int>(layer), slicing, prepared[k]);
+                         static_cast<int>(layer), slicing, prepared);
+            gathered[k].z = prepared.plane.Z;
+            gathered[k].segments = GatherLayerSegments(prepared.plane, prepared.infill, prepared.plane.Z);
+            gathered[k].diagnostics = std::move(prepared.diagnostics);
         });
+    };
+
+    GCodeTextOptions textOptions;
+    textOptions.UseIncrementalEcode = snapshot.UseIncrementalEcode;
+    textOptions.Use3DGcode = snapshot.Use3DGcode;
+    textOptions.antioozeDistance = snapshot.EnableAntiooze ? snapshot.AntioozeDistance : 0.0f;
+    textOptions.antioozeSpeed = snapshot.AntioozeSpeed;
+
+    // Three stages run side by side: the slicing threads prepare window w + 1
+    // while this thread emits window w and the text thread writes window
+    // w - 1. Emission and text each stay in layer order on one thread, so the
+    // output is the same whatever the number of threads. The program grows
+    // only on the text thread, in a list of its own that becomes the program
+    // at the end: the window may draw the program between layers.
+    std::vector<Command> program, emitted, writing;
+    emitted.swap(commands);  // the raft's commands, when there is a raft, go out first
+    std::string text;  // swapped into output once complete, so a stop leaves output as it was
+    GCodeTextStream writer(text, startText, layerText, textOptions);
+    size_t removed = 0;
+    // The text of a window is written in pieces side by side; the pieces
+    // briefly share the cores with the slicing of the next window.
+    const unsigned textThreads = std::max(1u, threads / 2);
+    auto writeWindow = [&](std::vector<Command>& emitted) {
+        removed += RemoveOutsideBoxFrom(emitted, 0, snapshot.m_fVolume);
+        program.insert(program.end(), std::make_move_iterator(emitted.begin()),
+                       std::make_move_iterator(emitted.end()));
+        writer.WriteReady(program, textThreads);
+    };
+    const bool textThread = threads > 2;
+    const unsigned slicers = threads - (textThread ? 2 : 1);
+
+    std::vector<GatheredLayer> current, next;
+    std::future<void> nextWindow, textOfWindow;
+    auto finishText = [&] {
+        if (textOfWindow.valid()) textOfWindow.get();  // also passes on what the writing threw
+    };
+    bool fanOn = false;
+    if (!heights.empty()) sliceWindow(0, current, threads);
+    for (size_t first = 0; first < heights.size(); first += window) {
+        const size_t last = std::min(heights.size(), first + window);
+        const bool more = last < heights.size();
+        if (more && threads > 1)
+            nextWindow = std::async(std::launch::async, sliceWindow, last, std::ref(next), slicers);
 
         for (size_t layer = first; layer < last; ++layer) {
             if (progress) {
@@ -159,21 +215,36 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
             }
             const float layerStartE = emission.E;
             for (size_t file = 0; file < files; ++file) {
-                PreparedLayer& part = prepared[(layer - first) * files + file];
+                GatheredLayer& part = current[(layer - first) * files + file];
                 DiagWrite(part.diagnostics);
-                MakeGcode(part.plane, part.infill, commands, part.plane.Z, emissionSettings, emission);
-                part = PreparedLayer();  // release the layer as soon as it is written
+                EmitLayer(std::move(part.segments), emitted, part.z, emissionSettings, emission);
+                part = GatheredLayer();  // release the layer as soon as it is emitted
             }
             if (snapshot.FanThreshold >= 0) {
                 const bool wanted = emission.E - layerStartE < snapshot.FanThreshold;
                 if (wanted != fanOn) {
                     fanOn = wanted;
-                    commands.emplace_back(fanOn ? CommandKind::CoolingFanOn : CommandKind::CoolingFanOff,
-                                          Vector3f(-1, -1, -1), 0.0f, -1.0f);
+                    emitted.emplace_back(fanOn ? CommandKind::CoolingFanOn : CommandKind::CoolingFanOff,
+                                         Vector3f(-1, -1, -1), 0.0f, -1.0f);
                 }
             }
         }
+        finishText();
+        writing.swap(emitted);
+        emitted.clear();
+        if (textThread)
+            textOfWindow = std::async(std::launch::async, writeWindow, std::ref(writing));
+        else
+            writeWindow(writing);
+        if (more) {
+            if (nextWindow.valid())
+                nextWindow.get();  // also passes on what the slicing threw
+            else
+                sliceWindow(last, next, threads);
+            current.swap(next);
+        }
         if (progress && progress->StopRequested()) {
+            finishText();
             gcode.commands.swap(previousProgram);
             emission = previousEmission;
             PrintOffset = previousOffset;
@@ -182,17 +253,17 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
             return false;
         }
     }
+    finishText();
     if (fanOn)
-        commands.emplace_back(CommandKind::CoolingFanOff, Vector3f(-1, -1, -1), 0.0f, -1.0f);
+        emitted.emplace_back(CommandKind::CoolingFanOff, Vector3f(-1, -1, -1), 0.0f, -1.0f);
+    writeWindow(emitted);
 
-    lastRemovedOutsideBox = RemoveOutsideBox(commands, snapshot.m_fVolume);
-    output.clear();
-    GCodeTextOptions text;
-    text.UseIncrementalEcode = snapshot.UseIncrementalEcode;
-    text.Use3DGcode = snapshot.Use3DGcode;
-    text.antioozeDistance = snapshot.EnableAntiooze ? snapshot.AntioozeDistance : 0.0f;
-    text.antioozeSpeed = snapshot.AntioozeSpeed;
-    MakeText(commands, output, startText, layerText, endText, text);
+    lastRemovedOutsideBox = removed;
+    if (removed > 0)
+        DiagPrintf("%s\n", OutsideBoxMessage(removed, snapshot.m_fVolume).c_str());
+    writer.Finish(program, endText);
+    commands.swap(program);
+    output.swap(text);
 
     if (progress)
         progress->SetLabel("Done");

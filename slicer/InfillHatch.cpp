@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <vector>
 
 #include "common/Diagnostics.h"
 #include "slicer/CuttingPlane.h"
@@ -7,6 +10,12 @@
 #include "slicer/HatchLines.h"
 
 namespace {
+
+// A boundary edge and the range of hatch lines it may meet.
+struct ReachedEdge {
+    Vector2f a, b;
+    uint64_t first, last;
+};
 
 // A hatch line through a boundary corner hits both edges there. Such close
 // pairs go, except that a hit at either end of the list is kept.
@@ -26,69 +35,6 @@ void RemoveDuplicateHits(std::vector<HatchHit>& hits)
                 break;
             }
     }
-}
-
-struct LineEdge {
-    Vector2f a, b;
-};
-
-// The edges that may meet each hatch line: those of line k are
-// edges[first[k]] up to edges[first[k + 1]], in boundary order.
-struct LineEdges {
-    std::vector<size_t> first;
-    std::vector<LineEdge> edges;
-};
-
-// An edge can only meet a line whose offset lies between its ends' offsets.
-// The margin covers the hatch's own tolerances (an end counts as on the line
-// within 0.01 mm in x and y) and the rounding of the lines' float positions
-// many times over; an edge with a point that is not finite goes to every line.
-LineEdges EdgesNearLines(const HatchLines& lines, const std::vector<Poly>& polygons,
-                         const std::vector<Vector2f>& points)
-{
-    const double kMargin = 0.05;
-    const long last = lines.count - 1;
-    auto span = [&](const Vector2f& a, const Vector2f& b, long& k0, long& k1) {
-        const double ta = double(lines.normal.x) * (a.x - lines.center.x) + double(lines.normal.y) * (a.y - lines.center.y);
-        const double tb = double(lines.normal.x) * (b.x - lines.center.x) + double(lines.normal.y) * (b.y - lines.center.y);
-        const double lo = (std::min(ta, tb) - kMargin - lines.first) / lines.spacing;
-        const double hi = (std::max(ta, tb) + kMargin - lines.first) / lines.spacing;
-        if (!std::isfinite(lo) || !std::isfinite(hi)) {
-            k0 = 0, k1 = last;
-            return;
-        }
-        k0 = lo < 1 ? 0 : static_cast<long>(std::min(std::floor(lo) - 1, double(last) + 1));
-        k1 = hi > double(last) ? last : static_cast<long>(std::max(std::ceil(hi) + 1, -1.0));
-        k1 = std::min(k1, last);
-    };
-
-    LineEdges near;
-    near.first.assign(size_t(lines.count) + 1, 0);
-    for (int pass = 0; pass < 2; ++pass) {
-        std::vector<size_t> fill;
-        if (pass == 1) {
-            for (size_t k = 0; k < size_t(lines.count); ++k)
-                near.first[k + 1] += near.first[k];
-            near.edges.resize(near.first.back());
-            fill.assign(near.first.begin(), near.first.end() - 1);
-        }
-        for (const Poly& polygon : polygons) {
-            const std::vector<int>& pts = polygon.points;
-            for (size_t i = 0; i < pts.size(); ++i) {
-                const Vector2f& a = points[pts[i]];
-                const Vector2f& b = points[pts[(i + 1) % pts.size()]];
-                long k0, k1;
-                span(a, b, k0, k1);
-                for (long k = k0; k <= k1; ++k) {
-                    if (pass == 0)
-                        ++near.first[size_t(k) + 1];
-                    else
-                        near.edges[fill[size_t(k)]++] = {a, b};
-                }
-            }
-        }
-    }
-    return near;
 }
 
 }  // namespace
@@ -118,28 +64,79 @@ void CuttingPlane::CalcInFill(std::vector<Vector2f>& result, int layerNumber, fl
     lines.s = s;
     lines.first = -s;
     lines.spacing = spacing;
-    lines.count = 1;  // the first line is always made
-    while (lines.Offset(lines.count) < s)
-        ++lines.count;
+    // The lines run while their offset is below s, the first always: counted
+    // from the estimate, then stepped to the exact float answer.
+    lines.count = std::max(1L, static_cast<long>(std::ceil(2.0 * double(s) / double(spacing))));
+    while (lines.count > 1 && !(lines.Offset(lines.count - 1) < s)) --lines.count;
+    while (lines.Offset(lines.count) < s) ++lines.count;
 
     if (clipInfill) {
         ClipHatchLines(lines, offsetPolygons, offsetVertices, result);
         return;
     }
+    const Vector2f& center = lines.center;
+    const Vector2f& normal = lines.normal;
+    const uint64_t lineCount = static_cast<uint64_t>(lines.count);
 
-    // Each line is tested against the edges that come near it only, in the
-    // order the boundary lists them, so the hits are the same as against
-    // every edge: far fewer tests once outlines keep their fine detail.
-    const LineEdges near = EdgesNearLines(lines, offsetPolygons, offsetVertices);
+    // Each edge is tried only on the lines near it: those whose offset lies
+    // within its own span along the normal, widened by more than the hit
+    // tests' tolerance (corners within 0.01 mm of a line end count) and their
+    // rounding. The lines are swept in order with the edges that reach them,
+    // kept in edge order, so a line's hits are exactly those of testing every
+    // edge; lines that no edge reaches are skipped, as they have no hits.
+    const double slack = 0.02 + 1e-5 * (double(s) + std::fabs(double(center.x)) + std::fabs(double(center.y)));
+    std::vector<ReachedEdge> edges;
+    for (const Poly& polygon : offsetPolygons) {
+        const std::vector<int>& pts = polygon.points;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const Vector2f& a = offsetVertices[pts[i]];
+            const Vector2f& b = offsetVertices[pts[(i + 1) % pts.size()]];
+            const double ua = double(a.x - center.x) * normal.x + double(a.y - center.y) * normal.y;
+            const double ub = double(b.x - center.x) * normal.x + double(b.y - center.y) * normal.y;
+            uint64_t first = 0, last = lineCount - 1;
+            if (std::isfinite(ua) && std::isfinite(ub)) {
+                const double low = (std::min(ua, ub) - slack + double(s)) / double(spacing) - 1;
+                const double high = (std::max(ua, ub) + slack + double(s)) / double(spacing) + 1;
+                if (high < 0 || low > double(lineCount - 1)) continue;
+                first = low > 0 ? static_cast<uint64_t>(low) : 0;
+                last = std::min<uint64_t>(lineCount - 1, static_cast<uint64_t>(high));
+            }  // an edge with a corner that is not a number may hit anywhere
+            edges.push_back({a, b, first, last});
+        }
+    }
+    std::vector<uint32_t> byFirstLine(edges.size());
+    for (size_t e = 0; e < edges.size(); ++e) byFirstLine[e] = static_cast<uint32_t>(e);
+    std::stable_sort(byFirstLine.begin(), byFirstLine.end(),
+                     [&](uint32_t x, uint32_t y) { return edges[x].first < edges[y].first; });
+
     std::vector<HatchHit> hits;  // per call, so layers can be hatched side by side
-    for (long k = 0; k < lines.count; ++k) {
-        Vector2f p1 = lines.Start(k);
-        Vector2f p2 = lines.End(k);
+    std::vector<uint32_t> active, arriving, merged;  // edge indices, ascending
+    size_t next = 0;
+    for (uint64_t k = 0; k < lineCount; ++k) {
+        if (active.empty()) {
+            if (next == byFirstLine.size()) break;
+            k = std::max(k, edges[byFirstLine[next]].first);
+        }
+        arriving.clear();
+        for (; next < byFirstLine.size() && edges[byFirstLine[next]].first <= k; ++next)
+            arriving.push_back(byFirstLine[next]);
+        if (!arriving.empty()) {
+            std::sort(arriving.begin(), arriving.end());
+            merged.clear();
+            std::merge(active.begin(), active.end(), arriving.begin(), arriving.end(), std::back_inserter(merged));
+            active.swap(merged);
+        }
+        active.erase(std::remove_if(active.begin(), active.end(), [&](uint32_t e) { return edges[e].last < k; }),
+                     active.end());
+        if (active.empty()) continue;
+
+        const Vector2f p1 = lines.Start(static_cast<long>(k));
+        const Vector2f p2 = lines.End(static_cast<long>(k));
 
         hits.clear();
-        for (size_t e = near.first[size_t(k)]; e < near.first[size_t(k) + 1]; ++e) {
+        for (uint32_t e : active) {
             HatchHit hit;
-            if (HatchLineHitsEdge(p1, p2, near.edges[e].a, near.edges[e].b, hit))
+            if (HatchLineHitsEdge(p1, p2, edges[e].a, edges[e].b, hit))
                 hits.push_back(hit);
         }
         std::stable_sort(hits.begin(), hits.end(), [](const HatchHit& a, const HatchHit& b) { return a.d < b.d; });

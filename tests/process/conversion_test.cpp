@@ -298,6 +298,50 @@ TEST(Conversion, BoundingBoxOfPlacedFiles)
     EXPECT_EQ(p.Zoom, 34.0f);
 }
 
+// Many windows of layers, so the slicing, emission and text stages overlap:
+// a raft first, a fan that comes on once the layers above 12 mm extrude less,
+// antiooze around travels, and a box partly beyond the build volume, whose
+// moves there are dropped.
+TEST(Conversion, SameProgramAndTextForAnyThreadCountOverManyWindows)
+{
+    std::string first;
+    std::vector<Command> firstProgram;
+    size_t firstRemoved = 0;
+    for (unsigned threads : {1u, 2u, 3u, 4u, 8u}) {
+        SCOPED_TRACE(threads);
+        ProcessController p;
+        PlaceBox(p, Vector3f(80, 60, 30));  // wide: long windows, written in pieces
+        PlaceBox(p, Vector3f(40, 40, 12));
+        p.rfo.objects[1].transform.transform.setTranslation(Vector3f(100, 3, 0));
+        PlaceBox(p, Vector3f(6, 6, 6));
+        p.rfo.objects[2].transform.transform.setTranslation(Vector3f(187, 3, 0));
+        p.RaftEnable = true;
+        p.FanThreshold = 3000;  // layers extrude about 3590 below 12 mm and 2630 above
+        p.EnableAntiooze = true;
+        p.conversionThreads = threads;
+        p.CalcBoundingBoxAndCenter();
+        const std::string text = Convert(p);
+        if (first.empty()) {
+            first = text;
+            firstProgram = p.gcode.commands;
+            firstRemoved = p.lastRemovedOutsideBox;
+            EXPECT_GT(firstRemoved, 0u);
+            EXPECT_NE(text.find("M106"), std::string::npos);
+            EXPECT_NE(text.find("M107"), std::string::npos);
+            EXPECT_NE(text.find("antiooze retract"), std::string::npos);
+            continue;
+        }
+        EXPECT_TRUE(text == first);
+        EXPECT_EQ(p.lastRemovedOutsideBox, firstRemoved);
+        ASSERT_EQ(p.gcode.commands.size(), firstProgram.size());
+        for (size_t i = 0; i < firstProgram.size(); ++i) {
+            const Command& a = p.gcode.commands[i];
+            const Command& b = firstProgram[i];
+            ASSERT_TRUE(a.kind == b.kind && a.where == b.where && a.f == b.f && a.e == b.e) << i;
+        }
+    }
+}
+
 TEST(Conversion, SameTextForAnyThreadCount)
 {
     for (int quality = 0; quality <= 2; ++quality) {

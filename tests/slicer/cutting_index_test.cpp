@@ -77,11 +77,14 @@ TEST(CuttingIndex, RealModelsCutIdenticallyEveryLayer)
     // A turn about z and a shift, as a project places a file.
     const float c = std::cos(0.6f), s = std::sin(0.6f);
     const Matrix4f placed(c, -s, 0, 30, s, c, 0, 40, 0, 0, 1, 0.3f, 0, 0, 0, 1);
+    // A tilt about x and a scale, so every corner's height depends on y as well.
+    const Matrix4f tilted(1, 0, 0, 5, 0, 1.1f * c, -1.1f * s, 0, 0, 1.1f * s, 1.1f * c, 12, 0, 0, 0, 1);
     for (const char* name : {"hinge.stl", "gearwheel.stl", "x_end_idler.stl", "m3x10_screw.stl"}) {
         StlModel m;
         ASSERT_TRUE(m.Read(SharedModelPath(name))) << name;
         ExpectIndexedCutsMatch(m, Matrix4f::IDENTITY, 0.2f, name);
         ExpectIndexedCutsMatch(m, placed, 0.3f, name);
+        ExpectIndexedCutsMatch(m, tilted, 0.3f, name);
     }
 }
 
