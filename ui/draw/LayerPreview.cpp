@@ -9,6 +9,7 @@
 namespace {
 
 const RGBA kWhite{1, 1, 1, 1}, kYellow{1, 1, 0, 1}, kRed{1, 0, 0, 1}, kOrange{1, 0.5f, 0, 1};
+const RGBA kDebugGreen{0, 0.2f, 0, 1};
 
 Vector3f At(const Vector2f& p, float z) { return {p.x, p.y, z}; }
 
@@ -60,9 +61,9 @@ void AddInfill(DrawList& list, const CuttingPlane& plane, const DrawSettings& s,
     if (s.ShellOnly)
         return;
     const bool alt = std::find(altLayers.begin(), altLayers.end(), layer) != altLayers.end();
-    std::vector<Vector2f> points;
+    std::vector<Vector2f> points, hits;
     plane.CalcInFill(points, layer, alt ? s.AltInfillDistance : s.InfillDistance, s.InfillRotation,
-                     s.InfillRotationPrLayer, s.DisplayDebuginFill);
+                     s.InfillRotationPrLayer, s.DisplayDebuginFill ? &hits : nullptr);
     DrawBatch lines = LineBatch(1, kYellow);
     for (size_t k = 0; k + 1 < points.size(); k += 2) {
         lines.Add(At(points[k], plane.Z));
@@ -70,6 +71,13 @@ void AddInfill(DrawList& list, const CuttingPlane& plane, const DrawSettings& s,
     }
     if (!lines.Empty())
         list.Add(std::move(lines));
+    // The debug view: where every hatch line met the boundary, before close
+    // hits were merged and the rest paired.
+    DrawBatch debug = PointBatch(4, kDebugGreen);
+    for (const Vector2f& p : hits)
+        debug.Add(At(p, plane.Z));
+    if (!debug.Empty())
+        list.Add(std::move(debug));
 }
 
 }  // namespace
@@ -205,7 +213,7 @@ DrawList BuildLayerPreview(const StlModel& model, const DrawSettings& s)
         // A failed link still shows the polygons it closed.
         plane.LinkSegments(heights[layer], s.Optimization);
         if (s.ShrinkQuality == 0) {
-            plane.ShrinkFast(s.ExtrudedMaterialWidth * 0.5f, false, s.ShellCount);
+            plane.ShrinkFast(s.ExtrudedMaterialWidth * 0.5f, s.ShellCount);
             AddRings(list, plane);
         } else {
             plane.ShrinkMerrow(s.ExtrudedMaterialWidth, s.ShellCount);
@@ -220,7 +228,7 @@ DrawList BuildLayerPreview(const StlModel& model, const DrawSettings& s)
 bool PreviewKey::operator==(const PreviewKey& o) const
 {
     return model == o.model && shrinkQuality == o.shrinkQuality && shellCount == o.shellCount &&
-           allLayers == o.allLayers && infill == o.infill && shellOnly == o.shellOnly &&
+           allLayers == o.allLayers && infill == o.infill && shellOnly == o.shellOnly && debugInfill == o.debugInfill &&
            cuttingPlaneValue == o.cuttingPlaneValue && layerThickness == o.layerThickness && width == o.width &&
            optimization == o.optimization && infillDistance == o.infillDistance &&
            altInfillDistance == o.altInfillDistance && rotation == o.rotation &&
@@ -237,6 +245,7 @@ PreviewKey PreviewKeyOf(uint64_t modelHash, const DrawSettings& s)
     k.allLayers = s.DisplayAllLayers;
     k.infill = s.DisplayinFill;
     k.shellOnly = s.ShellOnly;
+    k.debugInfill = s.DisplayDebuginFill;
     k.cuttingPlaneValue = s.CuttingPlaneValue;
     k.layerThickness = s.LayerThickness;
     k.width = s.ExtrudedMaterialWidth;

@@ -29,7 +29,7 @@ protected:
         return out;
     }
     GCode program;
-    ProcessController s;
+    Settings s;
 };
 
 TEST_F(GCodeDrawingTest, ColoursFollowExtrusionAndTheLastMoveOfEachKindStandsOut)

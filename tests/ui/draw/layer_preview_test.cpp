@@ -3,6 +3,7 @@
 #include <set>
 
 #include "DrawingChecks.h"
+#include "slicer/CalcCuttingPlane.h"
 #include "ui/draw/LayerPreview.h"
 
 namespace {
@@ -44,7 +45,7 @@ protected:
         s.DisplayinFill = true;
     }
     StlModel box = BoxModel({0, 0, 0}, {20, 10, 4});
-    ProcessController s;
+    Settings s;
 };
 
 TEST_F(LayerPreviewTest, FastShrinkingShowsWhiteRingsAndYellowInfillButNoOutline)
@@ -66,6 +67,13 @@ TEST_F(LayerPreviewTest, FastShrinkingShowsWhiteRingsAndYellowInfillButNoOutline
     ASSERT_NE(infill, nullptr);
     EXPECT_GT(infill->VertexCount(), 4u);
     EXPECT_EQ(HeightsOf(list), std::set<float>{2.0f}) << "CuttingPlaneValue 0.5: one layer half-way up";
+
+    s.DisplayDebuginFill = true;
+    const DrawList debug = BuildLayerPreview(box, s);
+    const DrawBatch* hits = Coloured(debug, {0, 0.2f, 0, 1}, DrawBatch::Points);
+    ASSERT_NE(hits, nullptr) << "the debug view shows the hatch hits";
+    EXPECT_GE(hits->VertexCount(), infill->VertexCount());
+    s.DisplayDebuginFill = false;
 
     s.DisplayinFill = false;
     EXPECT_EQ(Coloured(BuildLayerPreview(box, s), kYellow), nullptr);
@@ -135,7 +143,7 @@ TEST_F(LayerPreviewTest, AFailedLinkStillShowsWhatTheCutHolds)
     box.Max = Vector3f(40, 10, 4);
     s.ShrinkQuality = 2;
     CuttingPlane probe;
-    box.CalcCuttingPlane(2, probe, Matrix4f::IDENTITY);
+    CalcCuttingPlane(box, 2, probe, Matrix4f::IDENTITY);
     ASSERT_FALSE(probe.LinkSegments(2, s.Optimization)) << "the fixture must fail to link";
     const DrawList list = BuildLayerPreview(box, s);
     const DrawBatch* points = Coloured(list, kRed, DrawBatch::Points);
