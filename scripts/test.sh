@@ -3,7 +3,9 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/build.sh
-ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 900
+# One virtual X server serves every test that draws with OpenGL (llvmpipe);
+# the head-less tests unset DISPLAY for themselves and never need it.
+xvfb-run -a -s "-screen 0 1600x1200x24" ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 900
 
 # The fuzz targets of the XML and STL readers: built with clang and run briefly
 # on their kept corpora.
