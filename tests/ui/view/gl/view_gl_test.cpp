@@ -59,6 +59,15 @@ TEST_F(ViewGlTest, GridIsGreyAtZeroAndNothingElseIsDrawnOnAnEmptyBed)
 }
 
 
+// Sets which "Enable light" buttons are pressed.
+class Buttons : public ViewHost {
+public:
+    bool on[4] = {true, false, false, true};
+    std::string length;
+    bool LightButtonOn(int n) const override { return on[n]; }
+    void ShowLengthText(const std::string& text) override { length = text; }
+};
+
 TEST_F(ViewGlTest, ProgramShowsItsRedBoxAndItsLastMoveInRed)
 {
     view.process.DisplayGCode = true;
@@ -71,7 +80,10 @@ TEST_F(ViewGlTest, ProgramShowsItsRedBoxAndItsLastMoveInRed)
     // A box wider than the moves, so its edges and the lines stay apart.
     program.Min = Vector3f(50, 50, 0);
     program.Max = Vector3f(170, 170, 0);
+    Buttons host;
+    view.SetHost(&host);
     ASSERT_TRUE(view.DrawFrame());
+    EXPECT_EQ(host.length, program.LengthText(0, 1)) << "the length text follows the drawn program";
     view.Save("program");
     int x, y;
     ASSERT_TRUE(view.Project(160, 110, 0, x, y));
@@ -88,20 +100,13 @@ TEST_F(ViewGlTest, ProgramShowsItsRedBoxAndItsLastMoveInRed)
     // Drawing only the first two moves: the second is now the last, in red.
     view.process.GCodeDrawEnd = 0.7f;
     ASSERT_TRUE(view.DrawFrame());
+    EXPECT_EQ(host.length, program.LengthText(0, 0.7f));
+    EXPECT_NE(host.length, program.LengthText(0, 1));
     ASSERT_TRUE(view.Project(110, 60, 0, x, y));
     EXPECT_TRUE(view.At(x, y).Near(255, 0, 0));
     ASSERT_TRUE(view.Project(160, 110, 0, x, y));
     EXPECT_FALSE(view.At(x, y).Near(255, 0, 0, 60)) << "the third move is not drawn";
 }
-
-// Sets which "Enable light" buttons are pressed.
-class Buttons : public ViewHost {
-public:
-    bool on[4] = {true, false, false, true};
-    std::string length;
-    bool LightButtonOn(int n) const override { return on[n]; }
-    void ShowLengthText(const std::string& text) override { length = text; }
-};
 
 TEST_F(ViewGlTest, ModelIsLitByTheLightsThatAreOn)
 {
