@@ -14,6 +14,7 @@
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
 #include "common/ParallelFor.h"
+#include "common/Prefault.h"
 #include "geometry/DecimalFloat.h"
 #include "geometry/StlModel.h"
 
@@ -212,11 +213,13 @@ void StlModel::ReadBinary(std::FILE* file)
         DiagPrintf("Binary STL announces %u facets but holds only %llu whole ones\n", announced,
                    static_cast<unsigned long long>(count));
 
+    const unsigned threads = HardwareThreads();
+    triangles.reserve(static_cast<size_t>(count));
+    PrefaultForWriting(triangles.data(), static_cast<size_t>(count) * sizeof(Triangle), threads);
     triangles.resize(static_cast<size_t>(count));
     // Slices of the file are read and decoded side by side, each into its own
     // part of the mesh; the bounds of the slices are merged in file order,
     // which gives exactly the bounds one pass in file order would.
-    const unsigned threads = HardwareThreads();
     const size_t chunks = ChunkCount(triangles.size(), threads, kMinFacetsPerChunk);
     std::vector<Vector3f> lows(chunks, Vector3f(1e8f, 1e8f, 1e8f)), highs(chunks, Vector3f(-1e8f, -1e8f, -1e8f));
     std::vector<size_t> decoded(chunks, 0);
