@@ -4,11 +4,19 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
 unsigned HardwareThreads()
 {
+    // The CPUs this process may run on: taskset, cgroup cpusets and container
+    // limits narrow it below the machine's count. Beyond 1024 CPUs the call
+    // fails and the machine's count stands in.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
     return std::max(1u, std::thread::hardware_concurrency());
 }
 

@@ -9,5 +9,6 @@
 // threads have stopped.
 void ParallelFor(size_t count, unsigned threads, const std::function<void(size_t)>& work);
 
-// The number of threads worth using on this machine (at least 1).
+// The number of threads worth using: the CPUs the calling thread may run on
+// (at least 1).
 unsigned HardwareThreads();

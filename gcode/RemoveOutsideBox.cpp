@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/Diagnostics.h"
 #include "common/NumberFormat.h"
 
 namespace {
@@ -40,7 +39,5 @@ size_t RemoveOutsideBox(std::vector<Command>& commands, const Vector3f& volume)
     auto kept = std::remove_if(commands.begin(), commands.end(), outside);
     size_t removed = static_cast<size_t>(commands.end() - kept);
     commands.erase(kept, commands.end());
-    if (removed > 0)
-        DiagPrintf("%s\n", OutsideBoxMessage(removed, volume).c_str());
     return removed;
 }
