@@ -53,7 +53,7 @@ int ConvertHeadless(const CommandLineOptions& options, AppController& controller
     const ThreadChoice threads = ChooseThreads(options.threads, std::getenv("CORVANE_THREADS"));
     if (!threads.error.empty()) {
         std::fprintf(stderr, "%s\n", threads.error.c_str());
-        return kExitCannotCreateOutput;
+        return kExitCannotCreateOutput;  // 1, the code of a command line that is wrong
     }
     if (!threads.warning.empty())
         std::fprintf(stderr, "%s\n", threads.warning.c_str());
@@ -89,9 +89,10 @@ int ConvertHeadless(const CommandLineOptions& options, AppController& controller
 
     const std::string& settings = options.settings_file;
     if (!settings.empty() && !controller.process.LoadXML(settings)) {
-        const std::string why = RegularFileProblem(settings);
+        const std::string problem = RegularFileProblem(settings);
+        const std::string why = problem.empty() ? "" : " (" + problem + ")";
         std::fprintf(stderr, "Could not read all of the settings file %s%s; what it lacks has its default value\n",
-                     settings.c_str(), why.empty() ? "" : (" (" + why + ")").c_str());
+                     settings.c_str(), why.c_str());
     }
 
     if (!controller.ConvertToGCode())
