@@ -10,8 +10,11 @@
 //   cut + link     every layer cut through the height index and linked (the baseline)
 //   ShrinkFast     one ring per outline at the shells' depth
 //   ShrinkMerrow   the outline trees, the half-width layer and one shell
-//   infill         the hatching inside each boundary (after either shrinking)
-// and each as a ratio to the baseline.
+//   ShrinkNice     the same layers as exact offsets of the material
+//   infill         the hatching inside each boundary (after each shrinking;
+//                  clipped as a region after ShrinkNice)
+// and each as a ratio to the baseline; ShrinkNice also as a ratio to
+// ShrinkMerrow on the same layers.
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -54,8 +57,9 @@ Linked CutAndLink(const StlModel& m, const std::vector<float>& heights)
 
 // Times shrink on fresh copies of the linked planes (made before the clock
 // starts), then the infill on the shrunk planes of the last run.
-void BenchShrinking(const char* name, const std::vector<CuttingPlane>& linked, double baseline,
-                    const std::function<void(CuttingPlane&)>& shrink)
+// Returns the shrinking's time.
+double BenchShrinking(const char* name, const std::vector<CuttingPlane>& linked, double baseline,
+                      const std::function<void(CuttingPlane&)>& shrink)
 {
     std::vector<std::vector<CuttingPlane>> copies(kRuns, linked);
     size_t rings = 0;
@@ -73,7 +77,7 @@ void BenchShrinking(const char* name, const std::vector<CuttingPlane>& linked, d
         std::vector<Vector2f> infill;
         for (size_t i = 0; i < copies[0].size(); ++i) {
             infill.clear();
-            copies[0][i].CalcInFill(infill, int(i), kInfillDistance, kRotation, kRotationPerLayer, false);
+            copies[0][i].CalcInFill(infill, int(i), kInfillDistance, kRotation, kRotationPerLayer);
             points += infill.size();
         }
     }, kRuns);
@@ -81,6 +85,7 @@ void BenchShrinking(const char* name, const std::vector<CuttingPlane>& linked, d
                 shrinkTime / baseline, rings);
     std::printf("    + infill    %9.2f ms  %6.3f x baseline   (%zu segments)\n", infillTime * 1e3,
                 infillTime / baseline, points / 2);
+    return shrinkTime;
 }
 
 bool Bench(const std::string& path, float step)
@@ -96,9 +101,12 @@ bool Bench(const std::string& path, float step)
     std::printf("%s: %zu triangles, %zu layers of %g mm\n", path.c_str(), m.triangles.size(), heights.size(), step);
     std::printf("  cut + link    %9.2f ms  (baseline)\n", linked.seconds * 1e3);
     BenchShrinking("ShrinkFast", linked.planes, linked.seconds,
-                   [](CuttingPlane& p) { p.ShrinkFast(kWidth * 0.5f, false, kShellCount); });
-    BenchShrinking("ShrinkMerrow", linked.planes, linked.seconds,
-                   [](CuttingPlane& p) { p.ShrinkMerrow(kWidth, kShellCount); });
+                   [](CuttingPlane& p) { p.ShrinkFast(kWidth * 0.5f, kShellCount); });
+    const double merrow = BenchShrinking("ShrinkMerrow", linked.planes, linked.seconds,
+                                         [](CuttingPlane& p) { p.ShrinkMerrow(kWidth, kShellCount); });
+    const double nice = BenchShrinking("ShrinkNice", linked.planes, linked.seconds,
+                                       [](CuttingPlane& p) { p.ShrinkNice(kWidth, kShellCount); });
+    std::printf("  ShrinkNice    %6.3f x ShrinkMerrow\n", nice / merrow);
     return true;
 }
 

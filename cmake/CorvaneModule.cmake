@@ -1,16 +1,24 @@
+# corvane_warnings(<target>...)
+# The warnings every target of the project is built with. -Wshadow because a
+# local that hides a member or an outer variable has bitten us before.
+function(corvane_warnings)
+  foreach(target ${ARGN})
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)
+  endforeach()
+endfunction()
+
 # corvane_module(<name> [DEPS <targets>...])
 # Builds every .cpp of the current folder into the static library corvane_<name>,
-# except files ending in _gl.cpp (they draw with OpenGL and belong to the window
-# build) and the files named after EXCLUDE.
+# except the files named after EXCLUDE.
 function(corvane_module name)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "_gl\\.cpp$")
   foreach(skip ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${skip})
   endforeach()
   if(sources)
     add_library(corvane_${name} STATIC ${sources})
+    corvane_warnings(corvane_${name})
     set(scope PUBLIC)
   else()
     # A module whose first sources are still being written: headers only.
@@ -27,6 +35,7 @@ function(corvane_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name}_tests ${sources})
+  corvane_warnings(${name}_tests)
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} corvane_test_support GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

@@ -1,11 +1,87 @@
 #include "common/NumberFormat.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// |value| rounded half-to-even to an integer after scaling by 10^k, exactly:
+// value is m * 2^e with an integer m, so the scaled value is a fraction with a
+// power of two below it, and its integer part and remainder are exact.
+uint64_t ScaledRounded(double magnitude, int k)
+{
+    int e;
+    const double fraction = std::frexp(magnitude, &e);  // magnitude = fraction * 2^e, fraction in [0.5, 1)
+    const auto m = static_cast<unsigned __int128>(std::ldexp(fraction, 53));  // exact: 53 bits
+    e -= 53;
+    const unsigned __int128 scaled = m * kPowersOfTen[k];
+    if (e >= 0)
+        return static_cast<uint64_t>(scaled << e);  // only for values far below 2^64, see the caller
+    const int shift = -e;
+    const unsigned __int128 q = scaled >> shift;
+    const unsigned __int128 r = scaled - (q << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    return static_cast<uint64_t>(q + ((r > half || (r == half && (q & 1))) ? 1 : 0));
+}
+
+// "%g" for magnitudes from 1e-4 to below 1e6, where it writes no exponent: six
+// significant digits rounded half-to-even as printf rounds, then the trailing
+// zeros and a trailing point dropped. False where the value needs the
+// exponent form after rounding.
+bool AppendPlainG(std::string& out, double value)
+{
+    const double magnitude = std::fabs(value);
+    // The decimal exponent of the rounded value: guessed, then corrected by
+    // the digits the rounding gives.
+    int x = static_cast<int>(std::floor(std::log10(magnitude)));
+    uint64_t digits = 0;
+    for (int tries = 0; tries < 3; ++tries) {
+        if (x < -4 || x > 5) return false;
+        digits = ScaledRounded(magnitude, 5 - x);
+        if (digits >= 1000000) ++x;
+        else if (digits < 100000) --x;
+        else break;
+    }
+    if (digits < 100000 || digits >= 1000000) return false;
+
+    char buf[16];
+    char* p = buf;
+    if (std::signbit(value)) *p++ = '-';
+    char six[6];
+    for (int i = 5; i >= 0; --i, digits /= 10) six[i] = static_cast<char>('0' + digits % 10);
+    int last = 5;
+    while (last > 0 && last > x && six[last] == '0') --last;  // trailing zeros after the point
+    if (x >= 0) {
+        for (int i = 0; i <= x; ++i) *p++ = six[i];
+        if (last > x) {
+            *p++ = '.';
+            for (int i = x + 1; i <= last; ++i) *p++ = six[i];
+        }
+    } else {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = -1; i > x; --i) *p++ = '0';
+        for (int i = 0; i <= last; ++i) *p++ = six[i];
+    }
+    out.append(buf, static_cast<size_t>(p - buf));
+    return true;
+}
+
+}  // namespace
+
 void AppendFloat(std::string& out, double value)
 {
+    // The common case, coordinates and feed rates, without the general
+    // conversion; it gives the same text, digit for digit.
+    if (std::isfinite(value) && value != 0 && std::fabs(value) >= 1e-4 && std::fabs(value) < 1e6 &&
+        AppendPlainG(out, value))
+        return;
+
     // to_chars with a precision writes exactly what printf's "%g" writes,
     // without its locale and format-string work.
     char buf[40];

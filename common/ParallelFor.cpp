@@ -8,8 +8,15 @@
 #include <thread>
 #include <vector>
 
+namespace {
+std::atomic<unsigned> threadLimit{0};
+}  // namespace
+
 unsigned HardwareThreads()
 {
+    const unsigned limit = threadLimit.load();
+    if (limit > 0)
+        return limit;
     // The CPUs this process may run on: taskset, cgroup cpusets and container
     // limits narrow it below the machine's count. Beyond 1024 CPUs the call
     // fails and the machine's count stands in.
@@ -19,6 +26,8 @@ unsigned HardwareThreads()
         return static_cast<unsigned>(CPU_COUNT(&allowed));
     return std::max(1u, std::thread::hardware_concurrency());
 }
+
+void SetThreadLimit(unsigned threads) { threadLimit = threads; }
 
 void ParallelFor(size_t count, unsigned threads, const std::function<void(size_t)>& work)
 {
@@ -53,4 +62,19 @@ void ParallelFor(size_t count, unsigned threads, const std::function<void(size_t
         t.join();
     if (error)
         std::rethrow_exception(error);
+}
+
+size_t ChunkCount(size_t count, unsigned threads, size_t minChunk)
+{
+    if (count == 0) return 0;
+    const size_t byCount = std::max<size_t>(1, count / std::max<size_t>(1, minChunk));
+    return std::min<size_t>(byCount, std::max(1u, threads));
+}
+
+size_t ParallelChunks(size_t count, unsigned threads, size_t minChunk,
+                      const std::function<void(size_t chunk, size_t begin, size_t end)>& work)
+{
+    const size_t chunks = ChunkCount(count, threads, minChunk);
+    ParallelFor(chunks, threads, [&](size_t c) { work(c, count * c / chunks, count * (c + 1) / chunks); });
+    return chunks;
 }

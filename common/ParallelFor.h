@@ -9,6 +9,17 @@
 // threads have stopped.
 void ParallelFor(size_t count, unsigned threads, const std::function<void(size_t)>& work);
 
+// Splits [0, count) into contiguous chunks in order, at most one per thread
+// and none smaller than minChunk (but one chunk at least when count > 0), and
+// runs work(chunk, begin, end) for each. Returns the number of chunks, so the
+// caller can size per-chunk results before the call with ChunkCount.
+size_t ParallelChunks(size_t count, unsigned threads, size_t minChunk,
+                      const std::function<void(size_t chunk, size_t begin, size_t end)>& work);
+size_t ChunkCount(size_t count, unsigned threads, size_t minChunk);
+
 // The number of threads worth using: the CPUs the calling thread may run on
-// (at least 1).
+// (at least 1), or the limit set below.
 unsigned HardwareThreads();
+// Caps what HardwareThreads returns (0 lifts the cap): the reading and
+// indexing of models use it as the conversion does.
+void SetThreadLimit(unsigned threads);

@@ -36,9 +36,8 @@ bool GCode::Read(const std::string& filename) { return ReadFile(nullptr, filenam
 
 bool GCode::ReadFile(TextBuffer* result, const std::string& filename)
 {
-    commands.clear();
-    if (result != nullptr)
-        result->SetText("");
+    // Open first: a name that cannot be read must not cost the program and
+    // the text the user had.
     std::FILE* in = OpenRegularFile(filename);
     if (in == nullptr)
         return false;
@@ -47,6 +46,7 @@ bool GCode::ReadFile(TextBuffer* result, const std::string& filename)
     for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
         data.append(chunk, got);
     std::fclose(in);
+    commands.clear();
 
     Min = Vector3f(1e8f, 1e8f, 1e8f);
     Max = Vector3f(-1e8f, -1e8f, -1e8f);

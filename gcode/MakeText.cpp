@@ -1,8 +1,10 @@
 #include "gcode/MakeText.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/NumberFormat.h"
+#include "common/ParallelFor.h"
 
 namespace {
 
@@ -32,31 +34,88 @@ private:
     std::string m_text;
 };
 
-// Writes commands one by one, remembering the last X, Y, Z and E written.
+// The last X, Y, Z and E the text has written: what the next line leaves out
+// when it repeats them.
+struct TextPosition {
+    float x = -10.0f, y = -10.0f, z = -10.0f, e = -10.0f;
+};
+
+// Feed lines and layer changes are written at the position the text has
+// reached; they are given it first, so the list holds what the text says.
+void FillPosition(Command& c, const TextPosition& at)
+{
+    if (c.kind == CommandKind::FeedRateOnly) {
+        c.where = Vector3f(at.x, at.y, at.z);
+        c.e = at.e;
+    } else if (c.kind == CommandKind::LayerChange) {
+        c.where.x = at.x;
+        c.where.y = at.y;
+    }
+}
+
+// The position once c is written (after FillPosition).
+void Advance(const Command& c, TextPosition& at)
+{
+    switch (c.kind) {
+    case CommandKind::AxisReset:
+        // Only the axes given, and only those that change.
+        if (c.where.x != at.x && c.where.x >= 0) at.x = c.where.x;
+        if (c.where.y != at.y && c.where.y >= 0) at.y = c.where.y;
+        if (c.where.z != at.z && c.where.z >= 0) at.z = c.where.z;
+        if (c.e != at.e && c.e >= 0) at.e = c.e;
+        break;
+    case CommandKind::RapidMove:
+    case CommandKind::FullLinearMove:
+        at.x = c.where.x;
+        at.y = c.where.y;
+        at.z = c.where.z;
+        break;
+    case CommandKind::FeedRateOnly:
+    case CommandKind::LayerChange:
+    case CommandKind::LinearMove:
+        at.x = c.where.x;
+        at.y = c.where.y;
+        at.z = c.where.z;
+        if (c.e >= 0) at.e = c.e;
+        break;
+    default:
+        break;
+    }
+}
+
+// Writes commands one by one from a known position.
 class TextWriter {
 public:
-    TextWriter(std::string& out, std::string_view layerText, const GCodeTextOptions& options)
-        : m_out(out), m_layerText(layerText), m_options(options) {}
+    TextWriter(std::string& out, std::string_view layerText, const GCodeTextOptions& options,
+               const TextPosition& start = TextPosition())
+        : m_out(out), m_layerText(layerText), m_options(options), m_at(start) {}
 
-    void Write(std::vector<Command>& commands, size_t i);
+    void Write(std::vector<Command>& commands, size_t i)
+    {
+        Command& c = commands[i];
+        FillPosition(c, m_at);
+        Format(commands, i);
+        Advance(c, m_at);
+    }
+    std::string& Out() { return m_out; }
+    const TextPosition& Position() const { return m_at; }
+    void MoveTo(const TextPosition& at) { m_at = at; }
 
 private:
+    void Format(const std::vector<Command>& commands, size_t i);
     void Number(float value) { AppendFloat(m_out, value); }
     void Word(const char* letter, float value)
     {
         m_out += letter;
         Number(value);
     }
-    // The command's code with all three axes of p; the tool now stands there.
+    // The command's code with all three axes of p.
     void Target(const char* code, const Vector3f& p)
     {
         m_out += code;
         Word(" X", p.x);
         Word(" Y", p.y);
         Word(" Z", p.z);
-        m_x = p.x;
-        m_y = p.y;
-        m_z = p.z;
     }
     void Comment(const std::string& comment)
     {
@@ -66,7 +125,7 @@ private:
         }
     }
     void AxisReset(const Command& c);
-    void Line(Command& c, bool isLayerChange);
+    void Line(const Command& c, bool isLayerChange);
     // A start that directly follows its stop is dropped together with it; of a
     // run of stops only the last is written.
     void Switch(const std::vector<Command>& commands, size_t i, CommandKind stop,
@@ -76,58 +135,51 @@ private:
     RepeatedNumber m_feed, m_height;
     std::string_view m_layerText;
     const GCodeTextOptions& m_options;
-    float m_x = -10.0f, m_y = -10.0f, m_z = -10.0f, m_e = -10.0f;
+    TextPosition m_at;
 };
 
 void TextWriter::AxisReset(const Command& c)
 {
     m_out += "G92";
-    if (c.where.x != m_x && c.where.x >= 0) {
+    if (c.where.x != m_at.x && c.where.x >= 0)
         Word(" X", c.where.x);
-        m_x = c.where.x;
-    }
-    if (c.where.y != m_y && c.where.y >= 0) {
+    if (c.where.y != m_at.y && c.where.y >= 0)
         Word(" Y", c.where.y);
-        m_y = c.where.y;
-    }
-    if (c.where.z != m_z && c.where.z >= 0) {
+    if (c.where.z != m_at.z && c.where.z >= 0)
         Word(" Z", c.where.z);
-        m_z = c.where.z;
-    }
-    if (c.e != m_e && c.e >= 0) {
+    if (c.e != m_at.e && c.e >= 0)
         Word(" E", c.e);
-        m_e = c.e;
-    }
     m_out += '\n';
 }
 
-void TextWriter::Line(Command& c, bool isLayerChange)
+void TextWriter::Line(const Command& c, bool isLayerChange)
 {
     const Vector3f& p = c.where;
-    bool moved = p.x != m_x || p.y != m_y || p.z != m_z;
+    const float lastE = m_at.e;
+    bool moved = p.x != m_at.x || p.y != m_at.y || p.z != m_at.z;
     // Pull the filament back before a travel, so it does not ooze on the way.
-    bool retract = moved && m_options.antioozeDistance != 0 && c.e == m_e && !m_options.Use3DGcode;
+    bool retract = moved && m_options.antioozeDistance != 0 && c.e == lastE && !m_options.Use3DGcode;
     const float distance = m_options.antioozeDistance;
     if (retract) {
-        Word("G1 E", m_options.UseIncrementalEcode ? m_e - distance : -distance);
+        Word("G1 E", m_options.UseIncrementalEcode ? lastE - distance : -distance);
         Word("  F", m_options.antioozeSpeed);
         m_out += " ;antiooze retract\n";
     }
     m_out += "G1 ";
-    if (p.x != m_x) {
+    if (p.x != m_at.x) {
         Word("X", p.x);
         m_out += ' ';
     }
-    if (p.y != m_y) {
+    if (p.y != m_at.y) {
         Word("Y", p.y);
         m_out += ' ';
     }
-    if (p.z != m_z) {
+    if (p.z != m_at.z) {
         m_out += 'Z';
         m_height.AppendTo(m_out, p.z);
         m_out += ' ';
     }
-    if (c.e != m_e && (m_options.UseIncrementalEcode || c.e >= 0)) {
+    if (c.e != lastE && (m_options.UseIncrementalEcode || c.e >= 0)) {
         Word("E", c.e);
         m_out += ' ';
     }
@@ -136,19 +188,14 @@ void TextWriter::Line(Command& c, bool isLayerChange)
     Comment(c.comment);
     m_out += '\n';
     if (retract) {
-        Word("G1 E", m_options.UseIncrementalEcode ? m_e : distance);
+        Word("G1 E", m_options.UseIncrementalEcode ? lastE : distance);
         Word("  F", m_options.antioozeSpeed);
         m_out += " ;antiooze return\n";
     }
-    m_x = p.x;
-    m_y = p.y;
-    m_z = p.z;
     if (isLayerChange) {
         m_out += m_layerText;
         m_out += '\n';
     }
-    if (c.e >= 0)
-        m_e = c.e;
 }
 
 void TextWriter::Switch(const std::vector<Command>& commands, size_t i, CommandKind stop,
@@ -162,9 +209,9 @@ void TextWriter::Switch(const std::vector<Command>& commands, size_t i, CommandK
     }
 }
 
-void TextWriter::Write(std::vector<Command>& commands, size_t i)
+void TextWriter::Format(const std::vector<Command>& commands, size_t i)
 {
-    Command& c = commands[i];
+    const Command& c = commands[i];
     switch (c.kind) {
     case CommandKind::AxisReset:
         AxisReset(c);
@@ -192,17 +239,11 @@ void TextWriter::Write(std::vector<Command>& commands, size_t i)
         break;
     case CommandKind::FeedRateOnly:
         // A feed line stays where the tool is.
-        c.where = Vector3f(m_x, m_y, m_z);
-        c.e = m_e;
+    case CommandKind::LinearMove:
         Line(c, false);
         break;
     case CommandKind::LayerChange:
-        c.where.x = m_x;
-        c.where.y = m_y;
         Line(c, true);
-        break;
-    case CommandKind::LinearMove:
-        Line(c, false);
         break;
     default:
         break;
@@ -212,7 +253,79 @@ void TextWriter::Write(std::vector<Command>& commands, size_t i)
 // A rough size per command, so the text grows without repeated copying.
 constexpr size_t kBytesPerCommand = 40;
 
+// Below this many commands a piece of text is written on one thread.
+constexpr size_t kMinCommandsPerChunk = 1024;
+
 }  // namespace
+
+struct GCodeTextStream::Writer {
+    Writer(std::string& out, std::string_view layer, const GCodeTextOptions& textOptions)
+        : options(textOptions), layerText(layer), text(out, layerText, options) {}
+    std::string& Out() { return text.Out(); }
+    const GCodeTextOptions options;  // a copy: the caller's may be gone before the last write
+    const std::string_view layerText;
+    TextWriter text;
+};
+
+GCodeTextStream::GCodeTextStream(std::string& out, std::string_view startText, std::string_view layerText,
+                                 const GCodeTextOptions& options)
+    : m_writer(std::make_unique<Writer>(out, layerText, options))
+{
+    out += startText;
+    out += '\n';
+}
+
+GCodeTextStream::~GCodeTextStream() = default;
+
+void GCodeTextStream::WriteReady(std::vector<Command>& commands, unsigned threads)
+{
+    if (commands.size() <= m_written + 1)
+        return;
+    const size_t begin = m_written, end = commands.size() - 1;
+    std::string& out = m_writer->Out();
+    const size_t needed = out.size() + (end - begin) * kBytesPerCommand;
+    if (needed > out.capacity())
+        out.reserve(std::max(needed, 2 * out.capacity()));  // grows by doubling, as appending would
+    m_written = end;
+    const size_t chunks = ChunkCount(end - begin, threads, kMinCommandsPerChunk);
+    if (chunks <= 1) {
+        for (size_t i = begin; i < end; ++i)
+            m_writer->text.Write(commands, i);
+        return;
+    }
+
+    // Where each piece starts is known without writing anything before it:
+    // one quick pass fills and follows the positions, then the pieces are
+    // written side by side and joined in order.
+    std::vector<TextPosition> starts(chunks);
+    TextPosition at = m_writer->text.Position();
+    for (size_t c = 0; c < chunks; ++c) {
+        starts[c] = at;
+        for (size_t i = begin + (end - begin) * c / chunks; i < begin + (end - begin) * (c + 1) / chunks; ++i) {
+            FillPosition(commands[i], at);
+            Advance(commands[i], at);
+        }
+    }
+    std::vector<std::string> pieces(chunks);
+    ParallelChunks(end - begin, threads, kMinCommandsPerChunk, [&](size_t c, size_t from, size_t to) {
+        pieces[c].reserve((to - from) * kBytesPerCommand);
+        TextWriter piece(pieces[c], m_writer->layerText, m_writer->options, starts[c]);
+        for (size_t i = begin + from; i < begin + to; ++i)
+            piece.Write(commands, i);
+    });
+    for (const std::string& piece : pieces)
+        out += piece;
+    m_writer->text.MoveTo(at);
+}
+
+void GCodeTextStream::Finish(std::vector<Command>& commands, std::string_view endText)
+{
+    for (; m_written < commands.size(); ++m_written)
+        m_writer->text.Write(commands, m_written);
+    std::string& out = m_writer->Out();
+    out += endText;
+    out += '\n';
+}
 
 void MakeText(std::vector<Command>& commands, std::string& out, std::string_view startText,
               std::string_view layerText, std::string_view endText,
@@ -220,11 +333,6 @@ void MakeText(std::vector<Command>& commands, std::string& out, std::string_view
 {
     out.reserve(out.size() + startText.size() + endText.size() + 2 +
                 commands.size() * kBytesPerCommand);
-    out += startText;
-    out += '\n';
-    TextWriter writer(out, layerText, options);
-    for (size_t i = 0; i < commands.size(); ++i)
-        writer.Write(commands, i);
-    out += endText;
-    out += '\n';
+    GCodeTextStream stream(out, startText, layerText, options);
+    stream.Finish(commands, endText);
 }

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include <memory>
+
 #include "gcode/Command.h"
 
 // How the command list is written as text.
@@ -20,3 +22,29 @@ struct GCodeTextOptions {
 void MakeText(std::vector<Command>& commands, std::string& out, std::string_view startText,
               std::string_view layerText, std::string_view endText,
               const GCodeTextOptions& options);
+
+// The same text as MakeText, written while the command list still grows: the
+// conversion writes each window of layers as soon as it is emitted. A command
+// is written once the one after it is known, because how an extruder or fan
+// switch is written depends on its neighbours.
+class GCodeTextStream {
+public:
+    // Appends the start text to out, which must outlive the stream.
+    GCodeTextStream(std::string& out, std::string_view startText, std::string_view layerText,
+                    const GCodeTextOptions& options);
+    ~GCodeTextStream();
+    GCodeTextStream(const GCodeTextStream&) = delete;
+    GCodeTextStream& operator=(const GCodeTextStream&) = delete;
+
+    // Writes the commands not yet written but the last; those before must not
+    // change any more, nor be removed. Long runs are written in pieces on up
+    // to `threads` threads; the text is the same.
+    void WriteReady(std::vector<Command>& commands, unsigned threads = 1);
+    // Writes the rest of the list and the end text.
+    void Finish(std::vector<Command>& commands, std::string_view endText);
+
+private:
+    struct Writer;
+    std::unique_ptr<Writer> m_writer;
+    size_t m_written = 0;
+};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/Diagnostics.h"
 #include "common/NumberFormat.h"
 
 namespace {
@@ -33,11 +34,19 @@ std::string OutsideBoxMessage(size_t removed, const Vector3f& volume)
     return text;
 }
 
-size_t RemoveOutsideBox(std::vector<Command>& commands, const Vector3f& volume)
+size_t RemoveOutsideBoxFrom(std::vector<Command>& commands, size_t first, const Vector3f& volume)
 {
     auto outside = [&](const Command& c) { return IsRemovableMove(c.kind) && Outside(c.where, volume); };
-    auto kept = std::remove_if(commands.begin(), commands.end(), outside);
+    auto kept = std::remove_if(commands.begin() + static_cast<std::ptrdiff_t>(first), commands.end(), outside);
     size_t removed = static_cast<size_t>(commands.end() - kept);
     commands.erase(kept, commands.end());
+    return removed;
+}
+
+size_t RemoveOutsideBox(std::vector<Command>& commands, const Vector3f& volume)
+{
+    const size_t removed = RemoveOutsideBoxFrom(commands, 0, volume);
+    if (removed > 0)
+        DiagPrintf("%s\n", OutsideBoxMessage(removed, volume).c_str());
     return removed;
 }

@@ -24,6 +24,14 @@ struct Matrix4f {
     Matrix4f operator*(const Matrix4f& b) const;
     // p' = (M (x, y, z, 1)).xyz / w, the division always done.
     Vector3f operator*(const Vector3f& p) const;
+    // The z of M * p, computed exactly as operator* computes it (the same
+    // products, sums and division), without the x and y.
+    float TransformZ(const Vector3f& p) const
+    {
+        const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+        const float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+        return z * (1.0f / w);
+    }
     // The upper-left 3 x 3 block applied to d: a direction, no translation.
     Vector3f TransformDirection(const Vector3f& d) const;
 

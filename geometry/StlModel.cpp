@@ -1,8 +1,16 @@
 #include "geometry/StlModel.h"
 
 #include <cmath>
+#include <vector>
 
+#include "common/ParallelFor.h"
 #include "geometry/Rotation.h"
+
+namespace {
+// Below this many triangles a pass runs on one thread: starting threads
+// would cost more than the pass.
+constexpr size_t kMinTrianglesPerChunk = 32768;
+}  // namespace
 
 void StlModel::Widen(const Vector3f& v)
 {
@@ -19,25 +27,43 @@ void StlModel::RotateObject(Vector3f axis, float angle)
     const Rotation rotation(axis, angle);
     Min = Vector3f(1e8f, 1e8f, 1e8f);
     Max = Vector3f(-1e8f, -1e8f, -1e8f);
-    for (Triangle& t : triangles) {
-        t.N = rotation.Apply(t.N);
-        t.V1 = rotation.Apply(t.V1);
-        t.V2 = rotation.Apply(t.V2);
-        t.V3 = rotation.Apply(t.V3);
-        Widen(t.V1);
-        Widen(t.V2);
-        Widen(t.V3);
+    // Each slice of triangles widens a box of its own; the boxes are merged in
+    // order, which gives exactly the box of one pass.
+    const unsigned threads = HardwareThreads();
+    const size_t chunks = ChunkCount(triangles.size(), threads, kMinTrianglesPerChunk);
+    std::vector<StlModel> boxes(chunks);
+    ParallelChunks(triangles.size(), threads, kMinTrianglesPerChunk, [&](size_t chunk, size_t begin, size_t end) {
+        StlModel& box = boxes[chunk];
+        box.Min = Min;
+        box.Max = Max;
+        for (size_t i = begin; i < end; ++i) {
+            Triangle& t = triangles[i];
+            t.N = rotation.Apply(t.N);
+            t.V1 = rotation.Apply(t.V1);
+            t.V2 = rotation.Apply(t.V2);
+            t.V3 = rotation.Apply(t.V3);
+            box.Widen(t.V1);
+            box.Widen(t.V2);
+            box.Widen(t.V3);
+        }
+    });
+    for (const StlModel& box : boxes) {
+        Widen(box.Min);
+        Widen(box.Max);
     }
 }
 
 void StlModel::MoveToOrigin()
 {
     const Vector3f d = -Min;
-    for (Triangle& t : triangles) {
-        t.V1 += d;
-        t.V2 += d;
-        t.V3 += d;
-    }
+    ParallelChunks(triangles.size(), HardwareThreads(), kMinTrianglesPerChunk, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            Triangle& t = triangles[i];
+            t.V1 += d;
+            t.V2 += d;
+            t.V3 += d;
+        }
+    });
     Max += d;
     Min += d;
     Center = (Min + Max) / 2.0f;
@@ -48,20 +74,29 @@ void StlModel::AutoRotate()
     static const Vector3f kAxes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     float sums[6] = {0, 0, 0, 0, 0, 0};
 
-    for (Triangle& t : triangles) {
-        t.axis = 6;
-        for (int j = 0; j < 3; ++j) {
-            if (t.N.cross(kAxes[j]).length() >= 0.1f)
-                continue;
-            t.axis = 2 * j + (t.N[j] > 0 ? 1 : 0);
-            // Only faces on the outside of the box can carry the model.
-            if (std::fabs(Min[j] - t.V1[j]) < 1.1f || std::fabs(Max[j] - t.V1[j]) < 1.1f)
-                sums[t.axis] += (t.V2 - t.V1).cross(t.V3 - t.V1).length();
-            else
-                t.axis = 6;
-            break;
+    // Classes and areas are found side by side; the areas are then summed in
+    // mesh order, so the float sums (and the face chosen) are exactly those of
+    // one pass.
+    std::vector<float> area(triangles.size());
+    ParallelChunks(triangles.size(), HardwareThreads(), kMinTrianglesPerChunk, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            Triangle& t = triangles[i];
+            t.axis = 6;
+            for (int j = 0; j < 3; ++j) {
+                if (t.N.cross(kAxes[j]).length() >= 0.1f)
+                    continue;
+                // Only faces on the outside of the box can carry the model.
+                if (std::fabs(Min[j] - t.V1[j]) < 1.1f || std::fabs(Max[j] - t.V1[j]) < 1.1f) {
+                    t.axis = 2 * j + (t.N[j] > 0 ? 1 : 0);
+                    area[i] = (t.V2 - t.V1).cross(t.V3 - t.V1).length();
+                }
+                break;
+            }
         }
-    }
+    });
+    for (size_t i = 0; i < triangles.size(); ++i)
+        if (triangles[i].axis != 6)
+            sums[triangles[i].axis] += area[i];
 
     int chosen = -1;
     float best = 0;

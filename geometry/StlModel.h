@@ -7,8 +7,6 @@
 #include "geometry/Triangle.h"
 #include "geometry/Vector3f.h"
 
-class CuttingPlane;
-
 // The triangle mesh of one loaded model with its bounding box.
 class StlModel {
 public:
@@ -29,13 +27,12 @@ public:
     void RotateObject(Vector3f axis, float angle);
     void MoveToOrigin();
 
-    // Cuts the mesh at height z (after transforming it by T) into plane's segments.
-    void CalcCuttingPlane(float z, CuttingPlane& plane, const Matrix4f& T) const;
-
 private:
     // Fills the triangles from an open text file; returns true on error.
     bool ReadAscii(std::FILE* file);
     void ReadBinary(std::FILE* file);
+    // One binary facet (50 bytes) into t, its corners widening the box.
+    void DecodeFacet(const unsigned char* facet, Triangle& t);
     void Widen(const Vector3f& v);
     // Appends t and widens the box by its corners, unless a corner is not finite.
     void AddFacet(const Triangle& t);

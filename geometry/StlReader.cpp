@@ -1,6 +1,9 @@
 // Reading STL files, binary and ASCII, into an StlModel.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
+#include "common/ParallelFor.h"
 #include "common/RegularFile.h"
 #include "geometry/DecimalFloat.h"
 #include "geometry/StlModel.h"
@@ -162,6 +166,25 @@ bool MayBeBinary(const std::string& filename)
     return binary;
 }
 
+// Facets a reading thread takes at least, and reads at a time.
+constexpr size_t kMinFacetsPerChunk = 65536;
+constexpr size_t kFacetsPerRead = 8192;
+
+// Reads up to n bytes at offset; fewer only where the file ends or fails.
+size_t ReadAt(int fd, unsigned char* out, size_t n, uint64_t offset)
+{
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = pread(fd, out + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += static_cast<size_t>(r);
+    }
+    return got;
+}
+
 }  // namespace
 
 void StlModel::AddFacet(const Triangle& t)
@@ -248,26 +271,65 @@ void StlModel::ReadBinary(std::FILE* file)
         DiagPrintf("Binary STL announces %u facets but holds only %llu whole ones\n", announced,
                    static_cast<unsigned long long>(count));
 
-    triangles.reserve(count);
-    std::vector<unsigned char> buffer(kFacetBytes * 8192);
-    uint64_t done = 0;
-    while (done < count) {
-        const size_t batch = static_cast<size_t>(std::min<uint64_t>(count - done, 8192));
-        const size_t got = std::fread(buffer.data(), kFacetBytes, batch, file);
-        for (size_t k = 0; k < got; ++k) {
-            const unsigned char* facet = buffer.data() + k * kFacetBytes;
-            Triangle t;
-            t.V1 = ReadVectorLE(facet + 12);
-            t.V2 = ReadVectorLE(facet + 24);
-            t.V3 = ReadVectorLE(facet + 36);
-            t.N = (t.V2 - t.V1).cross(t.V3 - t.V1);
-            t.N.normalize();
-            AddFacet(t);
+    triangles.resize(static_cast<size_t>(count));
+    // Slices of the file are read and decoded side by side, each into its own
+    // part of the mesh; the bounds of the slices are merged in file order,
+    // which gives exactly the bounds one pass in file order would.
+    const unsigned threads = HardwareThreads();
+    const size_t chunks = ChunkCount(triangles.size(), threads, kMinFacetsPerChunk);
+    std::vector<Vector3f> lows(chunks, Vector3f(1e8f, 1e8f, 1e8f)), highs(chunks, Vector3f(-1e8f, -1e8f, -1e8f));
+    std::vector<size_t> decoded(chunks, 0);
+    const int fd = fileno(file);
+    ParallelChunks(triangles.size(), threads, kMinFacetsPerChunk, [&](size_t chunk, size_t begin, size_t end) {
+        std::vector<unsigned char> buffer(kFacetBytes * kFacetsPerRead);
+        StlModel bounds;  // only its box is used
+        bounds.Min = lows[chunk];
+        bounds.Max = highs[chunk];
+        size_t done = begin;
+        while (done < end) {
+            const size_t batch = std::min(end - done, kFacetsPerRead);
+            const size_t got = ReadAt(fd, buffer.data(), batch * kFacetBytes, 84 + done * kFacetBytes) / kFacetBytes;
+            for (size_t k = 0; k < got; ++k)
+                bounds.DecodeFacet(buffer.data() + k * kFacetBytes, triangles[done + k]);
+            done += got;
+            if (got < batch)
+                break;  // the file ended early: the facets after this one are missing
         }
-        done += got;
-        if (got < batch)
-            break;
+        lows[chunk] = bounds.Min;
+        highs[chunk] = bounds.Max;
+        decoded[chunk] = done - begin;
+    });
+
+    size_t kept = 0;
+    for (size_t chunk = 0; chunk < chunks; ++chunk) {
+        Widen(lows[chunk]);
+        Widen(highs[chunk]);
+        kept += decoded[chunk];
+        if (kept < triangles.size() * (chunk + 1) / chunks)
+            break;  // a short read: the facets are whole only up to here
     }
+    triangles.resize(kept);
+    // Facets with a corner that is no finite number widened nothing; they go
+    // now, in one pass that keeps the order of the rest.
+    const auto finite = std::remove_if(triangles.begin(), triangles.end(), [](const Triangle& t) {
+        return !IsFinite(t.V1) || !IsFinite(t.V2) || !IsFinite(t.V3);
+    });
+    m_nonFiniteFacets += static_cast<size_t>(triangles.end() - finite);
+    triangles.erase(finite, triangles.end());
+}
+
+void StlModel::DecodeFacet(const unsigned char* facet, Triangle& t)
+{
+    t.V1 = ReadVectorLE(facet + 12);
+    t.V2 = ReadVectorLE(facet + 24);
+    t.V3 = ReadVectorLE(facet + 36);
+    t.N = (t.V2 - t.V1).cross(t.V3 - t.V1);
+    t.N.normalize();
+    if (!IsFinite(t.V1) || !IsFinite(t.V2) || !IsFinite(t.V3))
+        return;  // left out after the reading, without widening the box
+    Widen(t.V1);
+    Widen(t.V2);
+    Widen(t.V3);
 }
 
 bool StlModel::ReadAscii(std::FILE* file)

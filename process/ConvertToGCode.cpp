@@ -7,16 +7,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <future>
 #include <memory>
 
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
 #include "common/ParallelFor.h"
+#include "gcode/EmitLayer.h"
+#include "gcode/LayerSegments.h"
 #include "gcode/MakeText.h"
 #include "gcode/RemoveOutsideBox.h"
-#include "process/AltInfillLayers.h"
-#include "process/LayerSlicing.h"
 #include "process/ProcessController.h"
+#include "process/StageSettings.h"
 #include "slicer/TriangleHeightIndex.h"
 
 namespace {
@@ -49,27 +52,19 @@ std::string LineCountText(double count)
     return text;
 }
 
+// One layer of one file, sliced and gathered, waiting for its turn to be emitted.
+struct GatheredLayer {
+    float z = 0;
+    LayerSegments segments;
+    std::string diagnostics;
+};
+
 struct PlacedFile {
     const StlModel* model;
     Matrix4f transform;
 };
 
 }  // namespace
-
-EmissionSettings ProcessController::CurrentEmissionSettings() const
-{
-    EmissionSettings s;
-    s.MinPrintSpeedXY = MinPrintSpeedXY;
-    s.MaxPrintSpeedXY = MaxPrintSpeedXY;
-    s.MinPrintSpeedZ = MinPrintSpeedZ;
-    s.DistanceToReachFullSpeed = DistanceToReachFullSpeed;
-    s.extrusionFactor = extrusionFactor;
-    s.InfillMultiplier = InfillMultiplier;
-    s.UseIncrementalEcode = UseIncrementalEcode;
-    s.Use3DGcode = Use3DGcode;
-    s.EnableAcceleration = EnableAcceleration;
-    return s;
-}
 
 Matrix4f ProcessController::FileTransform(const RFO_Object& object, const RFO_File& file) const
 {
@@ -88,7 +83,7 @@ std::string ProcessController::CheckConversionSettings() const
         return "Cannot convert: the layer thickness is too large for the height of the project; no layer fits.";
     // A positive spacing far below any nozzle would hatch for hours; 0 and less
     // only lose the layer's infill, which the hatching itself reports.
-    const bool hatches = !ShellOnly && ShrinkQuality != 1;
+    const bool hatches = !ShellOnly;
     if (hatches && ((InfillDistance > 0 && InfillDistance < kMinLineDistance) ||
                     (AltInfillDistance > 0 && AltInfillDistance < kMinLineDistance)))
         return "Cannot convert: the infill line distance must be at least 0.01 mm.";
@@ -121,6 +116,16 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
         return false;
     }
     ConversionFlag running(m_converting);
+    // The window handles its events between layers and may change settings
+    // meanwhile; the conversion keeps to the settings it started with.
+    const Settings snapshot = settings();
+    // What a stop request restores: the program, and the emitter state that
+    // carries from one conversion to the next.
+    std::vector<Command> previousProgram;
+    previousProgram.swap(gcode.commands);
+    const EmissionState previousEmission = emission;
+    const Vector3f previousOffset = PrintOffset;
+    const size_t previousRemoved = lastRemovedOutsideBox;
     lastRemovedOutsideBox = 0;
 
     if (progress) {
@@ -131,24 +136,11 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
 
     const int layerCount =
         static_cast<int>(std::ceil((LayerThickness * 0.5f + Max.z) / LayerThickness));
-    LayerSlicingSettings slicing;
-    slicing.Optimization = Optimization;
-    slicing.ShellOnly = ShellOnly;
-    slicing.ShrinkQuality = ShrinkQuality;
-    slicing.ExtrudedMaterialWidth = ExtrudedMaterialWidth;
-    slicing.DisplayCuttingPlane = DisplayCuttingPlane;
-    slicing.ShellCount = ShellCount;
-    slicing.InfillDistance = InfillDistance;
-    slicing.AltInfillDistance = AltInfillDistance;
-    slicing.InfillRotation = InfillRotation;
-    slicing.InfillRotationPrLayer = InfillRotationPrLayer;
-    slicing.DisplayDebuginFill = DisplayDebuginFill;
-    slicing.altInfillLayers = ParseAltInfillLayers(AltInfillLayers, layerCount);
+    const LayerSlicingSettings slicing = MakeLayerSlicingSettings(*this, layerCount);
 
     emission.StartConversion();
     PrintOffset = PrintMargin;
     std::vector<Command>& commands = gcode.commands;
-    commands.clear();
     float zOffset = PrintMargin.z;
 
     if (RaftEnable) {
@@ -166,9 +158,10 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
             T.m[13] += PrintOffset.y;
             placed.push_back({&file.stl, T});
         }
+    const unsigned threads = conversionThreads > 0 ? conversionThreads : HardwareThreads();
     std::vector<std::unique_ptr<TriangleHeightIndex>> indexes;
     for (const PlacedFile& p : placed)
-        indexes.push_back(std::make_unique<TriangleHeightIndex>(*p.model, p.transform));
+        indexes.push_back(std::make_unique<TriangleHeightIndex>(*p.model, p.transform, threads));
 
     std::vector<float> heights;
     for (float z = LayerThickness * 0.5f + Min.z; z < Max.z; z += LayerThickness) {
@@ -178,22 +171,67 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     }
 
     emission.E = 0;
-    const EmissionSettings emissionSettings = CurrentEmissionSettings();
-    const unsigned threads = conversionThreads > 0 ? conversionThreads : HardwareThreads();
+    const EmissionSettings emissionSettings = MakeEmissionSettings(*this);
     const size_t files = placed.size();
-    const size_t window = std::max<size_t>(8, size_t(threads) * 4);
-    std::vector<PreparedLayer> prepared;
-    bool fanOn = false;
-
-    for (size_t first = 0; first < heights.size(); first += window) {
+    const size_t window = std::max<size_t>(8, size_t(threads) * 4);  // layers sliced side by side
+    // The slicing threads also gather each layer's toolpaths, which needs
+    // nothing but the layer; only their order and the moves carry state.
+    auto sliceWindow = [&](size_t first, std::vector<GatheredLayer>& gathered, unsigned workers) {
         const size_t last = std::min(heights.size(), first + window);
-        prepared.assign((last - first) * files, PreparedLayer());
-        ParallelFor(prepared.size(), threads, [&](size_t k) {
+        gathered.assign((last - first) * files, GatheredLayer());
+        ParallelFor(gathered.size(), workers, [&](size_t k) {
             const size_t layer = first + k / files;
             const size_t file = k % files;
+            PreparedLayer prepared;
             PrepareLayer(*indexes[file], heights[layer], zOffset + heights[layer],
-                         static_cast<int>(layer), slicing, prepared[k]);
+                         static_cast<int>(layer), slicing, prepared);
+            gathered[k].z = prepared.plane.Z;
+            gathered[k].segments = GatherLayerSegments(prepared.plane, prepared.infill, prepared.plane.Z);
+            gathered[k].diagnostics = std::move(prepared.diagnostics);
         });
+    };
+
+    GCodeTextOptions textOptions;
+    textOptions.UseIncrementalEcode = snapshot.UseIncrementalEcode;
+    textOptions.Use3DGcode = snapshot.Use3DGcode;
+    textOptions.antioozeDistance = snapshot.EnableAntiooze ? snapshot.AntioozeDistance : 0.0f;
+    textOptions.antioozeSpeed = snapshot.AntioozeSpeed;
+
+    // Three stages run side by side: the slicing threads prepare window w + 1
+    // while this thread emits window w and the text thread writes window
+    // w - 1. Emission and text each stay in layer order on one thread, so the
+    // output is the same whatever the number of threads. The program grows
+    // only on the text thread, in a list of its own that becomes the program
+    // at the end: the window may draw the program between layers.
+    std::vector<Command> program, emitted, writing;
+    emitted.swap(commands);  // the raft's commands, when there is a raft, go out first
+    std::string text;  // swapped into output once complete, so a stop leaves output as it was
+    GCodeTextStream writer(text, startText, layerText, textOptions);
+    size_t removed = 0;
+    // The text of a window is written in pieces side by side; the pieces
+    // briefly share the cores with the slicing of the next window.
+    const unsigned textThreads = std::max(1u, threads / 2);
+    auto writeWindow = [&](std::vector<Command>& emitted) {
+        removed += RemoveOutsideBoxFrom(emitted, 0, snapshot.m_fVolume);
+        program.insert(program.end(), std::make_move_iterator(emitted.begin()),
+                       std::make_move_iterator(emitted.end()));
+        writer.WriteReady(program, textThreads);
+    };
+    const bool textThread = threads > 2;
+    const unsigned slicers = threads - (textThread ? 2 : 1);
+
+    std::vector<GatheredLayer> current, next;
+    std::future<void> nextWindow, textOfWindow;
+    auto finishText = [&] {
+        if (textOfWindow.valid()) textOfWindow.get();  // also passes on what the writing threw
+    };
+    bool fanOn = false;
+    if (!heights.empty()) sliceWindow(0, current, threads);
+    for (size_t first = 0; first < heights.size(); first += window) {
+        const size_t last = std::min(heights.size(), first + window);
+        const bool more = last < heights.size();
+        if (more && threads > 1)
+            nextWindow = std::async(std::launch::async, sliceWindow, last, std::ref(next), slicers);
 
         for (size_t layer = first; layer < last; ++layer) {
             if (progress) {
@@ -202,32 +240,55 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
             }
             const float layerStartE = emission.E;
             for (size_t file = 0; file < files; ++file) {
-                PreparedLayer& part = prepared[(layer - first) * files + file];
+                GatheredLayer& part = current[(layer - first) * files + file];
                 DiagWrite(part.diagnostics);
-                part.plane.MakeGcode(part.infill, commands, part.plane.Z, emissionSettings, emission);
-                part = PreparedLayer();  // release the layer as soon as it is written
+                EmitLayer(std::move(part.segments), emitted, part.z, emissionSettings, emission);
+                part = GatheredLayer();  // release the layer as soon as it is emitted
             }
-            if (FanThreshold >= 0) {
-                const bool wanted = emission.E - layerStartE < FanThreshold;
+            if (snapshot.FanThreshold >= 0) {
+                const bool wanted = emission.E - layerStartE < snapshot.FanThreshold;
                 if (wanted != fanOn) {
                     fanOn = wanted;
-                    commands.emplace_back(fanOn ? CommandKind::CoolingFanOn : CommandKind::CoolingFanOff,
-                                          Vector3f(-1, -1, -1), 0.0f, -1.0f);
+                    emitted.emplace_back(fanOn ? CommandKind::CoolingFanOn : CommandKind::CoolingFanOff,
+                                         Vector3f(-1, -1, -1), 0.0f, -1.0f);
                 }
             }
         }
+        finishText();
+        writing.swap(emitted);
+        emitted.clear();
+        if (textThread)
+            textOfWindow = std::async(std::launch::async, writeWindow, std::ref(writing));
+        else
+            writeWindow(writing);
+        if (more) {
+            if (nextWindow.valid())
+                nextWindow.get();  // also passes on what the slicing threw
+            else
+                sliceWindow(last, next, threads);
+            current.swap(next);
+        }
+        if (progress && progress->StopRequested()) {
+            finishText();
+            gcode.commands.swap(previousProgram);
+            emission = previousEmission;
+            PrintOffset = previousOffset;
+            lastRemovedOutsideBox = previousRemoved;
+            progress->SetLabel("Stopped");
+            return false;
+        }
     }
+    finishText();
     if (fanOn)
-        commands.emplace_back(CommandKind::CoolingFanOff, Vector3f(-1, -1, -1), 0.0f, -1.0f);
+        emitted.emplace_back(CommandKind::CoolingFanOff, Vector3f(-1, -1, -1), 0.0f, -1.0f);
+    writeWindow(emitted);
 
-    lastRemovedOutsideBox = RemoveOutsideBox(commands, m_fVolume);
-    output.clear();
-    GCodeTextOptions text;
-    text.UseIncrementalEcode = UseIncrementalEcode;
-    text.Use3DGcode = Use3DGcode;
-    text.antioozeDistance = EnableAntiooze ? AntioozeDistance : 0.0f;
-    text.antioozeSpeed = AntioozeSpeed;
-    MakeText(commands, output, startText, layerText, endText, text);
+    // Said once, by whoever shows the result (the head-less run on standard
+    // error), from this count.
+    lastRemovedOutsideBox = removed;
+    writer.Finish(program, endText);
+    commands.swap(program);
+    output.swap(text);
 
     if (progress)
         progress->SetLabel("Done");

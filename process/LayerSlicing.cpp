@@ -29,15 +29,14 @@ void PrepareLayer(const TriangleHeightIndex& index, float z, float printZ, int l
     out.plane.Z = printZ;
 
     out.infill.clear();
+    // Shell Only leaves out the infill; the shells are what it is for.
+    out.plane.ShrinkByQuality(settings.ShrinkQuality, settings.ExtrudedMaterialWidth, settings.ShellCount);
     if (!settings.ShellOnly) {
-        out.plane.ShrinkByQuality(settings.ShrinkQuality, settings.ExtrudedMaterialWidth, settings.ShellCount,
-                                  settings.DisplayCuttingPlane);
         const auto& alt = settings.altInfillLayers;
         const bool useAlt = std::find(alt.begin(), alt.end(), layerNumber) != alt.end();
         out.plane.CalcInFill(out.infill, layerNumber,
                              useAlt ? settings.AltInfillDistance : settings.InfillDistance,
-                             settings.InfillRotation, settings.InfillRotationPrLayer,
-                             settings.DisplayDebuginFill);
+                             settings.InfillRotation, settings.InfillRotationPrLayer);
     }
     out.diagnostics = capture.Text();
 }

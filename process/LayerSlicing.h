@@ -8,20 +8,18 @@
 class TriangleHeightIndex;
 
 // How one layer of one model becomes outlines, shells and infill. Plain values
-// taken from the settings once per conversion, so layers can be prepared on
-// several threads at once.
+// taken from the settings once per conversion (MakeLayerSlicingSettings), so
+// layers can be prepared on several threads at once.
 struct LayerSlicingSettings {
-    float Optimization = 0.05f;
-    bool ShellOnly = false;
-    int ShrinkQuality = 0;  // 0 fast, 1 none, 2 Merrow
-    float ExtrudedMaterialWidth = 0.7f;
-    bool DisplayCuttingPlane = false;
-    int ShellCount = 1;
-    float InfillDistance = 2.0f;
-    float AltInfillDistance = 2.0f;
-    float InfillRotation = 45.0f;
-    float InfillRotationPrLayer = 90.0f;
-    bool DisplayDebuginFill = false;
+    float Optimization;
+    bool ShellOnly;
+    int ShrinkQuality;  // 0 fast, 1 Nice, 2 Merrow
+    float ExtrudedMaterialWidth;
+    int ShellCount;
+    float InfillDistance;
+    float AltInfillDistance;
+    float InfillRotation;
+    float InfillRotationPrLayer;
     std::vector<int> altInfillLayers;
 };
 
@@ -33,7 +31,8 @@ struct PreparedLayer {
 };
 
 // Cuts the model at z and links the cut; while linking fails the cut is taken
-// again 0.1 mm higher. Then shells and infill unless ShellOnly. The plane's Z
-// is printZ (the height the layer is printed at, whatever the retries did).
+// again 0.1 mm higher. Then the shells, and the infill unless ShellOnly. The
+// plane's Z is printZ (the height the layer is printed at, whatever the
+// retries did).
 void PrepareLayer(const TriangleHeightIndex& index, float z, float printZ, int layerNumber,
                   const LayerSlicingSettings& settings, PreparedLayer& out);

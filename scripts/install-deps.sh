@@ -6,7 +6,7 @@ set -eu
 
 PACKAGES="g++ cmake make pkg-config git
   libfltk1.3-dev fluid libglu1-mesa-dev freeglut3-dev libgl1-mesa-dri
-  liblua5.1-0-dev
+  liblua5.1-0-dev libpolyclipping-dev
   libboost-system-dev libboost-thread-dev libboost-date-time-dev libboost-filesystem-dev
   libgtest-dev libgmock-dev
   xvfb xauth xdotool socat time

@@ -7,6 +7,7 @@ void CuttingPlane::Clear()
     polygons.clear();
     offsetPolygons.clear();
     offsetVertices.clear();
+    clipInfill = false;
     pointLookup.Clear();
 }
 
@@ -14,6 +15,7 @@ void CuttingPlane::ClearShrink()
 {
     offsetPolygons.clear();
     offsetVertices.clear();
+    clipInfill = false;
 }
 
 int CuttingPlane::AddVertex(const Vector2f& p)

@@ -1,28 +1,6 @@
-#include <memory>
-
 #include "slicer/CuttingPlane.h"
+#include "slicer/ShellLayers.h"
 #include "slicer/ShrinkMaterial.h"
-
-namespace {
-
-// Appends a polygon tree to the infill boundary: the polygon, then its
-// islands, then its holes, each recursively.
-void AppendBoundary(const PolyLib::Polygon2f& polygon, std::vector<Poly>& polys, std::vector<Vector2f>& points)
-{
-    Poly poly;
-    poly.hole = polygon.hole;
-    for (const Vector2f& v : polygon.vertices) {
-        poly.points.push_back(static_cast<int>(points.size()));
-        points.push_back(v);
-    }
-    polys.push_back(std::move(poly));
-    for (const auto& island : polygon.islands)
-        AppendBoundary(*island, polys, points);
-    for (const auto& hole : polygon.holes)
-        AppendBoundary(*hole, polys, points);
-}
-
-}  // namespace
 
 PolyLib::PolygonLayer CuttingPlane::ShrinkLayer(const PolyLib::PolygonLayer& layer, float x) const
 {
@@ -37,26 +15,7 @@ PolyLib::PolygonLayer CuttingPlane::ShrinkLayer(const PolyLib::PolygonLayer& lay
 
 void CuttingPlane::ShrinkMerrow(float extrudedMaterialWidth, int shellCount)
 {
-    // Layer 0 is the outline itself, nested into trees: outlines go in first,
-    // so that every hole then finds the outline around it.
-    PolyLib::PolygonLayer outline;
-    outline.Z = Z;
-    for (Poly& polygon : polygons)
-        CalcHoleAndCenter(polygon);
-    for (int pass = 0; pass < 2; ++pass) {
-        bool holes = pass == 1;
-        for (size_t i = 0; i < polygons.size(); ++i) {
-            if (polygons[i].hole != holes)
-                continue;
-            auto p = std::make_unique<PolyLib::Polygon2f>();
-            for (int index : polygons[i].points)
-                p->vertices.push_back(vertices[index]);
-            p->hole = holes;
-            p->index = static_cast<int>(i);
-            PolyLib::Insert(std::move(p), outline.polygons);
-        }
-    }
-    shells.push_back(std::move(outline));
+    shells.push_back(OutlineLayer(*this));
 
     LayerMaterial material(polygons, vertices);
     shells.push_back(ShrinkLayer(shells.back(), extrudedMaterialWidth * 0.5f));
@@ -69,6 +28,5 @@ void CuttingPlane::ShrinkMerrow(float extrudedMaterialWidth, int shellCount)
         material.Trim(shells.back().polygons);
     }
 
-    for (const auto& tree : shells.back().polygons)
-        AppendBoundary(*tree, offsetPolygons, offsetVertices);
+    AppendBoundary(shells.back(), offsetPolygons, offsetVertices);
 }

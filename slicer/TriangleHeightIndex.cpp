@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/ParallelFor.h"
 #include "geometry/StlModel.h"
 #include "slicer/CuttingPlane.h"
 #include "slicer/TriangleCut.h"
@@ -11,33 +12,64 @@ namespace {
 // Enough bands for any real model; a cap keeps a degenerate mesh (one huge
 // triangle among many tiny ones) from asking for unbounded memory.
 constexpr size_t kMaxBands = size_t(1) << 20;
+// Below this many triangles the index is built on one thread.
+constexpr size_t kMinTrianglesPerChunk = 8192;
 }  // namespace
 
-TriangleHeightIndex::TriangleHeightIndex(const StlModel& model, const Matrix4f& T)
+TriangleHeightIndex::TriangleHeightIndex(const StlModel& model, const Matrix4f& T, unsigned threads)
     : m_model(model), m_transform(T)
 {
     const size_t count = model.triangles.size();
     m_low.resize(count);
     m_high.resize(count);
-    double extentSum = 0;
-    bool any = false;
-    for (size_t i = 0; i < count; ++i) {
-        const Triangle& t = model.triangles[i];
-        // Transformed exactly as the cut transforms them, so that the band
-        // test and the cut agree on every corner.
-        float a = (T * t.V1).z, b = (T * t.V2).z, c = (T * t.V3).z;
-        if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) {
-            m_low[i] = m_high[i] = NAN;  // left out of every band
-            m_unbounded.push_back(uint32_t(i));
-            continue;
+    if (threads == 0) threads = HardwareThreads();
+    const size_t chunks = ChunkCount(count, threads, kMinTrianglesPerChunk);
+
+    // Heights of every triangle, slice by slice. Each slice keeps its own
+    // bounds, extent sum and non-finite list; merged in slice order they are
+    // those of one pass (the extent sum only sizes the bands, which changes
+    // the work of a query, never its answer).
+    struct Slice {
+        float bottom = 0, top = 0;
+        bool any = false;
+        double extentSum = 0;
+        std::vector<uint32_t> unbounded;
+        std::vector<uint32_t> bandCounts;  // per band, for the filling below
+        size_t begin = 0, end = 0;
+    };
+    std::vector<Slice> slices(chunks);
+    ParallelChunks(count, threads, kMinTrianglesPerChunk, [&](size_t chunk, size_t begin, size_t end) {
+        Slice& slice = slices[chunk];
+        slice.begin = begin;
+        slice.end = end;
+        for (size_t i = begin; i < end; ++i) {
+            const Triangle& t = model.triangles[i];
+            // Transformed exactly as the cut transforms them, so that the band
+            // test and the cut agree on every corner.
+            float a = T.TransformZ(t.V1), b = T.TransformZ(t.V2), c = T.TransformZ(t.V3);
+            if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) {
+                m_low[i] = m_high[i] = NAN;  // left out of every band
+                slice.unbounded.push_back(uint32_t(i));
+                continue;
+            }
+            float low = std::min({a, b, c}), high = std::max({a, b, c});
+            m_low[i] = low;
+            m_high[i] = high;
+            if (!slice.any) { slice.bottom = low; slice.top = high; slice.any = true; }
+            slice.bottom = std::min(slice.bottom, low);
+            slice.top = std::max(slice.top, high);
+            slice.extentSum += high - low;
         }
-        float low = std::min({a, b, c}), high = std::max({a, b, c});
-        m_low[i] = low;
-        m_high[i] = high;
-        if (!any) { m_bottom = low; m_top = high; any = true; }
-        m_bottom = std::min(m_bottom, low);
-        m_top = std::max(m_top, high);
-        extentSum += high - low;
+    });
+    bool any = false;
+    double extentSum = 0;
+    for (Slice& slice : slices) {
+        extentSum += slice.extentSum;
+        m_unbounded.insert(m_unbounded.end(), slice.unbounded.begin(), slice.unbounded.end());
+        if (!slice.any) continue;
+        if (!any) { m_bottom = slice.bottom; m_top = slice.top; any = true; }
+        m_bottom = std::min(m_bottom, slice.bottom);
+        m_top = std::max(m_top, slice.top);
     }
 
     // Bands about as high as the average triangle: each triangle then sits in
@@ -52,26 +84,65 @@ TriangleHeightIndex::TriangleHeightIndex(const StlModel& model, const Matrix4f& 
         if (!(m_bandHeight > 0)) { bands = 1; m_bandHeight = 1; }
     }
 
-    m_bandStart.assign(bands + 1, 0);
     auto bandRange = [&](size_t i, size_t& first, size_t& last) {
         if (!std::isfinite(m_low[i]) || !std::isfinite(m_high[i])) return false;
         first = BandOf(m_low[i]);
         last = BandOf(m_high[i]);
         return true;
     };
-    for (size_t i = 0; i < count; ++i) {
-        size_t first, last;
-        if (!bandRange(i, first, last)) continue;
-        for (size_t b = first; b <= last; ++b) ++m_bandStart[b + 1];
+    m_bandStart.assign(bands + 1, 0);
+    // Per-slice band counts cost bands × slices; where that would outgrow the
+    // mesh itself (a degenerate mesh asking for a million bands) the bands
+    // are counted in one slice.
+    const bool sliced = chunks > 1 && bands * chunks <= count;
+    if (!sliced) {
+        for (size_t i = 0; i < count; ++i) {
+            size_t first, last;
+            if (!bandRange(i, first, last)) continue;
+            for (size_t b = first; b <= last; ++b) ++m_bandStart[b + 1];
+        }
+        for (size_t b = 0; b < bands; ++b) m_bandStart[b + 1] += m_bandStart[b];
+        m_members.resize(m_bandStart[bands]);
+        std::vector<uint32_t> fill(m_bandStart.begin(), m_bandStart.end() - 1);
+        for (size_t i = 0; i < count; ++i) {
+            size_t first, last;
+            if (!bandRange(i, first, last)) continue;
+            for (size_t b = first; b <= last; ++b) m_members[fill[b]++] = uint32_t(i);
+        }
+        return;
     }
-    for (size_t b = 0; b < bands; ++b) m_bandStart[b + 1] += m_bandStart[b];
+
+    // Each slice counts its triangles per band; a band lists the members of
+    // slice 0, then slice 1 and so on, so every band stays in mesh order.
+    ParallelFor(chunks, threads, [&](size_t chunk) {
+        Slice& slice = slices[chunk];
+        slice.bandCounts.assign(bands, 0);
+        for (size_t i = slice.begin; i < slice.end; ++i) {
+            size_t first, last;
+            if (!bandRange(i, first, last)) continue;
+            for (size_t b = first; b <= last; ++b) ++slice.bandCounts[b];
+        }
+    });
+    for (size_t b = 0; b < bands; ++b) {
+        uint32_t total = 0;
+        for (Slice& slice : slices) {
+            const uint32_t n = slice.bandCounts[b];
+            slice.bandCounts[b] = total;  // from here on: the slice's offset within the band
+            total += n;
+        }
+        m_bandStart[b + 1] = m_bandStart[b] + total;
+    }
     m_members.resize(m_bandStart[bands]);
-    std::vector<uint32_t> fill(m_bandStart.begin(), m_bandStart.end() - 1);
-    for (size_t i = 0; i < count; ++i) {
-        size_t first, last;
-        if (!bandRange(i, first, last)) continue;
-        for (size_t b = first; b <= last; ++b) m_members[fill[b]++] = uint32_t(i);
-    }
+    ParallelFor(chunks, threads, [&](size_t chunk) {
+        Slice& slice = slices[chunk];
+        std::vector<uint32_t>& fill = slice.bandCounts;
+        for (size_t b = 0; b < bands; ++b) fill[b] += m_bandStart[b];
+        for (size_t i = slice.begin; i < slice.end; ++i) {
+            size_t first, last;
+            if (!bandRange(i, first, last)) continue;
+            for (size_t b = first; b <= last; ++b) m_members[fill[b]++] = uint32_t(i);
+        }
+    });
 }
 
 size_t TriangleHeightIndex::BandOf(float z) const

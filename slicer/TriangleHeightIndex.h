@@ -13,13 +13,15 @@ class StlModel;
 // threads at once.
 class TriangleHeightIndex {
 public:
-    // The model must outlive the index and stay unchanged.
-    TriangleHeightIndex(const StlModel& model, const Matrix4f& T);
+    // The model must outlive the index and stay unchanged. Built on up to
+    // `threads` threads (0: all the machine offers); the index is the same
+    // whatever the number.
+    TriangleHeightIndex(const StlModel& model, const Matrix4f& T, unsigned threads = 0);
 
     // Indices of the triangles that give cut points at z, in mesh order.
     void Spanning(float z, std::vector<uint32_t>& out) const;
 
-    // The same plane as model.CalcCuttingPlane(z, plane, T), visiting only the
+    // The same plane as CalcCuttingPlane(model, z, plane, T), visiting only the
     // triangles that span z. scratch holds the candidate list between calls.
     void Cut(float z, CuttingPlane& plane, std::vector<uint32_t>& scratch) const;
     void Cut(float z, CuttingPlane& plane) const;

@@ -225,6 +225,9 @@ TEST_F(HeadlessHostile, SettingsNoPrinterCanMakeEndWithTheirReason)
 
 TEST_F(HeadlessHostile, RunningOutOfMemoryIsReported)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory alone exceeds any address space limit";
+#endif
     // Layers 2 µm thick make 50,000 layers of this box: far more than the
     // address space this run is allowed.
     WriteText(Path("s.xml"), SettingsFile("LayerThickness=\"0.002\""));

@@ -82,3 +82,48 @@ TEST(NumberFormat, AgreesWithPrintfOnRandomValues)
 }
 
 }  // namespace
+
+namespace {
+
+// printf's "%g" with the exponent widened to three digits, as the files have it.
+std::string PrintfG(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    std::string expected = buf;
+    const size_t e = expected.find('e');
+    if (e != std::string::npos && expected.size() - e - 2 < 3)
+        expected.insert(e + 2, 3 - (expected.size() - e - 2), '0');
+    return expected;
+}
+
+// Runs of consecutive floats where the six-digit rounding is hardest: at
+// every decade boundary the short form begins or ends, halfway values such
+// as 100000.5 round to even, and around 1e-4 and 1e6 the exponent form takes
+// over. Each must read exactly as printf writes it.
+TEST(NumberFormat, AgreesWithPrintfAtRoundingAndDecadeEdges)
+{
+    const float starts[] = {1e-4f, 9.9999e-5f, 0.001f, 0.0099999f, 0.1f, 0.99999f, 1.0f, 9.99999f, 99.9995f,
+                            12345.25f, 99999.5f, 100000.5f, 999990.0f, 999999.5f, 0.5f, 2300.0f, 137.5625f};
+    size_t checked = 0;
+    for (float start : starts)
+        for (float sign : {1.0f, -1.0f}) {
+            float v = start * sign;
+            for (int i = 0; i < 3000; ++i, ++checked) {
+                ASSERT_EQ(FormatFloat(v), PrintfG(v)) << std::hexfloat << v;
+                v = std::nextafter(v, sign * INFINITY);
+            }
+        }
+    // Doubles too: the settings file writes them.
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> any(-1e6, 1e6);
+    for (int i = 0; i < 20000; ++i) {
+        const double v = any(rng) * std::pow(10.0, -(i % 10));
+        ASSERT_EQ(FormatFloat(v), PrintfG(v)) << std::hexfloat << v;
+    }
+    EXPECT_EQ(FormatFloat(100000.5f), "100000");  // half to even
+    EXPECT_EQ(FormatFloat(100001.5f), "100002");
+    EXPECT_EQ(FormatFloat(-0.0001f), "-0.0001");
+}
+
+}  // namespace

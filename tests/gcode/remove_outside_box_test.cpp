@@ -35,8 +35,7 @@ TEST(RemoveOutsideBox, DropsMovesOutsideTheBuildVolumeAndKeepsEverythingElse)
     EXPECT_EQ(list[2].kind, K::FeedRateOnly);
     EXPECT_EQ(list[3].kind, K::AxisReset);
     EXPECT_EQ(list[4].kind, K::CoolingFanOff);
-    EXPECT_EQ(capture.Text(), "") << "the caller says it, once";
-    EXPECT_EQ(OutsideBoxMessage(4, kDefaultVolume), "Removed 4 moves outside the build volume 200 x 200 x 140 mm.");
+    EXPECT_EQ(capture.Text(), "Removed 4 moves outside the build volume 200 x 200 x 140 mm.\n");
 }
 
 TEST(RemoveOutsideBox, FollowsAChangedBuildVolume)
@@ -49,7 +48,9 @@ TEST(RemoveOutsideBox, FollowsAChangedBuildVolume)
     EXPECT_EQ(list[0].where, Vector3f(250, 10, 130));
     EXPECT_EQ(RemoveOutsideBox(list, {300, 300, 120}), 1u);
     EXPECT_TRUE(list.empty());
-    EXPECT_EQ(OutsideBoxMessage(1, {300, 300, 120}), "Removed 1 move outside the build volume 300 x 300 x 120 mm.");
+    EXPECT_EQ(capture.Text(),
+              "Removed 1 move outside the build volume 300 x 300 x 140 mm.\n"
+              "Removed 1 move outside the build volume 300 x 300 x 120 mm.\n");
 }
 
 TEST(RemoveOutsideBox, SaysNothingWhenNothingIsRemoved)

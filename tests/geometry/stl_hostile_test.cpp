@@ -53,14 +53,16 @@ TEST_F(StlHostile, TextFilesAndWhatIsLeftOfThem)
         DiagCapture output;
         EXPECT_EQ(model.Read(path), c.read) << c.what;
         EXPECT_EQ(model.triangles.size(), c.triangles) << c.what;
-        if (*c.diagnostic == '\0')
+        if (*c.diagnostic == '\0') {
             EXPECT_EQ(output.Text(), "") << c.what;
-        else
+        } else {
             EXPECT_NE(output.Text().find(c.diagnostic), std::string::npos) << c.what << ": " << output.Text();
+        }
         if (c.read) {
             EXPECT_TRUE(alerts.messages.empty()) << c.what;
-            if (c.triangles > 0)
+            if (c.triangles > 0) {
                 EXPECT_EQ(model.Min, Vector3f(0, 0, 0)) << c.what;
+            }
         } else {
             ASSERT_EQ(alerts.messages.size(), 1u) << c.what;
             EXPECT_EQ(alerts.messages[0], "Error reading file: " + path) << c.what;

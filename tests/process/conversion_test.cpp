@@ -201,22 +201,47 @@ TEST(Conversion, RaftWithNoLayersOnlyResetsE)
     EXPECT_NEAR(LayerHeights(p).front(), 0.2f, 1e-5);
 }
 
-TEST(Conversion, NoShellsNoInfillGivesFeedAndLayerChangeOnly)
+TEST(Conversion, ShellOnlyPrintsTheShellsOfEveryAlgorithmAndNoInfill)
 {
-    for (int mode = 0; mode < 2; ++mode) {
-        ProcessController p;
-        PlaceBox(p, Vector3f(10, 10, 2));
-        if (mode == 0)
-            p.ShellOnly = true;
-        else
-            p.ShrinkQuality = 1;
-        Convert(p);
-        EXPECT_EQ(p.gcode.commands.size(), 2 * LayerHeights(p).size()) << "mode " << mode;
-        for (size_t i = 0; i < p.gcode.commands.size(); i += 2) {
-            EXPECT_EQ(p.gcode.commands[i].kind, CommandKind::FeedRateOnly);
-            EXPECT_EQ(p.gcode.commands[i + 1].kind, CommandKind::LayerChange);
+    // A 10 x 10 box with one shell of width 0.7: its shell is a square ring
+    // 0.35 mm inside the outline, printed along x and y; its infill runs at
+    // 45 and 135 degrees.
+    for (int quality = 0; quality <= 2; ++quality)
+        for (bool shellOnly : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "quality " << quality << (shellOnly ? ", shell only" : ""));
+            ProcessController p;
+            PlaceBox(p, Vector3f(10, 10, 2));
+            p.ShrinkQuality = quality;
+            p.ShellOnly = shellOnly;
+            Convert(p);
+            const float x0 = p.PrintMargin.x + 0.35f, x1 = p.PrintMargin.x + 9.65f;
+            const float y0 = p.PrintMargin.y + 0.35f, y1 = p.PrintMargin.y + 9.65f;
+            auto near = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+            int shell = 0, infill = 0;
+            Vector3f at;
+            float e = 0;  // the running total
+            for (const Command& c : p.gcode.commands) {
+                if (!c.IsMove())
+                    continue;
+                const bool extrudes = c.e > e + 1e-6f;
+                if (extrudes && std::fabs(c.where.x - at.x) > 0.01f && std::fabs(c.where.y - at.y) > 0.01f) {
+                    ++infill;
+                } else if (extrudes) {
+                    ++shell;
+                    EXPECT_TRUE(near(c.where.x, x0) || near(c.where.x, x1) || near(c.where.y, y0) ||
+                                near(c.where.y, y1)) << c.where.x << " " << c.where.y;
+                }
+                at = c.where;
+                if (c.e != -1)
+                    e = c.e;
+            }
+            const int layers = static_cast<int>(LayerHeights(p).size());
+            EXPECT_GE(shell, 4 * layers);
+            if (shellOnly)
+                EXPECT_EQ(infill, 0);
+            else
+                EXPECT_GE(infill, 4 * layers);
         }
-    }
 }
 
 TEST(Conversion, SettingsThatCannotMakeLayersAreRefused)
@@ -327,19 +352,66 @@ TEST(Conversion, BoundingBoxOfPlacedFiles)
     EXPECT_EQ(p.Zoom, 34.0f);
 }
 
-TEST(Conversion, SameTextForAnyThreadCount)
+// Many windows of layers, so the slicing, emission and text stages overlap:
+// a raft first, a fan that comes on once the layers above 12 mm extrude less,
+// antiooze around travels, and a box partly beyond the build volume, whose
+// moves there are dropped.
+TEST(Conversion, SameProgramAndTextForAnyThreadCountOverManyWindows)
 {
     std::string first;
-    for (unsigned threads : {1u, 2u, 5u}) {
+    std::vector<Command> firstProgram;
+    size_t firstRemoved = 0;
+    for (unsigned threads : {1u, 2u, 3u, 4u, 8u}) {
+        SCOPED_TRACE(threads);
         ProcessController p;
-        PlaceBox(p, Vector3f(20, 15, 6));
-        PlaceBox(p, Vector3f(5, 5, 8));
-        p.rfo.objects[1].transform.transform.setTranslation(Vector3f(40, 3, 0));
+        PlaceBox(p, Vector3f(80, 60, 30));  // wide: long windows, written in pieces
+        PlaceBox(p, Vector3f(40, 40, 12));
+        p.rfo.objects[1].transform.transform.setTranslation(Vector3f(100, 3, 0));
+        PlaceBox(p, Vector3f(6, 6, 6));
+        p.rfo.objects[2].transform.transform.setTranslation(Vector3f(187, 3, 0));
+        p.RaftEnable = true;
+        p.FanThreshold = 3000;  // layers extrude about 3590 below 12 mm and 2630 above
+        p.EnableAntiooze = true;
         p.conversionThreads = threads;
+        p.CalcBoundingBoxAndCenter();
         const std::string text = Convert(p);
-        if (first.empty())
+        if (first.empty()) {
             first = text;
-        EXPECT_EQ(text, first) << threads << " threads";
+            firstProgram = p.gcode.commands;
+            firstRemoved = p.lastRemovedOutsideBox;
+            EXPECT_GT(firstRemoved, 0u);
+            EXPECT_NE(text.find("M106"), std::string::npos);
+            EXPECT_NE(text.find("M107"), std::string::npos);
+            EXPECT_NE(text.find("antiooze retract"), std::string::npos);
+            continue;
+        }
+        EXPECT_TRUE(text == first);
+        EXPECT_EQ(p.lastRemovedOutsideBox, firstRemoved);
+        ASSERT_EQ(p.gcode.commands.size(), firstProgram.size());
+        for (size_t i = 0; i < firstProgram.size(); ++i) {
+            const Command& a = p.gcode.commands[i];
+            const Command& b = firstProgram[i];
+            ASSERT_TRUE(a.kind == b.kind && a.where == b.where && a.f == b.f && a.e == b.e) << i;
+        }
+    }
+}
+
+TEST(Conversion, SameTextForAnyThreadCount)
+{
+    for (int quality = 0; quality <= 2; ++quality) {
+        std::string first;
+        for (unsigned threads : {1u, 2u, 5u}) {
+            ProcessController p;
+            PlaceBox(p, Vector3f(20, 15, 6));
+            PlaceBox(p, Vector3f(5, 5, 8));
+            p.rfo.objects[1].transform.transform.setTranslation(Vector3f(40, 3, 0));
+            p.conversionThreads = threads;
+            p.ShrinkQuality = quality;
+            const std::string text = Convert(p);
+            if (first.empty())
+                first = text;
+            EXPECT_EQ(text, first) << threads << " threads, shrink quality " << quality;
+        }
     }
 }
 

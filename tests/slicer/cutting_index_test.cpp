@@ -5,6 +5,7 @@
 
 #include "SharedModels.h"
 #include "cutting_fixtures.h"
+#include "slicer/CalcCuttingPlane.h"
 #include "slicer/TriangleHeightIndex.h"
 
 namespace {
@@ -24,7 +25,7 @@ void ExpectIndexedCutsMatch(const StlModel& model, const Matrix4f& T, float step
     int layers = 0;
     for (float z = bottom.z - step; z <= top.z + step; z += step, ++layers) {
         CuttingPlane full, indexed;
-        model.CalcCuttingPlane(z, full, T);
+        CalcCuttingPlane(model, z, full, T);
         index.Cut(z, indexed, spanning);
 
         std::vector<uint32_t> expected;
@@ -76,11 +77,14 @@ TEST(CuttingIndex, RealModelsCutIdenticallyEveryLayer)
     // A turn about z and a shift, as a project places a file.
     const float c = std::cos(0.6f), s = std::sin(0.6f);
     const Matrix4f placed(c, -s, 0, 30, s, c, 0, 40, 0, 0, 1, 0.3f, 0, 0, 0, 1);
+    // A tilt about x and a scale, so every corner's height depends on y as well.
+    const Matrix4f tilted(1, 0, 0, 5, 0, 1.1f * c, -1.1f * s, 0, 0, 1.1f * s, 1.1f * c, 12, 0, 0, 0, 1);
     for (const char* name : {"hinge.stl", "gearwheel.stl", "x_end_idler.stl", "m3x10_screw.stl"}) {
         StlModel m;
         ASSERT_TRUE(m.Read(SharedModelPath(name))) << name;
         ExpectIndexedCutsMatch(m, Matrix4f::IDENTITY, 0.2f, name);
         ExpectIndexedCutsMatch(m, placed, 0.3f, name);
+        ExpectIndexedCutsMatch(m, tilted, 0.3f, name);
     }
 }
 

@@ -171,20 +171,32 @@ TEST(LinkingSegments, DeadEndWritesTheTopologyDump)
               "problem vertex:\n3\t5.0999999\t0\tnothing - error !\n\n");
 }
 
+// The angle cases below are drawn a tenth of a millimetre small or smaller,
+// where every shortcut the angle allows stays within the simplification's
+// distance bound: here the angle alone decides.
+namespace {
+std::vector<Vector2f> Scaled(std::vector<Vector2f> pts, float f)
+{
+    for (Vector2f& p : pts)
+        p = p * f;
+    return pts;
+}
+}  // namespace
+
 TEST(LinkingOptimize, TolerancesRemoveOnlyStraightEnoughPoints)
 {
-    // A clockwise 2 x 2 square with a point halfway up the left side, one a
-    // little below the bottom side (the outline turns by 11.4 degrees there)
+    // A clockwise 0.2 x 0.2 square with a point halfway up the left side, one
+    // a little below the bottom side (the outline turns by 11.4 degrees there)
     // and the top right corner cut off (two turns of 45 degrees).
-    const std::vector<Vector2f> pts = {{0, 0}, {0, 1}, {0, 2}, {1.5f, 2}, {2, 1.5f},
-                                       {2, 0}, {1, -0.1f}};
+    const std::vector<Vector2f> pts = Scaled({{0, 0}, {0, 1}, {0, 2}, {1.5f, 2}, {2, 1.5f},
+                                              {2, 0}, {1, -0.1f}}, 0.1f);
     auto optimized = [&](float tolerance) {
         CuttingPlane plane = PlaneOf(pts, {});
         plane.polygons.push_back(Poly{{0, 1, 2, 3, 4, 5, 6}, false, {}});
         plane.Optimize(tolerance);
         return plane.polygons[0].points;
     };
-    const float turn6 = 2 - 2 * std::cos(2 * std::atan(0.1f));  // |d1 - d2|^2 at (1, -0.1)
+    const float turn6 = 2 - 2 * std::cos(2 * std::atan(0.1f));  // |d1 - d2|^2 at (0.1, -0.01)
     EXPECT_EQ(optimized(0.0f), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(optimized(1e-6f), (std::vector<int>{0, 2, 3, 4, 5, 6}));        // only the straight one
     EXPECT_EQ(optimized(turn6 * 1.01f), (std::vector<int>{0, 2, 3, 4, 5}));  // and the shallow bend
@@ -197,8 +209,8 @@ TEST(LinkingOptimize, FirstPointIsLookedAtAgainWithItsFinalNeighbours)
     // 10 degrees allowed; once the last point (a 7 degree bend) is gone, it
     // bends by only 8 degrees and must go too.
     const float rad = 3.14159265f / 180;
-    CuttingPlane plane = PlaneOf({{0, 0}, {2 * std::cos(8 * rad), 2 * std::sin(8 * rad)}, {1, -3}, {-1, -3},
-                                  {-2, 0}, {-1, std::tan(3.5f * rad)}}, {});
+    CuttingPlane plane = PlaneOf(Scaled({{0, 0}, {2 * std::cos(8 * rad), 2 * std::sin(8 * rad)}, {1, -3}, {-1, -3},
+                                         {-2, 0}, {-1, std::tan(3.5f * rad)}}, 0.1f), {});
     plane.polygons.push_back(Poly{{0, 1, 2, 3, 4, 5}, false, {}});
     plane.Optimize(2 - 2 * std::cos(10 * rad));
     EXPECT_EQ(plane.polygons[0].points, (std::vector<int>{1, 2, 3, 4}));
@@ -206,7 +218,7 @@ TEST(LinkingOptimize, FirstPointIsLookedAtAgainWithItsFinalNeighbours)
 
 TEST(LinkingOptimize, NeverBelowThreePointsAndFoldsStay)
 {
-    CuttingPlane plane = PlaneOf({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5f, 0.5f}}, {});
+    CuttingPlane plane = PlaneOf(Scaled({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5f, 0.5f}}, 0.01f), {});
     plane.polygons.push_back(Poly{{0, 1}, false, {}});           // folds back on itself
     plane.polygons.push_back(Poly{{0, 3, 2, 1}, false, {}});     // square
     plane.polygons.push_back(Poly{{0, 4, 2}, false, {}});        // flat triangle

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "layer_material.h"
 #include "shrink_planes.h"
 
 namespace {
@@ -10,7 +11,7 @@ TEST(ShrinkFast, SquareMovesInByTheShellDepth)
 {
     CuttingPlane plane;
     AddSquare(plane, 0, 0, 20, true);
-    plane.ShrinkFast(0.5f * 0.5f, false, 2);  // width 0.5, two shells: 0.5 deep
+    plane.ShrinkFast(0.5f * 0.5f, 2);  // width 0.5, two shells: 0.5 deep
 
     ASSERT_EQ(plane.offsetPolygons.size(), 1u);
     std::vector<Vector2f> ring = OffsetRingPoints(plane, 0);
@@ -29,7 +30,7 @@ TEST(ShrinkFast, NoShellsCopiesTheOutline)
     CuttingPlane plane;
     AddRing(plane, {{0, 0}, {0, 7}, {3, 9}, {8, 4}, {6, 0}});
     AddSquare(plane, 2, 2, 1, false);
-    plane.ShrinkFast(0.35f, false, 0);
+    plane.ShrinkFast(0.35f, 0);
     ASSERT_EQ(plane.offsetPolygons.size(), 2u);
     ASSERT_EQ(plane.offsetVertices.size(), plane.vertices.size());
     for (size_t i = 0; i < plane.vertices.size(); ++i)
@@ -41,7 +42,7 @@ TEST(ShrinkFast, HoleGrowsAndConcaveCornerMovesOut)
     CuttingPlane plane;
     AddSquare(plane, 1, 1, 2, false);  // hole 1..3
     AddRing(plane, {{0, 0}, {0, 10}, {5, 10}, {5, 5}, {10, 5}, {10, 0}});  // L shape
-    plane.ShrinkFast(1, false, 1);
+    plane.ShrinkFast(1, 1);
     Box hole = BoundsOf(OffsetRingPoints(plane, 0));
     EXPECT_NEAR(hole.x0, 0, 1e-5f);
     EXPECT_NEAR(hole.y1, 4, 1e-5f);
@@ -55,7 +56,7 @@ TEST(ShrinkFast, StraightAndReversingCornersMoveRightOfTheIncomingEdge)
     CuttingPlane plane;
     // A collinear point on the left side, and a zero-width spike on the top.
     AddRing(plane, {{0, 0}, {0, 5}, {0, 10}, {5, 10}, {5, 14}, {5, 10}, {10, 10}, {10, 0}});
-    plane.ShrinkFast(1, false, 1);
+    plane.ShrinkFast(1, 1);
     std::vector<Vector2f> ring = OffsetRingPoints(plane, 0);
     ASSERT_EQ(ring.size(), 8u);
     for (const Vector2f& p : ring)
@@ -78,7 +79,7 @@ TEST(ShrinkFast, NearlyReversingCornersStayNearTheirCorner)
     AddRing(plane, {{0, 0}, {0, 10}, {5, 10}, {5.0005f, 18}, {5.001f, 10}, {10, 10}, {10, 0},
                     {5.001f, 0}, {5.0005f, 8}, {5, 0}});
     const float d = 0.35f;
-    plane.ShrinkFast(d, false, 1);
+    plane.ShrinkFast(d, 1);
     const std::vector<Vector2f> ring = OffsetRingPoints(plane, 0);
     ASSERT_EQ(ring.size(), 10u);
     for (size_t k = 0; k < ring.size(); ++k) {
@@ -88,6 +89,63 @@ TEST(ShrinkFast, NearlyReversingCornersStayNearTheirCorner)
     // Ordinary corners are placed exactly as before: the square's corner at (10, 0).
     EXPECT_NEAR(ring[6].x, 10 - d, 1e-5f);
     EXPECT_NEAR(ring[6].y, d, 1e-5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShrinkFast, NearlyStraightCornersAndShortEdgesKeepTheDepth)
+{
+    // A 20 x 10 outline whose bottom edge bends at its middle by the given
+    // turn, outwards (a convex corner) or inwards (a concave one). Below a
+    // hundredth of a radian the unit directions of the two edges differ by
+    // little more than their rounding, and their difference points anywhere.
+    const float d = 0.35f;
+    for (double turn : {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2})
+        for (int side : {-1, 1}) {
+            SCOPED_TRACE(testing::Message() << "turn " << turn << (side < 0 ? " out" : " in"));
+            const float sag = float(side * 10 * std::tan(turn / 2));
+            CuttingPlane plane;
+            AddRing(plane, {{0, 0}, {0, 10}, {20, 10}, {20, 0}, {10, sag}});
+            plane.ShrinkFast(d, 1);
+            for (const Vector2f& p : OffsetRingPoints(plane, 0))
+                EXPECT_NEAR(DistanceToOutlines(plane, p), d, 1e-4) << p.x << " " << p.y;
+            const Vector2f bend = OffsetRingPoints(plane, 0)[4];
+            EXPECT_NEAR(bend.x, 10, 1e-4);
+            EXPECT_NEAR(bend.y, sag + d, 1e-4);
+        }
+
+    // A corner repeated (an edge of length 0) and one a cut's rounding away
+    // (0.0004 mm): each copy takes the corner's own point.
+    for (float gap : {0.0f, 0.0004f}) {
+        SCOPED_TRACE(testing::Message() << "edge of " << gap);
+        CuttingPlane plane;
+        AddRing(plane, {{0, 0}, {0, 10}, {gap, 10}, {10, 10}, {10, 0}});
+        plane.ShrinkFast(d, 1);
+        const std::vector<Vector2f> ring = OffsetRingPoints(plane, 0);
+        for (int k : {1, 2}) {
+            EXPECT_NEAR(ring[k].x, d + (k == 2 ? gap : 0), 1e-4);
+            EXPECT_NEAR(ring[k].y, 10 - d, 1e-4);
+        }
+        for (const Vector2f& p : ring)
+            EXPECT_NEAR(DistanceToOutlines(plane, p), d, 1e-4);
+    }
+}
+
+TEST(ShrinkFast, CircleOf256PointsGivesARingAtTheDepth)
+{
+    const double kPi = 3.14159265358979323846;
+    for (double r : {1.0, 10.0, 80.0}) {
+        CuttingPlane plane;
+        std::vector<Vector2f> ring;
+        for (int i = 0; i < 256; ++i)
+            ring.emplace_back(float(100 + r * std::cos(-2 * kPi * i / 256)), float(100 + r * std::sin(-2 * kPi * i / 256)));
+        AddRing(plane, ring);
+        plane.ShrinkFast(0.35f, 1);
+        for (const Vector2f& p : OffsetRingPoints(plane, 0))
+            EXPECT_NEAR(DistanceToOutlines(plane, p), 0.35, 1e-4) << "radius " << r;
+    }
 }
 
 }  // namespace

@@ -6,12 +6,6 @@ using PolyLib::Polygon2f;
 
 namespace {
 
-float Side(const Polygon2f& p)
-{
-    Box b = BoundsOf(p.vertices);
-    return b.x1 - b.x0;
-}
-
 TEST(ShrinkMerrow, SquareGivesTheOutlineAndThreeShells)
 {
     CuttingPlane plane;
@@ -129,16 +123,19 @@ TEST(ShrinkByQuality, ChoosesTheAlgorithm)
         SCOPED_TRACE(quality);
         CuttingPlane plane;
         AddSquare(plane, 0, 0, 20, true);
-        plane.ShrinkByQuality(quality, 0.5f, 2, false);
+        plane.ShrinkByQuality(quality, 0.5f, 2);
         switch (quality) {
         case 0:  // one ring at the depth of the innermost shell's centre line
             EXPECT_TRUE(plane.shells.empty());
             ASSERT_EQ(plane.offsetPolygons.size(), 1u);
             EXPECT_NEAR(BoundsOf(OffsetRingPoints(plane, 0)).x0, 0.5f, 1e-5f);
             break;
+        case 1:  // the robust offsets: the same layers as Merrow's
         case 2:
             EXPECT_EQ(plane.shells.size(), 4u);
-            EXPECT_EQ(plane.offsetPolygons.size(), 1u);
+            ASSERT_EQ(plane.offsetPolygons.size(), 1u);
+            EXPECT_NEAR(BoundsOf(OffsetRingPoints(plane, 0)).x0, 1.25f, 1e-5f);
+            EXPECT_EQ(plane.clipInfill, quality == 1);
             break;
         default:  // nothing: no shells and no infill boundary
             EXPECT_TRUE(plane.shells.empty());

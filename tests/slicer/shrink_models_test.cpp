@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -49,7 +50,7 @@ ShellStats ShellEveryLayer(const StlModel& model)
 
         // Whole pairs of finite points.
         std::vector<Vector2f> infill;
-        plane.CalcInFill(infill, layer, 2, 45, 90, false);
+        plane.CalcInFill(infill, layer, 2, 45, 90);
         EXPECT_EQ(infill.size() % 2, 0u);
         for (const Vector2f& p : infill)
             EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
@@ -73,6 +74,36 @@ TEST(ShrinkModels, EveryShellCornerOfEveryLayerLiesInTheMaterial)
         EXPECT_EQ(stats.outside, 0) << "of " << stats.corners << " corners; first " << stats.firstOutside;
         EXPECT_GT(stats.infillPoints, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShrinkModels, FastRingFollowsAFinelyCutGear)
+{
+    // Linked with almost no simplification, the gear's outline keeps every
+    // cut point: hundreds of nearly straight corners per tooth and bore.
+    REQUIRE_SHARED_MODELS();
+    StlModel model;
+    ASSERT_TRUE(model.Read(SharedModelPath("gearwheel.stl")));
+    const float d = 0.35f;
+    int points = 0;
+    double least = 1e300, most = 0;
+    ForEachLinkedLayer(model, [&](CuttingPlane& plane, int) {
+        plane.ShrinkFast(d, 1);
+        for (const Vector2f& p : plane.offsetVertices) {
+            const double depth = DistanceToOutlines(plane, p);
+            least = std::min(least, depth);
+            most = std::max(most, depth);
+            ++points;
+        }
+    }, 0.0001f);
+    EXPECT_GT(points, 10000);
+    // No point cuts into a tooth or the bore; none stands off further than
+    // the mitre of the keyway's square corners (d times the square root of 2).
+    EXPECT_GE(least, d - 1e-3);
+    EXPECT_LE(most, d * std::sqrt(2.0) + 1e-3);
 }
 
 }  // namespace

@@ -48,3 +48,10 @@ inline Box BoundsOf(const std::vector<Vector2f>& points)
     }
     return b;
 }
+
+// The width of a polygon's bounding box.
+inline float Side(const PolyLib::Polygon2f& p)
+{
+    Box b = BoundsOf(p.vertices);
+    return b.x1 - b.x0;
+}

@@ -1,0 +1,126 @@
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "common/Diagnostics.h"
+#include "slicer/ClipperPaths.h"
+#include "slicer/CuttingPlane.h"
+#include "slicer/HatchLines.h"
+
+namespace {
+
+// Pieces shorter than this print nothing, and two pieces of one line whose
+// ends are this close are one (the hatching's duplicate-hit distance).
+const float kSameHit = 0.0001f;
+
+struct Piece {
+    long line;
+    float from, to;  // distances from the line's start
+};
+
+// The part of segment a-b inside the box, as parameters t0 < t1 of a + (b - a) t;
+// false when it misses the box.
+bool ClipToBox(const Vector2f& a, const Vector2f& b, float x0, float y0, float x1, float y1, float& t0, float& t1)
+{
+    t0 = 0;
+    t1 = 1;
+    const float d[2] = {b.x - a.x, b.y - a.y};
+    const float lo[2] = {x0 - a.x, y0 - a.y};
+    const float hi[2] = {x1 - a.x, y1 - a.y};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (d[axis] == 0) {
+            if (lo[axis] > 0 || hi[axis] < 0)
+                return false;
+            continue;
+        }
+        float e0 = lo[axis] / d[axis], e1 = hi[axis] / d[axis];
+        if (e0 > e1)
+            std::swap(e0, e1);
+        t0 = std::max(t0, e0);
+        t1 = std::min(t1, e1);
+    }
+    return t0 < t1;
+}
+
+}  // namespace
+
+void ClipHatchLines(const HatchLines& lines, const std::vector<Poly>& boundary, const std::vector<Vector2f>& points,
+                    std::vector<Vector2f>& result)
+{
+    const ClipperGrid grid = ClipperGrid::Around(points);
+    ClipperLib::Paths region = grid.Rings(boundary, points);
+    if (region.empty() || !(lines.spacing > 0))
+        return;
+
+    // The lines span the model's whole box; only the part over the boundary
+    // goes to the library, which keeps its coordinates small.
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const ClipperLib::Path& ring : region)
+        for (const ClipperLib::IntPoint& q : ring) {
+            const Vector2f p = grid.FromGrid(q);
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+    const float margin = 0.01f;
+    ClipperLib::Paths open;
+    for (long k = 0; k < lines.count; ++k) {
+        const Vector2f a = lines.Start(k), b = lines.End(k);
+        float t0, t1;
+        if (!ClipToBox(a, b, x0 - margin, y0 - margin, x1 + margin, y1 + margin, t0, t1))
+            continue;
+        open.push_back({grid.ToGrid(a + (b - a) * t0), grid.ToGrid(a + (b - a) * t1)});
+    }
+    if (open.empty())
+        return;
+
+    ClipperLib::Paths inside;
+    try {
+        ClipperLib::Clipper clip;
+        clip.AddPaths(open, ClipperLib::ptSubject, false);
+        clip.AddPaths(region, ClipperLib::ptClip, true);
+        ClipperLib::PolyTree tree;
+        clip.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+        ClipperLib::OpenPathsFromPolyTree(tree, inside);
+    } catch (const std::exception& e) {
+        // A guard only: the grid keeps far inside the library's range.
+        DiagPrintf("Infill could not be clipped: %s\n", e.what());
+        return;
+    }
+
+    // The library keeps no record of which line a piece came from: the
+    // piece's offset across the lines tells, as they lie spacing apart.
+    std::vector<Piece> pieces;
+    pieces.reserve(inside.size());
+    const Vector2f along = -lines.dir;  // from a line's start towards its end
+    for (const ClipperLib::Path& path : inside) {
+        if (path.size() < 2)
+            continue;
+        const Vector2f a = grid.FromGrid(path.front()), b = grid.FromGrid(path.back());
+        const Vector2f mid = (a + b) * 0.5f;
+        const long line = std::lround(((mid - lines.center).dot(lines.normal) - lines.first) / lines.spacing);
+        const Vector2f start = lines.Start(line);
+        float from = (a - start).dot(along), to = (b - start).dot(along);
+        for (const ClipperLib::IntPoint& q : path) {  // a piece may carry points on its way
+            const float t = (grid.FromGrid(q) - start).dot(along);
+            from = std::min(from, t);
+            to = std::max(to, t);
+        }
+        pieces.push_back({line, from, to});
+    }
+    std::sort(pieces.begin(), pieces.end(), [](const Piece& p, const Piece& q) {
+        return p.line != q.line ? p.line < q.line : p.from < q.from;
+    });
+
+    for (size_t i = 0; i < pieces.size();) {
+        Piece merged = pieces[i];
+        for (++i; i < pieces.size() && pieces[i].line == merged.line && pieces[i].from - merged.to < kSameHit; ++i)
+            merged.to = std::max(merged.to, pieces[i].to);
+        if (merged.to - merged.from < kSameHit)
+            continue;
+        const Vector2f start = lines.Start(merged.line);
+        result.push_back(start + along * merged.from);
+        result.push_back(start + along * merged.to);
+    }
+}

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ScratchFolder.h"
+#include "StlWriter.h"
+#include "common/ParallelFor.h"
+#include "geometry/StlModel.h"
+
+namespace {
+
+// A terrain of grid × grid cells on a flat base facing up, so reading turns it
+// over (a rotation by half a turn) before moving it to the origin: every pass
+// over the facets runs. Heights vary so that no two facets are alike.
+std::vector<Triangle> Terrain(int grid)
+{
+    std::vector<Triangle> facets;
+    auto height = [](int i, int j) { return 5.0f + 2.0f * std::sin(0.37f * i) * std::cos(0.23f * j); };
+    const Vector3f none(0, 0, 0);
+    for (int i = 0; i < grid; ++i)
+        for (int j = 0; j < grid; ++j) {
+            const Vector3f a(-7.5f + i, 3.25f + j, height(i, j)), b(-6.5f + i, 3.25f + j, height(i + 1, j)),
+                c(-7.5f + i, 4.25f + j, height(i, j + 1)), d(-6.5f + i, 4.25f + j, height(i + 1, j + 1));
+            facets.emplace_back(none, a, b, c);
+            facets.emplace_back(none, b, d, c);
+        }
+    // The base: a large face whose normal points up, the largest flat face.
+    const Vector3f p(-7.5f, 3.25f, 80.0f), q(-7.5f + grid, 3.25f, 80.0f), r(-7.5f, 3.25f + grid, 80.0f),
+        s(-7.5f + grid, 3.25f + grid, 80.0f);
+    facets.emplace_back(none, p, q, r);
+    facets.emplace_back(none, q, s, r);
+    return facets;
+}
+
+bool SameBits(const Vector3f& a, const Vector3f& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void ExpectSameModel(const StlModel& a, const StlModel& b)
+{
+    ASSERT_EQ(a.triangles.size(), b.triangles.size());
+    EXPECT_TRUE(SameBits(a.Min, b.Min) && SameBits(a.Max, b.Max) && SameBits(a.Center, b.Center));
+    size_t differing = 0;
+    for (size_t i = 0; i < a.triangles.size(); ++i) {
+        const Triangle& s = a.triangles[i];
+        const Triangle& t = b.triangles[i];
+        if (s.axis != t.axis || !SameBits(s.V1, t.V1) || !SameBits(s.V2, t.V2) || !SameBits(s.V3, t.V3) ||
+            !SameBits(s.N, t.N))
+            ++differing;
+    }
+    EXPECT_EQ(differing, 0u);
+}
+
+class StlReadThreadsTest : public ScratchFolderTest {
+protected:
+    void TearDown() override
+    {
+        SetThreadLimit(0);
+        ScratchFolderTest::TearDown();
+    }
+    StlModel ReadWith(unsigned threads, const std::string& path)
+    {
+        SetThreadLimit(threads);
+        StlModel m;
+        EXPECT_TRUE(m.Read(path));
+        return m;
+    }
+};
+
+// Large enough for several reading slices; the model read on one thread is
+// the reference, bit for bit, for every other thread count.
+TEST_F(StlReadThreadsTest, ManyThreadsReadExactlyWhatOneReads)
+{
+    const std::vector<Triangle> facets = Terrain(300);  // 180,002 facets
+    const std::string path = dir + "/terrain.stl";
+    ASSERT_TRUE(WriteTestFile(path, BinaryStl(facets)));
+    const StlModel one = ReadWith(1, path);
+    ASSERT_EQ(one.triangles.size(), facets.size());
+    EXPECT_FLOAT_EQ(one.Min.z, 0.0f);
+    EXPECT_EQ(one.triangles.back().axis, 5);     // the base faced up when classed
+    EXPECT_NEAR(one.triangles.back().V1.z, 0.0f, 1e-4f);  // and now lies on the bed
+    for (unsigned threads : {2u, 3u, 8u, 15u}) {
+        SCOPED_TRACE(threads);
+        ExpectSameModel(one, ReadWith(threads, path));
+    }
+}
+
+// A file shorter than its facet count says, ending inside a facet of the
+// third slice: the whole facets are read, whatever the number of threads.
+TEST_F(StlReadThreadsTest, FileShorterThanAnnouncedKeepsItsWholeFacets)
+{
+    const std::vector<Triangle> facets = Terrain(300);
+    std::string bytes = BinaryStl(facets);
+    const size_t keep = 150001;
+    bytes.resize(84 + keep * 50 + 17);  // and a piece of the next facet
+    const std::string path = dir + "/cut.stl";
+    ASSERT_TRUE(WriteTestFile(path, bytes));
+    const StlModel one = ReadWith(1, path);
+    EXPECT_EQ(one.triangles.size(), keep);
+    ExpectSameModel(one, ReadWith(8, path));
+}
+
+}  // namespace
