@@ -11,6 +11,8 @@ bool IsValueOption(const std::string& a, std::string CommandLineOptions::*& fiel
     if (a == "-s" || a == "--settings") { field = &CommandLineOptions::settings_file; return true; }
     if (a == "--print") { field = &CommandLineOptions::print_gcode_file; return true; }
     if (a == "--port") { field = &CommandLineOptions::print_port; return true; }
+    if (a == "--threads") { field = &CommandLineOptions::threads; return true; }
+    if (a == "--write-settings") { field = &CommandLineOptions::write_settings_file; return true; }
     return false;
 }
 
@@ -60,6 +62,10 @@ void WriteUsage(std::ostream& out)
            "      --print [file]     print gcode [file] on the printer (with -t)\n"
            "      --port [port]      the printer's serial port for --print\n"
            "      --speed [baud]     baud rate for --print (default: the setting)\n"
+           "      --threads [n]      slice on n threads (default: $CORVANE_THREADS, else every\n"
+           "                         CPU the program may use)\n"
+           "      --write-settings [file]  write a settings file holding every key at its\n"
+           "                         default, then stop\n"
            "  -h, --help             show this help\n"
            "\n"
            "Report problems and ask questions on the Corvane issue tracker.\n"

@@ -14,6 +14,10 @@ struct CommandLineOptions {
     std::string print_gcode_file;
     std::string print_port;
     int print_speed = 0;
+    // "--threads N" as given (checked by the run); empty when not given.
+    std::string threads;
+    // "--write-settings FILE": write every setting at its default there and stop.
+    std::string write_settings_file;
     std::vector<std::string> files;
 };
 

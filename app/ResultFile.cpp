@@ -4,14 +4,20 @@
 
 #include "common/AtomicFile.h"
 
-WriteResult WriteResultFile(const std::string& path, std::string_view text)
+WriteResult WriteResultFile(const std::string& path, std::string_view text, int& error)
 {
     constexpr size_t kPiece = 131072;
     AtomicFileWriter writer;
-    if (!writer.Open(path))
+    error = 0;
+    if (!writer.Open(path)) {
+        error = writer.Error();
         return WriteResult::CannotCreate;
+    }
     for (size_t at = 0; at < text.size(); at += kPiece)
         if (!writer.Write(text.substr(at, std::min(kPiece, text.size() - at))))
             break;
-    return writer.Commit() ? WriteResult::Written : WriteResult::WriteFailed;
+    if (writer.Commit())
+        return WriteResult::Written;
+    error = writer.Error();
+    return WriteResult::WriteFailed;
 }

@@ -1,10 +1,17 @@
 #include "app/Startup.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <sys/stat.h>
 
 #include "app/AppController.h"
 #include "app/ResultFile.h"
+#include "app/ThreadCount.h"
 #include "common/Alerts.h"
+#include "common/RegularFile.h"
 #include "gcode/RemoveOutsideBox.h"
 #include "printer/HeadlessPrint.h"
 
@@ -21,6 +28,96 @@ public:
     }
     int count = 0;
 };
+
+// Why the output may not be written where it was asked: it would overwrite one
+// of the run's own inputs, under whatever name or hard link. Empty when it may.
+std::string OutputProblem(const CommandLineOptions& options)
+{
+    struct stat output;
+    if (stat(options.gcode_output_file.c_str(), &output) != 0)
+        return "";  // a new file cannot be an input
+    auto same = [&output](const std::string& path) {
+        struct stat st;
+        return !path.empty() && stat(path.c_str(), &st) == 0 && st.st_dev == output.st_dev &&
+               st.st_ino == output.st_ino;
+    };
+    if (same(options.stl_input_file))
+        return "it is the input file " + options.stl_input_file;
+    if (same(options.settings_file))
+        return "it is the settings file " + options.settings_file;
+    return "";
+}
+
+int ConvertHeadless(const CommandLineOptions& options, AppController& controller, StderrAlerts& alerts)
+{
+    const ThreadChoice threads = ChooseThreads(options.threads, std::getenv("CORVANE_THREADS"));
+    if (!threads.error.empty()) {
+        std::fprintf(stderr, "%s\n", threads.error.c_str());
+        return kExitCannotCreateOutput;  // 1, the code of a command line that is wrong
+    }
+    if (!threads.warning.empty())
+        std::fprintf(stderr, "%s\n", threads.warning.c_str());
+    controller.process.conversionThreads = threads.threads;
+
+    const std::string& input = options.stl_input_file;
+    const std::string inputProblem = RegularFileProblem(input);
+    if (!inputProblem.empty()) {
+        // Pipes and devices are refused before reading: they never end.
+        std::fprintf(stderr, "Error reading file: %s (%s)\n", input.c_str(), inputProblem.c_str());
+        return kExitModelUnreadable;
+    }
+    if (!options.gcode_output_file.empty()) {
+        const std::string outputProblem = OutputProblem(options);
+        if (!outputProblem.empty()) {
+            std::fprintf(stderr, "Cannot create %s: %s\n", options.gcode_output_file.c_str(),
+                         outputProblem.c_str());
+            return kExitCannotCreateOutput;
+        }
+    }
+
+    const int alertsBefore = alerts.count;
+    const bool read = controller.ReadStl(input);
+    const bool hasFacets = read && !controller.process.rfo.objects.empty() &&
+                           !controller.process.rfo.objects.front().files.back().stl.triangles.empty();
+    if (!hasFacets) {
+        // Converting nothing would write a file of start and end text only and
+        // look like success.
+        if (alerts.count == alertsBefore)
+            ShowAlert("Error reading file: " + input);
+        return kExitModelUnreadable;
+    }
+
+    const std::string& settings = options.settings_file;
+    if (!settings.empty() && !controller.process.LoadXML(settings)) {
+        const std::string problem = RegularFileProblem(settings);
+        const std::string why = problem.empty() ? "" : " (" + problem + ")";
+        std::fprintf(stderr, "Could not read all of the settings file %s%s; what it lacks has its default value\n",
+                     settings.c_str(), why.c_str());
+    }
+
+    if (!controller.ConvertToGCode())
+        return kExitConversionRefused;
+    if (controller.process.lastRemovedOutsideBox > 0)
+        std::fprintf(stderr, "%s\n",
+                     OutsideBoxMessage(controller.process.lastRemovedOutsideBox,
+                                       controller.process.m_fVolume).c_str());
+
+    if (options.gcode_output_file.empty())
+        return kExitOk;
+    int error = 0;
+    const std::string& output = options.gcode_output_file;
+    switch (WriteResultFile(output, controller.plainResult.Ref(), error)) {
+    case WriteResult::Written:
+        return kExitOk;
+    case WriteResult::CannotCreate:
+        std::fprintf(stderr, "Cannot create %s: %s\n", output.c_str(), std::strerror(error));
+        return kExitCannotCreateOutput;
+    case WriteResult::WriteFailed:
+        break;
+    }
+    std::fprintf(stderr, "Writing %s failed: %s\n", output.c_str(), std::strerror(error));
+    return kExitWriteFailed;
+}
 
 int RunHeadless(const CommandLineOptions& options, AppController& controller)
 {
@@ -41,44 +138,34 @@ int RunHeadless(const CommandLineOptions& options, AppController& controller)
         AlertSink* sink;
         ~Restore() { SetAlertSink(sink); }
     } restore{previous};
-
-    const int alertsBefore = alerts.count;
-    const bool read = controller.ReadStl(options.stl_input_file);
-    const bool hasFacets = read && !controller.process.rfo.objects.empty() &&
-                           !controller.process.rfo.objects.front().files.back().stl.triangles.empty();
-    if (!hasFacets) {
-        // Converting nothing would write a file of start and end text only and
-        // look like success.
-        if (alerts.count == alertsBefore)
-            ShowAlert("Error reading file: " + options.stl_input_file);
-        return kExitModelUnreadable;
-    }
-
-    if (!options.settings_file.empty() && !controller.process.LoadXML(options.settings_file))
-        std::fprintf(stderr, "Could not read all of the settings file %s; what it lacks has its default value\n",
-                     options.settings_file.c_str());
-
-    if (!controller.ConvertToGCode())
+    try {
+        return ConvertHeadless(options, controller, alerts);
+    } catch (const std::bad_alloc&) {
+        // Settings or a model beyond what this machine holds: say so rather
+        // than abort with a core dump.
+        std::fprintf(stderr, "Cannot convert: out of memory.\n");
         return kExitConversionRefused;
-    if (controller.process.lastRemovedOutsideBox > 0)
-        std::fprintf(stderr, "%s\n",
-                     OutsideBoxMessage(controller.process.lastRemovedOutsideBox,
-                                       controller.process.m_fVolume).c_str());
-
-    if (options.gcode_output_file.empty())
-        return kExitOk;
-    switch (WriteResultFile(options.gcode_output_file, controller.plainResult.Ref())) {
-    case WriteResult::Written: return kExitOk;
-    case WriteResult::CannotCreate: return kExitCannotCreateOutput;
-    case WriteResult::WriteFailed: return kExitWriteFailed;
     }
-    return kExitWriteFailed;
+}
+
+// Every key at its default: a fresh controller, never loaded, saved.
+int WriteDefaultSettings(const std::string& path)
+{
+    ProcessController defaults;
+    errno = 0;
+    if (defaults.SaveXML(path))
+        return kExitOk;
+    std::fprintf(stderr, "Cannot create %s: %s\n", path.c_str(),
+                 errno != 0 ? std::strerror(errno) : "the file could not be written");
+    return kExitCannotCreateOutput;
 }
 
 }  // namespace
 
 int RunStartup(const CommandLineOptions& options)
 {
+    if (!options.write_settings_file.empty())
+        return WriteDefaultSettings(options.write_settings_file);
     AppController controller;
     controller.Init();
     if (options.use_gui) {

@@ -6,8 +6,14 @@
 #
 #   bench/compare_peers.sh [CORVANE_BINARY] [RUNS]
 #
+# Needs GNU time (package "time") at /usr/bin/time, or where CORVANE_TIME names it.
 # Peers: apt-get install prusa-slicer slic3r cura-engine cura
 set -eu
+timer=${CORVANE_TIME:-/usr/bin/time}
+if ! "$timer" -f '%e %M' true > /dev/null 2>&1; then
+  echo "compare_peers.sh: no GNU time at $timer to measure with; install the package \"time\"" >&2
+  exit 1
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 corvane=$(cd "$(dirname "${1:-$here/../build/corvane}")" && pwd)/$(basename "${1:-corvane}")
 runs=${2:-3}
@@ -27,7 +33,7 @@ measure() {
   : > "$work/times"
   i=0
   while [ $i -lt "$runs" ]; do
-    if /usr/bin/time -f '%e %M' -o "$work/one" "$@" > /dev/null 2>&1; then
+    if "$timer" -f '%e %M' -o "$work/one" "$@" > /dev/null 2>&1; then
       cat "$work/one" >> "$work/times"
     else
       echo "- -"; return
@@ -37,7 +43,7 @@ measure() {
   sort -n "$work/times" | awk '{t[NR]=$1; if ($2>m) m=$2} END {printf "%s %d\n", t[int((NR+1)/2)], m}'
 }
 
-# CuraEngine as a script of its own, so that /usr/bin/time can run it.
+# CuraEngine as a script of its own, so that the timer can run it.
 cat > "$work/cura.sh" <<CURA
 #!/bin/sh
   CuraEngine slice -j "$cura_def" \

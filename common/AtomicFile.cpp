@@ -1,6 +1,9 @@
 #include "common/AtomicFile.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,26 +19,112 @@ mode_t CreationMask()
     }();
     return mask;
 }
+
+std::string FolderPart(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NamePart(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where writing `path` really lands: the folder made absolute and every
+// symbolic link of the name followed. `descriptor` is set for names in /proc
+// (/dev/stdout and /dev/fd/N lead there): they stand for open files, which
+// are written as they are and never replaced.
+std::string FollowLinks(std::string path, bool& descriptor)
+{
+    descriptor = false;
+    for (int hop = 0; hop < 40; ++hop) {
+        char folder[PATH_MAX];
+        if (realpath(FolderPart(path).c_str(), folder) == nullptr)
+            return path;  // a missing folder: creating the file will say so
+        const std::string name = NamePart(path);
+        path = std::string(folder) + (folder[1] == '\0' ? "" : "/") + name;
+        if (path.compare(0, 6, "/proc/") == 0) {
+            descriptor = true;
+            return path;
+        }
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        char target[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n < 0)
+            return path;
+        target[n] = '\0';
+        path = target[0] == '/' ? std::string(target) : std::string(folder) + "/" + target;
+    }
+    return path;  // a loop of links: creating the file will fail with ELOOP
+}
 }  // namespace
 
 AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
 
+bool AtomicFileWriter::Fail(int error)
+{
+    if (!m_error)
+        m_errno = error != 0 ? error : EIO;
+    m_error = true;
+    return false;
+}
+
 bool AtomicFileWriter::Open(const std::string& path)
 {
     Abandon();
-    m_path = path;
     m_error = false;
-    std::string pattern = path + ".tmp-XXXXXX";
-    int fd = mkstemp(pattern.data());
+    m_errno = 0;
+    m_direct = false;
+    bool descriptor = false;
+    m_target = FollowLinks(path, descriptor);
+
+    struct stat existing;
+    const bool exists = stat(m_target.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        return Fail(EISDIR);
+    if (descriptor || (exists && !S_ISREG(existing.st_mode))) {
+        // Appending keeps what a shell's ">>" put before us; after ">" the
+        // file is empty and the text starts at its beginning.
+        const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (descriptor ? O_APPEND : 0);
+        const int fd = open(m_target.c_str(), flags);
+        if (fd < 0)
+            return Fail(errno);
+        m_file = fdopen(fd, "wb");
+        if (m_file == nullptr) {
+            const int error = errno;
+            close(fd);
+            return Fail(error);
+        }
+        m_direct = true;
+        return true;
+    }
+
+    std::string pattern = m_target + ".tmp-XXXXXX";
+    const int fd = mkstemp(pattern.data());
     if (fd < 0)
-        return false;
-    // mkstemp makes the file private; give it the mode a plain fopen would.
-    fchmod(fd, 0666 & ~CreationMask());
+        return Fail(errno);
+    // mkstemp makes the file private: give it the mode of the file it
+    // replaces, or the one a plain fopen would.
+    if (exists) {
+        fchmod(fd, existing.st_mode & 07777);
+        if (fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+            // Only root may give a file away; the new file stays ours.
+        }
+    } else {
+        fchmod(fd, 0666 & ~CreationMask());
+    }
     m_file = fdopen(fd, "wb");
     if (m_file == nullptr) {
+        const int error = errno;
         close(fd);
         unlink(pattern.c_str());
-        return false;
+        return Fail(error);
     }
     m_tempPath = pattern;
     return true;
@@ -46,25 +135,28 @@ bool AtomicFileWriter::Write(std::string_view data)
     if (m_file == nullptr || m_error)
         return false;
     if (!data.empty() && std::fwrite(data.data(), 1, data.size(), m_file) != data.size())
-        m_error = true;
-    return !m_error;
+        return Fail(errno);
+    return true;
 }
 
 bool AtomicFileWriter::Commit()
 {
     if (m_file == nullptr)
         return false;
-    bool ok = !m_error && std::fflush(m_file) == 0 && fsync(fileno(m_file)) == 0;
-    ok = (std::fclose(m_file) == 0) && ok;
+    if (!m_error && std::fflush(m_file) != 0)
+        Fail(errno);
+    // Devices and pipes cannot be synced; their data is out once flushed.
+    if (!m_error && !m_direct && fsync(fileno(m_file)) != 0)
+        Fail(errno);
+    if (std::fclose(m_file) != 0)
+        Fail(errno);
     m_file = nullptr;
-    if (ok)
-        ok = std::rename(m_tempPath.c_str(), m_path.c_str()) == 0;
-    if (!ok) {
-        m_error = true;
+    if (!m_error && !m_direct && std::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
+        Fail(errno);
+    if (m_error && !m_tempPath.empty())
         unlink(m_tempPath.c_str());
-    }
     m_tempPath.clear();
-    return ok;
+    return !m_error;
 }
 
 void AtomicFileWriter::Abandon()
@@ -82,5 +174,8 @@ void AtomicFileWriter::Abandon()
 bool WriteFileAtomically(const std::string& path, std::string_view data)
 {
     AtomicFileWriter writer;
-    return writer.Open(path) && writer.Write(data) && writer.Commit();
+    if (writer.Open(path) && writer.Write(data) && writer.Commit())
+        return true;
+    errno = writer.Error();
+    return false;
 }

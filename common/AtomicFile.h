@@ -6,6 +6,11 @@
 // Writes a file under a temporary name in the same folder and renames it over
 // the real name only when everything was written, so a failed save never leaves
 // a half file and never destroys the old one.
+//
+// A symbolic link is followed: its target is replaced and the link stays. An
+// existing file keeps its permission bits. What is not a regular file (a
+// device such as /dev/null, a pipe, an open descriptor such as /dev/stdout)
+// cannot be replaced and is written directly.
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;
@@ -13,7 +18,8 @@ public:
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    // False when the temporary file cannot be created (missing or read-only folder).
+    // False when the file cannot be created (missing or read-only folder, a
+    // folder of that name); Error() tells why.
     bool Open(const std::string& path);
     // False once any write has failed; later writes do nothing.
     bool Write(std::string_view data);
@@ -22,14 +28,23 @@ public:
     void Abandon();
 
     bool HasError() const { return m_error; }
+    // The errno of the first failure, 0 while there was none.
+    int Error() const { return m_errno; }
     const std::string& TemporaryPath() const { return m_tempPath; }
+    // True when the file is written in place rather than replaced.
+    bool WritesDirectly() const { return m_direct; }
 
 private:
+    bool Fail(int error);
+
     std::FILE* m_file = nullptr;
-    std::string m_path;
+    std::string m_target;  // the file that is replaced, links followed
     std::string m_tempPath;
+    bool m_direct = false;
     bool m_error = false;
+    int m_errno = 0;
 };
 
-// Whole-file convenience: true when path now holds exactly data.
+// Whole-file convenience: true when path now holds exactly data; else false
+// with errno telling why.
 bool WriteFileAtomically(const std::string& path, std::string_view data);

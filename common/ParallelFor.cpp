@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -14,7 +15,16 @@ std::atomic<unsigned> threadLimit{0};
 unsigned HardwareThreads()
 {
     const unsigned limit = threadLimit.load();
-    return limit > 0 ? limit : std::max(1u, std::thread::hardware_concurrency());
+    if (limit > 0)
+        return limit;
+    // The CPUs this process may run on: taskset, cgroup cpusets and container
+    // limits narrow it below the machine's count. Beyond 1024 CPUs the call
+    // fails and the machine's count stands in.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 void SetThreadLimit(unsigned threads) { threadLimit = threads; }

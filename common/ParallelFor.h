@@ -17,8 +17,8 @@ size_t ParallelChunks(size_t count, unsigned threads, size_t minChunk,
                       const std::function<void(size_t chunk, size_t begin, size_t end)>& work);
 size_t ChunkCount(size_t count, unsigned threads, size_t minChunk);
 
-// The number of threads worth using on this machine (at least 1), or the
-// limit set below.
+// The number of threads worth using: the CPUs the calling thread may run on
+// (at least 1), or the limit set below.
 unsigned HardwareThreads();
 // Caps what HardwareThreads returns (0 lifts the cap): the reading and
 // indexing of models use it as the conversion does.

@@ -2,10 +2,9 @@
 // result at a few heights, the way a conversion would.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 
+#include "FuzzFile.h"
 #include "common/Diagnostics.h"
 #include "geometry/StlModel.h"
 #include "slicer/CalcCuttingPlane.h"
@@ -13,12 +12,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/corvane-stl-fuzz-" + std::to_string(getpid()) + ".stl";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
+    const std::string path = WriteFuzzFile("stl", ".stl", data, size);
+    if (path.empty())
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
 
     DiagCapture quiet;  // the reader's messages are expected here
     StlModel model;

@@ -1,10 +1,10 @@
 #include "gcode/GCode.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 #include "common/NumberFormat.h"
+#include "common/RegularFile.h"
 #include "common/TextBuffer.h"
 #include "gcode/CommandParser.h"
 
@@ -21,6 +21,13 @@ void Widen(Vector3f& lo, Vector3f& hi, const Vector3f& p)
     }
 }
 
+// A draw fraction within 0..1; NaN, which no comparison catches and which has
+// no integer value, counts as 0.
+float Fraction(float f)
+{
+    return f > 0.0f ? std::min(f, 1.0f) : 0.0f;
+}
+
 }  // namespace
 
 bool GCode::Read(TextBuffer& result, const std::string& filename) { return ReadFile(&result, filename); }
@@ -31,10 +38,14 @@ bool GCode::ReadFile(TextBuffer* result, const std::string& filename)
 {
     // Open first: a name that cannot be read must not cost the program and
     // the text the user had.
-    std::ifstream in(filename, std::ios::binary);
-    if (!in)
+    std::FILE* in = OpenRegularFile(filename);
+    if (in == nullptr)
         return false;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string data;
+    char chunk[1 << 16];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+        data.append(chunk, got);
+    std::fclose(in);
     commands.clear();
 
     Min = Vector3f(1e8f, 1e8f, 1e8f);
@@ -74,8 +85,8 @@ double GCode::PathLength(float drawStart, float drawEnd) const
     const size_t n = commands.size();
     const float count = static_cast<float>(n);
     // Fractions out of 0..1 are clamped rather than trusted as indices.
-    long first = static_cast<long>(std::clamp(drawStart, 0.0f, 1.0f) * count);
-    long end = static_cast<long>(std::clamp(drawEnd, 0.0f, 1.0f) * count);
+    long first = static_cast<long>(Fraction(drawStart) * count);
+    long end = static_cast<long>(Fraction(drawEnd) * count);
     Vector3f position(0.0f, 0.0f, 0.0f);
     double length = 0.0;
     for (long i = first; i < end && i < static_cast<long>(n); ++i) {

@@ -16,6 +16,8 @@ public:
     Vector3f Center{100, 100, 100};
 
     // Reads a binary or ASCII STL file, lays it flat and moves it to the origin.
+    // Facets with a corner that is not a finite number (NaN, infinite, or
+    // beyond the float range) are left out, with one line saying how many.
     bool Read(const std::string& filename, bool forceBinary = false);
     // Removes all triangles; the bounding box is left as it was.
     void Clear() { triangles.clear(); }
@@ -32,4 +34,8 @@ private:
     // One binary facet (50 bytes) into t, its corners widening the box.
     void DecodeFacet(const unsigned char* facet, Triangle& t);
     void Widen(const Vector3f& v);
+    // Appends t and widens the box by its corners, unless a corner is not finite.
+    void AddFacet(const Triangle& t);
+
+    size_t m_nonFiniteFacets = 0;
 };

@@ -4,24 +4,29 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
 #include "common/ParallelFor.h"
 #include "common/Prefault.h"
+#include "common/RegularFile.h"
 #include "geometry/DecimalFloat.h"
 #include "geometry/StlModel.h"
 
 namespace {
 
 // Lines are handed out as fgets with a 256-byte buffer would: at most 255
-// characters, the line feed included when it fits.
+// characters, the line feed included when it fits. The first line of a text
+// is handed out whole: exporters write the model's name there, sometimes at
+// length, and its rest must not be taken for a line of its own.
 class LineReader {
 public:
     explicit LineReader(std::FILE* file)
@@ -44,7 +49,16 @@ public:
             return false;
         ++lineNumber;
         const char* start = m_data.data() + m_pos;
-        size_t limit = std::min<size_t>(255, m_data.size() - m_pos);
+        const size_t left = m_data.size() - m_pos;
+        size_t limit = std::min<size_t>(255, left);
+        if (lineNumber == 1) {
+            const void* firstEnd = std::memchr(start, '\n', left);
+            const size_t length = firstEnd ? static_cast<size_t>(static_cast<const char*>(firstEnd) - start) : left;
+            // A zero byte is no text: a binary header that starts with "solid"
+            // keeps the limit, so its facets fail as text and are read as binary.
+            if (std::memchr(start, '\0', length) == nullptr)
+                limit = left;
+        }
         const void* nl = std::memchr(start, '\n', limit);
         size_t len = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) + 1 : limit;
         begin = start;
@@ -125,6 +139,34 @@ Vector3f ReadVectorLE(const unsigned char* p)
     return {ReadFloatLE(p), ReadFloatLE(p + 4), ReadFloatLE(p + 8)};
 }
 
+bool IsFinite(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// After the text reading failed: whether the file can be a binary STL whose
+// header starts with "solid". Such a file is exactly as long as its facet
+// count says, or holds bytes no text has (a facet count or a coordinate with a
+// zero byte). Read as binary, a text file would give facets of garbage.
+bool MayBeBinary(const std::string& filename)
+{
+    std::FILE* file = OpenRegularFile(filename);
+    if (file == nullptr)
+        return false;
+    bool binary = false;
+    unsigned char count[4];
+    struct stat st;
+    if (fstat(fileno(file), &st) == 0 && std::fseek(file, 80, SEEK_SET) == 0 &&
+        std::fread(count, 1, 4, file) == 4) {
+        const uint64_t announced = uint64_t(count[0]) | uint64_t(count[1]) << 8 | uint64_t(count[2]) << 16 |
+                                   uint64_t(count[3]) << 24;
+        binary = static_cast<uint64_t>(st.st_size) == 84 + kFacetBytes * announced;
+    }
+    std::rewind(file);
+    char chunk[1 << 16];
+    for (size_t got; !binary && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        binary = std::memchr(chunk, '\0', got) != nullptr;
+    std::fclose(file);
+    return binary;
+}
+
 // Facets a reading thread takes at least, and reads at a time.
 constexpr size_t kMinFacetsPerChunk = 65536;
 constexpr size_t kFacetsPerRead = 8192;
@@ -146,13 +188,26 @@ size_t ReadAt(int fd, unsigned char* out, size_t n, uint64_t offset)
 
 }  // namespace
 
+void StlModel::AddFacet(const Triangle& t)
+{
+    if (!IsFinite(t.V1) || !IsFinite(t.V2) || !IsFinite(t.V3)) {
+        ++m_nonFiniteFacets;
+        return;
+    }
+    triangles.push_back(t);
+    Widen(t.V1);
+    Widen(t.V2);
+    Widen(t.V3);
+}
+
 bool StlModel::Read(const std::string& filename, bool forceBinary)
 {
     Clear();
+    m_nonFiniteFacets = 0;
     Min = Vector3f(500, 500, 500);
     Max = Vector3f(-500, -500, -500);
 
-    std::FILE* file = std::fopen(filename.c_str(), "rb");
+    std::FILE* file = OpenRegularFile(filename);
     if (file == nullptr)
         return false;
 
@@ -167,7 +222,7 @@ bool StlModel::Read(const std::string& filename, bool forceBinary)
         // happens to start so is read as binary after the text reading fails.
         if (EqualNoCase(head, 4, "soli") && !forceBinary) {
             std::fclose(file);
-            file = std::fopen(filename.c_str(), "r");
+            file = OpenRegularFile(filename);
             bool error = true;
             if (file != nullptr) {
                 error = ReadAscii(file);
@@ -176,8 +231,9 @@ bool StlModel::Read(const std::string& filename, bool forceBinary)
             }
             if (error) {
                 // Binary files may start with "solid" too; read it as one from the start.
-                if (Read(filename, true))
+                if (MayBeBinary(filename) && Read(filename, true))
                     return true;
+                Clear();
                 ShowAlert("Error reading file: " + filename);
                 return false;
             }
@@ -191,6 +247,9 @@ bool StlModel::Read(const std::string& filename, bool forceBinary)
             std::fclose(file);
         DiagWrite("Exception opening/reading file\n");
     }
+    if (m_nonFiniteFacets > 0)
+        DiagPrintf("Left out %zu %s with a corner that is not a finite number\n", m_nonFiniteFacets,
+                   m_nonFiniteFacets == 1 ? "facet" : "facets");
 
     AutoRotate();
     Center = (Min + Max) / 2.0f;
@@ -253,6 +312,13 @@ void StlModel::ReadBinary(std::FILE* file)
             break;  // a short read: the facets are whole only up to here
     }
     triangles.resize(kept);
+    // Facets with a corner that is no finite number widened nothing; they go
+    // now, in one pass that keeps the order of the rest.
+    const auto finite = std::remove_if(triangles.begin(), triangles.end(), [](const Triangle& t) {
+        return !IsFinite(t.V1) || !IsFinite(t.V2) || !IsFinite(t.V3);
+    });
+    m_nonFiniteFacets += static_cast<size_t>(triangles.end() - finite);
+    triangles.erase(finite, triangles.end());
 }
 
 void StlModel::DecodeFacet(const unsigned char* facet, Triangle& t)
@@ -262,6 +328,8 @@ void StlModel::DecodeFacet(const unsigned char* facet, Triangle& t)
     t.V3 = ReadVectorLE(facet + 36);
     t.N = (t.V2 - t.V1).cross(t.V3 - t.V1);
     t.N.normalize();
+    if (!IsFinite(t.V1) || !IsFinite(t.V2) || !IsFinite(t.V3))
+        return;  // left out after the reading, without widening the box
     Widen(t.V1);
     Widen(t.V2);
     Widen(t.V3);
@@ -305,10 +373,7 @@ bool StlModel::ReadAscii(std::FILE* file)
                            cornerCount);
                 continue;
             }
-            triangles.emplace_back(normal, corners[0], corners[1], corners[2]);
-            Widen(corners[0]);
-            Widen(corners[1]);
-            Widen(corners[2]);
+            AddFacet(Triangle(normal, corners[0], corners[1], corners[2]));
         } else if (EqualNoCase(p, wordLen, "color") || EqualNoCase(p, wordLen, "solid") ||
                    EqualNoCase(p, wordLen, "endsolid")) {
             continue;

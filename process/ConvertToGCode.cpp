@@ -6,6 +6,7 @@
 // is the same byte for byte whatever the number of threads.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <memory>
@@ -28,6 +29,11 @@ namespace {
 constexpr double kMaxLayers = 1e6;
 // The closest hatch lines worth making, in mm.
 constexpr float kMinLineDistance = 0.01f;
+// Raft layers of one kind; real rafts have a handful.
+constexpr int kMaxRaftLayers = 1000;
+// Raft hatch lines of all layers together: a 1 m bed hatched at 0.01 mm
+// needs about 141,000 per layer.
+constexpr double kMaxRaftLines = 1e7;
 
 class ConversionFlag {
 public:
@@ -37,6 +43,14 @@ public:
 private:
     bool& m_flag;
 };
+
+// A whole number of any size, without an exponent.
+std::string LineCountText(double count)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f", count);
+    return text;
+}
 
 // One layer of one file, sliced and gathered, waiting for its turn to be emitted.
 struct GatheredLayer {
@@ -63,6 +77,10 @@ std::string ProcessController::CheckConversionSettings() const
         return "Cannot convert: the layer thickness must be greater than 0.";
     if (Max.z > Min.z && (double(Max.z) - double(Min.z)) / double(LayerThickness) > kMaxLayers)
         return "Cannot convert: the layer thickness is too small for the height of the project.";
+    // The first layer lies half a thickness above the bottom; a project that
+    // ends below it would convert to the start and end texts alone.
+    if (Max.z >= Min.z && !(LayerThickness * 0.5f + Min.z < Max.z))
+        return "Cannot convert: the layer thickness is too large for the height of the project; no layer fits.";
     // A positive spacing far below any nozzle would hatch for hours; 0 and less
     // only lose the layer's infill, which the hatching itself reports.
     const bool hatches = !ShellOnly;
@@ -70,10 +88,17 @@ std::string ProcessController::CheckConversionSettings() const
                     (AltInfillDistance > 0 && AltInfillDistance < kMinLineDistance)))
         return "Cannot convert: the infill line distance must be at least 0.01 mm.";
     if (RaftEnable) {
+        if (RaftBaseLayerCount > kMaxRaftLayers)
+            return "Cannot convert: the raft can have at most 1000 base layers.";
+        if (RaftInterfaceLayerCount > kMaxRaftLayers)
+            return "Cannot convert: the raft can have at most 1000 interface layers.";
         if (RaftBaseLayerCount > 0 && !(RaftBaseDistance >= kMinLineDistance))
             return "Cannot convert: the raft base line distance must be at least 0.01 mm.";
         if (RaftInterfaceLayerCount > 0 && !(RaftInterfaceDistance >= kMinLineDistance))
             return "Cannot convert: the raft interface line distance must be at least 0.01 mm.";
+        const double lines = RaftLineCount();
+        if (!(lines <= kMaxRaftLines))
+            return "Cannot convert: the raft would need " + LineCountText(lines) + " lines.";
     }
     return "";
 }
@@ -258,9 +283,9 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
         emitted.emplace_back(CommandKind::CoolingFanOff, Vector3f(-1, -1, -1), 0.0f, -1.0f);
     writeWindow(emitted);
 
+    // Said once, by whoever shows the result (the head-less run on standard
+    // error), from this count.
     lastRemovedOutsideBox = removed;
-    if (removed > 0)
-        DiagPrintf("%s\n", OutsideBoxMessage(removed, snapshot.m_fVolume).c_str());
     writer.Finish(program, endText);
     commands.swap(program);
     output.swap(text);

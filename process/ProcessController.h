@@ -89,6 +89,8 @@ public:
     void CalcBoundingBoxAndCenter();
     // Appends the raft's commands and raises z by its height.
     void MakeRaft(float& z);
+    // How many hatch lines MakeRaft would run through, over all raft layers.
+    double RaftLineCount() const;
     // Project x object x file: a point is moved by the file's transform first.
     Matrix4f FileTransform(const RFO_Object& object, const RFO_File& file) const;
     // Empty when the settings can be converted, else why not.

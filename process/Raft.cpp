@@ -8,6 +8,37 @@
 #include "process/StageSettings.h"
 #include "slicer/HatchHit.h"
 
+namespace {
+
+// The hatch of every raft layer runs from -D to D across the rectangle.
+float RaftHalfLength(float x0, float y0, float x1, float y1)
+{
+    return std::sqrt(2.0f) * (std::max(x1, y1) - std::min(x0, y0)) * 0.5f;
+}
+
+// Hatch lines of one layer: t = -D + k * distance for every k with t < D.
+// Counted as a whole number, since a float t stops moving once the gap
+// between floats near D exceeds the step, and the loop would never end.
+double HatchLineCount(float D, float distance)
+{
+    if (!(D > 0) || !(distance > 0))
+        return 0;
+    return std::ceil(2.0 * double(D) / double(distance));
+}
+
+}  // namespace
+
+double ProcessController::RaftLineCount() const
+{
+    // The offset the conversion will use: the margin and the raft's border.
+    const float R = RaftSize;
+    const float ox = PrintMargin.x + R, oy = PrintMargin.y + R;
+    const float D = RaftHalfLength(Min.x - R + ox, Min.y - R + oy, Max.x + R + ox, Max.y + R + oy);
+    const double base = std::max(0, RaftBaseLayerCount);
+    const double interface = std::max(0, RaftInterfaceLayerCount);
+    return base * HatchLineCount(D, RaftBaseDistance) + interface * HatchLineCount(D, RaftInterfaceDistance);
+}
+
 void ProcessController::MakeRaft(float& z)
 {
     const float R = RaftSize;
@@ -16,7 +47,7 @@ void ProcessController::MakeRaft(float& z)
     const float x1 = Max.x + R + O.x, y1 = Max.y + R + O.y;
     // The hatch turns about the half size of the box moved by the offset.
     const Vector2f c((Max.x - Min.x) / 2 + O.x, (Max.y - Min.y) / 2 + O.y);
-    const float D = std::sqrt(2.0f) * (std::max(x1, y1) - std::min(x0, y0)) * 0.5f;
+    const float D = RaftHalfLength(x0, y0, x1, y1);
     const Vector2f edges[4][2] = {{{x0, y0}, {x0, y1}},   // left
                                   {{x1, y1}, {x0, y1}},   // top
                                   {{x1, y1}, {x1, y0}},   // right
@@ -25,7 +56,7 @@ void ProcessController::MakeRaft(float& z)
     const EmissionSettings settings = MakeEmissionSettings(*this);
     std::vector<Command>& commands = gcode.commands;
     float raftE = 0;
-    const int layers = RaftBaseLayerCount + RaftInterfaceLayerCount;
+    const long long layers = static_cast<long long>(RaftBaseLayerCount) + RaftInterfaceLayerCount;
     for (int i = 0; i < layers; ++i) {
         const bool base = i < RaftBaseLayerCount;
         const float angle = (RaftRotation + RaftRotationPrLayer * static_cast<float>(i)) / 180.0f *
@@ -41,7 +72,9 @@ void ProcessController::MakeRaft(float& z)
         // dropped as outside the volume, printing the next layer at the same
         // height. The centre stands in for a layer that printed nothing.
         Vector2f lastEnd = c;
-        for (float t = -D; t < D; t += distance) {
+        const double lines = HatchLineCount(D, distance);
+        for (long long k = 0; k < lines; ++k) {
+            const float t = static_cast<float>(-double(D) + double(k) * double(distance));
             Vector2f P = c + d * D + p * t;
             Vector2f Q = c - d * D + p * t;
             if (reversed)

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs every Debian package Corvane needs to build, test and benchmark.
-# Safe to run again: apt-get skips what is already there. Uses sudo only when not root.
+# Safe to run again: apt-get skips what is already there. Uses sudo only when not
+# root; without root and without sudo it names the packages to install and stops.
 set -eu
 
 PACKAGES="g++ cmake make pkg-config git
@@ -8,10 +9,8 @@ PACKAGES="g++ cmake make pkg-config git
   liblua5.1-0-dev libpolyclipping-dev
   libboost-system-dev libboost-thread-dev libboost-date-time-dev libboost-filesystem-dev
   libgtest-dev libgmock-dev
-  xvfb xauth xdotool socat
+  xvfb xauth xdotool socat time
   clang libclang-rt-14-dev"
-
-if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 
 missing=""
 for p in $PACKAGES; do
@@ -19,6 +18,14 @@ for p in $PACKAGES; do
 done
 
 if [ -n "$missing" ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    SUDO=""
+  elif command -v sudo > /dev/null 2>&1; then
+    SUDO="sudo"
+  else
+    echo "install-deps.sh: not root and no sudo; as root run: apt-get install$missing" >&2
+    exit 1
+  fi
   echo "Installing:$missing"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing

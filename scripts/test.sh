@@ -13,14 +13,18 @@ cmake --build build-asan -j"$(nproc)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   xvfb-run -a -s "-screen 0 1600x1200x24" ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900
 
-# The fuzz targets of the XML and STL readers: built with clang and run briefly
-# on their kept corpora.
+# The fuzz targets (XML, STL, GCode and project readers, the command line and
+# the printer's reply parser), built with clang on a fully instrumented tree
+# and run briefly on their kept corpora.
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCORVANE_FUZZ=ON -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF >/dev/null
-cmake --build build-fuzz --target xml_load_fuzz stl_read_fuzz -j"$(nproc)"
-mkdir -p build-fuzz/corpus build-fuzz/stl_corpus
-build-fuzz/fuzz/xml_load_fuzz -runs=20000 build-fuzz/corpus fuzz/corpus
-build-fuzz/fuzz/stl_read_fuzz -runs=20000 -max_len=4096 build-fuzz/stl_corpus fuzz/stl_corpus
+cmake --build build-fuzz --target fuzz_targets -j"$(nproc)"
+for pair in xml_load:xml stl_read:stl gcode_read:gcode project_load:project command_line:command_line \
+            printer_reply:printer_reply; do
+  target=${pair%%:*}_fuzz corpus=${pair#*:}
+  mkdir -p "build-fuzz/corpus/$corpus"
+  "build-fuzz/fuzz/$target" -runs=20000 -max_total_time=60 -max_len=4096 "build-fuzz/corpus/$corpus" "fuzz/corpus/$corpus"
+done
 
 # The printer protocol's tests again, under ThreadSanitizer.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_TSAN=ON -DCORVANE_BENCH=OFF >/dev/null

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/AtomicFile.h"
+#include "common/RegularFile.h"
 
 namespace {
 
@@ -11,12 +12,12 @@ enum class ReadResult { Read, Missing, Unreadable };
 
 ReadResult ReadWholeFile(const std::string& fileName, std::string& text)
 {
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    std::FILE* file = OpenRegularFile(fileName);
     if (file == nullptr) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
     char buffer[65536];
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    bool ok = !std::ferror(file);  // a folder opens but fails to read
+    bool ok = !std::ferror(file);
     std::fclose(file);
     if (!ok) text.clear();
     return ok ? ReadResult::Read : ReadResult::Unreadable;

@@ -43,8 +43,7 @@ TEST(CommandLinePrint, UsageLinesFollowTheSettingsLine)
         "  -s, --settings [file]  read render settings [file]\n"
         "      --print [file]     print gcode [file] on the printer (with -t)\n"
         "      --port [port]      the printer's serial port for --print\n"
-        "      --speed [baud]     baud rate for --print (default: the setting)\n"
-        "  -h, --help             show this help\n";
+        "      --speed [baud]     baud rate for --print (default: the setting)\n";
     EXPECT_NE(text.find(expected), std::string::npos) << text;
 }
 

@@ -9,39 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ScratchFolder.h"
+#include "HeadlessRun.h"
 #include "SharedModels.h"
-#include "StlWriter.h"
 #include "app/AppController.h"
 
 namespace {
 
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-class Headless : public ScratchFolderTest {
-protected:
-    void SetUp() override
-    {
-        ScratchFolderTest::SetUp();
-        box = dir + "/box.stl";
-        ASSERT_TRUE(WriteTestFile(box, BinaryStl(BoxFacets(Vector3f(0, 0, 0), Vector3f(30, 20, 3)))));
-    }
-    // Runs the program in the test folder with DISPLAY unset; returns its exit code.
-    int Run(const std::string& args)
-    {
-        const std::string cmd = "cd '" + dir + "' && env -u DISPLAY '" CORVANE_BINARY "' " + args +
-                                " > stdout.txt 2> stderr.txt";
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string Stderr() { return ReadText(dir + "/stderr.txt"); }
-
-    std::string box;
-};
+using Headless = HeadlessRun;
 
 TEST_F(Headless, ExitCodes)
 {

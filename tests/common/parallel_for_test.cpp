@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sched.h>
 #include <stdexcept>
 #include <vector>
 
@@ -24,6 +25,28 @@ TEST(ParallelFor, ExceptionReachesTheCaller)
 {
     EXPECT_THROW(ParallelFor(100, 4, [](size_t i) { if (i == 37) throw std::runtime_error("x"); }),
                  std::runtime_error);
+}
+
+TEST(ParallelFor, ThreadsWorthUsingAreTheCpusThisThreadMayRunOn)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2)
+        GTEST_SKIP() << "one CPU: no narrower set to try";
+    EXPECT_EQ(HardwareThreads(), unsigned(CPU_COUNT(&all)));
+
+    // As taskset or a container's cpuset would: two of the CPUs.
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &two);
+            ++kept;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    const unsigned narrowed = HardwareThreads();
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(narrowed, 2u);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -116,6 +118,11 @@ TEST(GCodeLength, MeasuresTheDrawnRangeFromTheOrigin)
     EXPECT_NEAR(program.PathLength(0.5f, 1), std::sqrt(17.0) + 11.0, 1e-5);
     EXPECT_EQ(program.PathLength(0, 0), 0.0);
     EXPECT_EQ(program.PathLength(-3, 7), 36.0);  // fractions beyond 0..1 are clamped
+    // NaN has no integer value; it counts as 0, so it starts at the first
+    // command or ends before any.
+    EXPECT_EQ(program.PathLength(NAN, 1), 36.0);
+    EXPECT_EQ(program.PathLength(0, NAN), 0.0);
+    EXPECT_EQ(program.PathLength(-INFINITY, INFINITY), 36.0);
     EXPECT_EQ(program.LengthText(0, 1), "Length: 0.036 - 0.00018 Hour.");
     EXPECT_EQ(GCode().LengthText(0, 1), "Length: 0 - 0 Hour.");
 }

@@ -277,6 +277,60 @@ TEST(Conversion, SettingsThatCannotMakeLayersAreRefused)
     }
 }
 
+// Each of these used to spin forever, exhaust memory or write an empty program.
+TEST(Conversion, RaftsAndLayersNoPrinterCanMakeAreRefusedWithTheirReason)
+{
+    RecordingAlerts alerts;
+    struct Case {
+        const char* what;
+        Vector3f box;
+        void (*change)(ProcessController&);
+        const char* message;
+    } cases[] = {
+        // The hatch half-length D is sqrt(2) / 2 of the raft's largest extent;
+        // the defaults hatch one base layer 2.5 mm and two interface layers
+        // 2 mm apart, 2D / distance lines each.
+        {"a raft border of 1e9 mm", {10, 10, 10}, [](ProcessController& p) { p.RaftSize = 1e9f; },
+         "Cannot convert: the raft would need 3959797812 lines."},
+        {"a model 100 km wide on a raft", {1e8f, 10, 2}, [](ProcessController&) {},
+         "Cannot convert: the raft would need 197989904 lines."},
+        {"2e9 raft base layers", {10, 10, 10}, [](ProcessController& p) { p.RaftBaseLayerCount = 2000000000; },
+         "Cannot convert: the raft can have at most 1000 base layers."},
+        {"2e9 raft interface layers", {10, 10, 10},
+         [](ProcessController& p) { p.RaftInterfaceLayerCount = 2000000000; },
+         "Cannot convert: the raft can have at most 1000 interface layers."},
+        {"layers thicker than twice the model", {10, 10, 10}, [](ProcessController& p) { p.LayerThickness = 1e30f; },
+         "Cannot convert: the layer thickness is too large for the height of the project; no layer fits."},
+    };
+    for (const Case& c : cases) {
+        ProcessController p;
+        p.RaftEnable = true;
+        PlaceBox(p, c.box);
+        c.change(p);
+        std::string out = "previous text";
+        alerts.messages.clear();
+        EXPECT_FALSE(p.ConvertToGCode("S", "L", out, "E")) << c.what;
+        EXPECT_EQ(out, "previous text") << c.what;
+        EXPECT_TRUE(p.gcode.commands.empty()) << c.what;
+        ASSERT_EQ(alerts.messages.size(), 1u) << c.what;
+        EXPECT_EQ(alerts.messages[0], c.message) << c.what;
+    }
+}
+
+TEST(Conversion, RaftAtTheLimitsStillConverts)
+{
+    // 1000 layers of each kind on a small box: large, but a raft.
+    ProcessController p;
+    p.RaftEnable = true;
+    p.RaftBaseLayerCount = 1000;
+    p.RaftInterfaceLayerCount = 1000;
+    p.LayerThickness = 0.01f;
+    PlaceBox(p, Vector3f(5, 5, 30));
+    Convert(p);
+    EXPECT_EQ(Count(p, CommandKind::AxisReset), 1u);
+    EXPECT_EQ(Count(p, CommandKind::LayerChange), 2000u + 3000u) << "raft layers, then model layers";
+}
+
 TEST(Conversion, EmptyProjectGivesStartAndEndTextOnly)
 {
     ProcessController p;
