@@ -29,9 +29,8 @@ bool GCode::Read(const std::string& filename) { return ReadFile(nullptr, filenam
 
 bool GCode::ReadFile(TextBuffer* result, const std::string& filename)
 {
-    commands.clear();
-    if (result != nullptr)
-        result->SetText("");
+    // Open first: a name that cannot be read must not cost the program and
+    // the text the user had.
     std::ifstream in(filename, std::ios::binary);
     if (!in)
         return false;
@@ -40,14 +39,11 @@ bool GCode::ReadFile(TextBuffer* result, const std::string& filename)
     return true;
 }
 
-void GCode::ReadText(TextBuffer& result, std::string_view data)
-{
-    commands.clear();
-    ReadBytes(&result, data);
-}
+void GCode::ReadText(TextBuffer& result, std::string_view data) { ReadBytes(&result, data); }
 
 void GCode::ReadBytes(TextBuffer* result, std::string_view data)
 {
+    commands.clear();
     Min = Vector3f(1e8f, 1e8f, 1e8f);
     Max = Vector3f(-1e8f, -1e8f, -1e8f);
     Vector3f lastPosition(0.0f, 0.0f, 0.0f);
