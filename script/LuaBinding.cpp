@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "app/AppController.h"
 
@@ -13,7 +14,7 @@ constexpr const char* kClassName = "ModelViewController";
 // The registry key of this run's ScriptRun: the address of this variable.
 char g_runKey;
 
-// Lua error values raised by AbortScript are only ever the run's own message.
+// Installed by AbortScript to raise its message again at every instruction.
 void ReraiseHook(lua_State* L, lua_Debug*)
 {
     const ScriptRun& run = CurrentRun(L);
@@ -21,11 +22,14 @@ void ReraiseHook(lua_State* L, lua_Debug*)
     lua_error(L);
 }
 
-std::string CheckText(lua_State* L, int index)
+// A string argument, numbers converted, as Lua's own functions take it. It
+// stays valid while the argument is on the stack; the copy is made inside the
+// guarded call, where running out of memory is caught like any exception.
+std::string_view CheckText(lua_State* L, int index)
 {
     size_t length = 0;
     const char* text = luaL_checklstring(L, index, &length);
-    return std::string(text, length);
+    return std::string_view(text, length);
 }
 
 // `self` of a method call; Lua's own message when it is not the controller
@@ -69,8 +73,8 @@ int PrintHello(lua_State* L)
 int ReadStl(lua_State* L)
 {
     AppController& app = Self(L);
-    const std::string filename = CheckText(L, 2);
-    return Guarded(L, [&] { app.ReadStl(filename); });
+    const std::string_view filename = CheckText(L, 2);
+    return Guarded(L, [&] { app.ReadStl(std::string(filename)); });
 }
 
 int ConvertToGCode(lua_State* L)
@@ -88,10 +92,8 @@ int ClearGCode(lua_State* L)
 int AddText(lua_State* L)
 {
     AppController& app = Self(L);
-    size_t length = 0;
-    const char* text = luaL_checklstring(L, 2, &length);
-    // Lua keeps the string alive while it is on the stack: no copy needed.
-    return Guarded(L, [&] { app.AddText(std::string(text, length)); });
+    const std::string_view text = CheckText(L, 2);
+    return Guarded(L, [&] { app.AddText(std::string(text)); });
 }
 
 const luaL_Reg kMethods[] = {
