@@ -120,6 +120,7 @@ void AbortScript(lua_State* L, const std::string& message)
     ScriptRun& run = CurrentRun(L);
     run.aborted = true;
     run.abortMessage = message;
+    lua_sethook(run.main, ReraiseHook, LUA_MASKCOUNT, 1);
     lua_sethook(L, ReraiseHook, LUA_MASKCOUNT, 1);
     lua_pushlstring(L, message.data(), message.size());
     lua_error(L);
