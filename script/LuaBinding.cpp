@@ -96,11 +96,20 @@ int AddText(lua_State* L)
     return Guarded(L, [&] { app.AddText(std::string(text)); });
 }
 
+// Connects when needed and starts the print of the "Result" text; returns at
+// once, the print goes on after the script.
+int Print(lua_State* L)
+{
+    AppController& app = Self(L);
+    return Guarded(L, [&] { app.Print(); });
+}
+
 const luaL_Reg kMethods[] = {
     {"ReadStl", ReadStl},
     {"ConvertToGCode", ConvertToGCode},
     {"ClearGCode", ClearGCode},
     {"AddText", AddText},
+    {"Print", Print},
     {nullptr, nullptr},
 };
 
