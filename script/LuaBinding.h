@@ -26,6 +26,5 @@ ScriptRun& CurrentRun(lua_State* L);
 
 // Raises `message` as a Lua error now and again at each later instruction of
 // the script's main state and of `L`, so neither a pcall nor a coroutine in
-// the script can keep it running. Does not return: Lua's
-// error unwinds out of it.
+// the script can keep it running. Does not return: the error unwinds from it.
 void AbortScript(lua_State* L, const std::string& message);
