@@ -20,7 +20,6 @@
 #include "printer/PrinterUI.h"
 #include "printer/RepRapSerial.h"
 #include "printer/WireLine.h"
-#include "process/ProcessController.h"
 
 namespace {
 
@@ -128,14 +127,15 @@ double Print(const std::vector<std::string>& program, int window, bool logFile, 
 {
     Pty pty;
     InstantFirmware firmware(pty.master, true);
-    ProcessController settings;
+    PrinterSettings settings;
     settings.FileLogginEnabled = logFile;
+    settings.ValidateConnection = false;
+    settings.ReceivingBufferSize = window;
+    settings.ReceivingBufferBytes = 1 << 20;  // the line window alone, as before
     ConsolePrinterUI ui(nullptr);
     TimerLoop timers;
     RepRapSerial serial(settings, ui, timers);
     serial.logFilePath = "/tmp/corvane_print_bench.log";
-    serial.validateConnection = false;
-    serial.receivingBufferSize = window;
     serial.OpenConnection(pty.path, 115200);
     for (const std::string& line : program)
         serial.QueueLine(line);

@@ -46,8 +46,15 @@ bool GCode::ReadFile(TextBuffer* result, const std::string& filename)
     for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
         data.append(chunk, got);
     std::fclose(in);
-    commands.clear();
+    ReadBytes(result, data);
+    return true;
+}
 
+void GCode::ReadText(TextBuffer& result, std::string_view data) { ReadBytes(&result, data); }
+
+void GCode::ReadBytes(TextBuffer* result, std::string_view data)
+{
+    commands.clear();
     Min = Vector3f(1e8f, 1e8f, 1e8f);
     Max = Vector3f(-1e8f, -1e8f, -1e8f);
     Vector3f lastPosition(0.0f, 0.0f, 0.0f);
@@ -77,7 +84,6 @@ bool GCode::ReadFile(TextBuffer* result, const std::string& filename)
     Center = (Min + Max) * 0.5f;
     if (result != nullptr)
         result->SetText(text);
-    return true;
 }
 
 double GCode::PathLength(float drawStart, float drawEnd) const

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "HeadlessRun.h"
 #include "app/AppController.h"
+#include "process/SettingsKeys.h"
 #include "xml/XmlDocument.h"
 
 namespace {
@@ -275,7 +277,11 @@ TEST_F(HeadlessHostile, WriteSettingsWritesEveryKeyAtItsDefault)
     const std::string written = ReadText(Path("defaults.xml"));
     EXPECT_NE(written.find(" LayerThickness=\"0.400000\""), std::string::npos);
     XmlDocument document(Path("defaults.xml"));
-    EXPECT_EQ(document.Root()->FindElement("ProcessController")->Attributes().size(), 150u)
+    Settings settings;
+    std::set<std::string> keys;
+    for (const SettingKey& key : SettingKeysInSaveOrder(settings))
+        keys.insert(key.key);
+    EXPECT_EQ(document.Root()->FindElement("ProcessController")->Attributes().size(), keys.size())
         << "every key, each once";
 
     ProcessController changed;

@@ -43,7 +43,7 @@ std::vector<std::string> ExpectedKeyOrder()
         "TempUpdateSpeed DisplayGCode LuminanceShowsSpeed RaftEnable ApronEnable ApronPreview "
         "ApronSize ApronHeight ApronCoverageX ApronCoverageY ApronDistanceToObject "
         "ApronInfillDistance ShrinkFast ShrinkNice ShrinkMerrow Optimization ReceivingBufferSize "
-        "STLPath RFOPath GCodePath SettingsPath";
+        "ReceivingBufferBytes STLPath RFOPath GCodePath SettingsPath";
     std::istringstream in(keys);
     std::vector<std::string> order;
     for (std::string key; in >> key;) order.push_back(key);
@@ -75,7 +75,7 @@ TEST_F(SettingsFolder, FreshSaveWritesEveryKeyOnceInTableOrder)
     for (const auto& a : document.Root()->FindElement("ProcessController")->Attributes())
         written.push_back(a->GetName());
     EXPECT_EQ(written, ExpectedKeyOrder());
-    EXPECT_EQ(written.size(), 150u);
+    EXPECT_EQ(written.size(), 151u);
 
     const struct { const char* key; const char* value; } values[] = {
         {"RaftSize", "1.330000"}, {"RaftBaseLayerCount", "1"}, {"m_iSerialSpeed", "19200"},
@@ -189,7 +189,7 @@ TEST_F(SettingsFolder, SaveKeepsOtherElementsAndUnknownAttributes)
     ASSERT_NE(pc, nullptr);
     EXPECT_EQ(pc->FindAttribute("Mine")->GetInt(), 42);
     EXPECT_EQ(pc->FindAttribute("LayerThickness")->EscapedValue(), "0.300000");
-    EXPECT_EQ(pc->Attributes().size(), 151u) << "the unknown attribute plus the 150 keys";
+    EXPECT_EQ(pc->Attributes().size(), 152u) << "the unknown attribute plus the 151 keys";
 }
 
 TEST_F(SettingsFolder, EveryKeyLoadsBackAsSaved)
@@ -205,7 +205,7 @@ TEST_F(SettingsFolder, EveryKeyLoadsBackAsSaved)
     settings.m_sPortName = "/dev/ttyACM1"; settings.ValidateConnection = false;
     settings.m_iSerialSpeed = 115200; settings.FileLogginEnabled = false;
     settings.TempReadingEnabled = false; settings.ClearLogfilesWhenPrintStarts = false;
-    settings.TempUpdateSpeed = 5; settings.ReceivingBufferSize = 8;
+    settings.TempUpdateSpeed = 5; settings.ReceivingBufferSize = 8; settings.ReceivingBufferBytes = 127;
     for (int i = 0; i < ProcessController::CustomButtonCount; ++i) {
         settings.CustomButtonTexts[i] = "G" + std::to_string(i);
         settings.CustomButtonLabels[i] = "B" + std::to_string(i);
