@@ -1,0 +1,9 @@
+#include <gtest/gtest.h>
+
+#include "ui/view/ViewState.h"
+
+namespace {
+
+TEST(ViewStateTest, Placeholder) {}
+
+}  // namespace

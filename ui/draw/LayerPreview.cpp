@@ -1,0 +1,253 @@
+#include "ui/draw/LayerPreview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "process/AltInfillLayers.h"
+#include "slicer/TriangleHeightIndex.h"
+
+namespace {
+
+const RGBA kWhite{1, 1, 1, 1}, kYellow{1, 1, 0, 1}, kRed{1, 0, 0, 1}, kOrange{1, 0.5f, 0, 1};
+
+Vector3f At(const Vector2f& p, float z) { return {p.x, p.y, z}; }
+
+DrawBatch LineBatch(float width, const RGBA& colour)
+{
+    DrawBatch b;
+    b.primitive = DrawBatch::Lines;
+    b.size = width;
+    b.color = colour;
+    return b;
+}
+
+DrawBatch PointBatch(float size, const RGBA& colour)
+{
+    DrawBatch b;
+    b.primitive = DrawBatch::Points;
+    b.size = size;
+    b.color = colour;
+    return b;
+}
+
+void AddLabel(DrawList& list, const Vector3f& at, int number, const RGBA& colour)
+{
+    TextLabel label;
+    label.at = at;
+    label.text = std::to_string(number);
+    label.color = colour;
+    list.labels.push_back(std::move(label));
+}
+
+// The plane's offset boundary (the rings of fast shrinking) as white loops.
+void AddRings(DrawList& list, const CuttingPlane& plane)
+{
+    DrawBatch rings = LineBatch(1, kWhite);
+    std::vector<Vector3f> loop;
+    for (const Poly& ring : plane.offsetPolygons) {
+        loop.clear();
+        for (int i : ring.points)
+            loop.push_back(At(plane.offsetVertices[i], plane.Z));
+        AddLoop(rings, loop);
+    }
+    if (!rings.Empty())
+        list.Add(std::move(rings));
+}
+
+void AddInfill(DrawList& list, const CuttingPlane& plane, const DrawSettings& s, int layer,
+               const std::vector<int>& altLayers)
+{
+    if (s.ShellOnly)
+        return;
+    const bool alt = std::find(altLayers.begin(), altLayers.end(), layer) != altLayers.end();
+    std::vector<Vector2f> points;
+    plane.CalcInFill(points, layer, alt ? s.AltInfillDistance : s.InfillDistance, s.InfillRotation,
+                     s.InfillRotationPrLayer, s.DisplayDebuginFill);
+    DrawBatch lines = LineBatch(1, kYellow);
+    for (size_t k = 0; k + 1 < points.size(); k += 2) {
+        lines.Add(At(points[k], plane.Z));
+        lines.Add(At(points[k + 1], plane.Z));
+    }
+    if (!lines.Empty())
+        list.Add(std::move(lines));
+}
+
+}  // namespace
+
+void AddPolygonList(DrawList& list, const PolyLib::PolygonList& polygons, float z, const RGBA& colour)
+{
+    DrawBatch lines = LineBatch(3, colour);
+    std::vector<Vector3f> points;
+    std::vector<RGBA> colours;
+    for (const auto& polygon : polygons) {
+        points.clear();
+        colours.clear();
+        for (size_t k = 0; k < polygon->vertices.size(); ++k) {
+            points.push_back(At(polygon->vertices[k], z));
+            colours.push_back(k == 0 ? RGBA{0, 0, 0, 1} : k == 1 ? kWhite : colour);
+        }
+        AddLoop(lines, points, colours);
+    }
+    if (!lines.Empty())
+        list.Add(std::move(lines));
+}
+
+void AddPolygonTree(DrawList& list, const PolyLib::Polygon2f& polygon, float z, float c)
+{
+    AddPolygonList(list, polygon.holes, z, {c, c, 0, 1});
+    AddPolygonList(list, polygon.islands, z, {0, c / 2, 0, 1});
+    for (const auto& island : polygon.islands)
+        AddPolygonTree(list, *island, z, c / 2);
+}
+
+void AddCuttingPlane(DrawList& list, const CuttingPlane& plane, const PlaneLabels& labels)
+{
+    const float z = plane.Z;
+    DrawBatch outlines = LineBatch(1, kRed);
+    std::vector<Vector3f> loop;
+    for (size_t i = 0; i < plane.polygons.size(); ++i) {
+        const Poly& polygon = plane.polygons[i];
+        loop.clear();
+        for (int p : polygon.points)
+            loop.push_back(At(plane.vertices[p], z));
+        AddLoop(outlines, loop);
+        if (labels.polygonNumbers)
+            AddLabel(list, At(polygon.center, z), int(i), kRed);
+    }
+    if (!outlines.Empty())
+        list.Add(std::move(outlines));
+
+    // The shells between the outline and the innermost one.
+    for (size_t k = 1; k + 1 < plane.shells.size(); ++k) {
+        AddPolygonList(list, plane.shells[k].polygons, z, {0, 1, 0, 1});
+        for (const auto& top : plane.shells[k].polygons)
+            AddPolygonTree(list, *top, z, 1);
+    }
+
+    DrawBatch vertices = PointBatch(1, kRed);
+    for (const Vector2f& v : plane.vertices)
+        vertices.Add(At(v, z));
+    if (!vertices.Empty())
+        list.Add(std::move(vertices));
+    DrawBatch corners = PointBatch(3, kYellow);
+    for (const Poly& polygon : plane.polygons)
+        for (int p : polygon.points)
+            corners.Add(At(plane.vertices[p], z));
+    if (!corners.Empty())
+        list.Add(std::move(corners));
+
+    // Numbers take the colour last set, as the points and lines above left it.
+    RGBA colour = kYellow;
+    if (labels.vertexNumbers)
+        for (size_t j = 0; j < plane.vertices.size(); ++j)
+            AddLabel(list, At(plane.vertices[j], z), int(j), colour);
+    if (labels.lineNumbers) {
+        colour = kOrange;
+        for (size_t j = 0; j < plane.lines.size(); ++j) {
+            const Segment& s = plane.lines[j];
+            AddLabel(list, At((plane.vertices[s.start] + plane.vertices[s.end]) * 0.5f, z), int(j), colour);
+        }
+    }
+    for (const Poly& polygon : plane.polygons) {
+        const size_t n = polygon.points.size();
+        for (size_t k = 0; k < n; ++k) {
+            const Vector2f& a = plane.vertices[polygon.points[k]];
+            const Vector2f& b = plane.vertices[polygon.points[(k + 1) % n]];
+            if (labels.polygonCornerNumbers)
+                AddLabel(list, At(a, z), int(k), colour);
+            if (labels.polygonEdgeNumbers)
+                AddLabel(list, At((a + b) * 0.5f, z), int(k), colour);
+        }
+    }
+}
+
+int PreviewLayerCount(const StlModel& model, const DrawSettings& s)
+{
+    return int(std::ceil((s.LayerThickness * 0.5f + model.Max.z) / s.LayerThickness));
+}
+
+std::vector<float> PreviewHeights(const StlModel& model, const DrawSettings& s)
+{
+    std::vector<float> heights;
+    if (s.DisplayAllLayers) {
+        // The conversion's own heights: the middle of each layer.
+        if (!(s.LayerThickness > 0))
+            return heights;
+        for (float z = s.LayerThickness * 0.5f + model.Min.z; z < model.Max.z; z += s.LayerThickness) {
+            heights.push_back(z);
+            if (!(z + s.LayerThickness > z))
+                break;
+        }
+    } else {
+        const float z = model.Min.z + s.CuttingPlaneValue * (model.Max.z - model.Min.z);
+        if (z < model.Max.z)
+            heights.push_back(z);
+    }
+    return heights;
+}
+
+DrawList BuildLayerPreview(const StlModel& model, const DrawSettings& s)
+{
+    DrawList list;
+    if (s.ShrinkQuality != 0 && s.ShrinkQuality != 2)
+        return list;
+    const std::vector<float> heights = PreviewHeights(model, s);
+    if (heights.empty())
+        return list;
+    const std::vector<int> altLayers = ParseAltInfillLayers(s.AltInfillLayers, PreviewLayerCount(model, s));
+    const PlaneLabels labels{s.DrawVertexNumbers, s.DrawLineNumbers, s.DrawCPPolygonNumbers,
+                             s.DrawCPLineNumbers, s.DrawCPVertexNumbers};
+    const TriangleHeightIndex index(model, Matrix4f::IDENTITY);
+    std::vector<uint32_t> scratch;
+    for (size_t layer = 0; layer < heights.size(); ++layer) {
+        CuttingPlane plane;
+        index.Cut(heights[layer], plane, scratch);
+        // A failed link still shows the polygons it closed.
+        plane.LinkSegments(heights[layer], s.Optimization);
+        if (s.ShrinkQuality == 0) {
+            plane.ShrinkFast(s.ExtrudedMaterialWidth * 0.5f, false, s.ShellCount);
+            AddRings(list, plane);
+        } else {
+            plane.ShrinkMerrow(s.ExtrudedMaterialWidth, s.ShellCount);
+            AddCuttingPlane(list, plane, labels);
+        }
+        if (s.DisplayinFill)
+            AddInfill(list, plane, s, int(layer), altLayers);
+    }
+    return list;
+}
+
+bool PreviewKey::operator==(const PreviewKey& o) const
+{
+    return model == o.model && shrinkQuality == o.shrinkQuality && shellCount == o.shellCount &&
+           allLayers == o.allLayers && infill == o.infill && shellOnly == o.shellOnly &&
+           cuttingPlaneValue == o.cuttingPlaneValue && layerThickness == o.layerThickness && width == o.width &&
+           optimization == o.optimization && infillDistance == o.infillDistance &&
+           altInfillDistance == o.altInfillDistance && rotation == o.rotation &&
+           rotationPerLayer == o.rotationPerLayer && altInfillLayers == o.altInfillLayers &&
+           std::equal(std::begin(labels), std::end(labels), std::begin(o.labels));
+}
+
+PreviewKey PreviewKeyOf(uint64_t modelHash, const DrawSettings& s)
+{
+    PreviewKey k;
+    k.model = modelHash;
+    k.shrinkQuality = s.ShrinkQuality;
+    k.shellCount = s.ShellCount;
+    k.allLayers = s.DisplayAllLayers;
+    k.infill = s.DisplayinFill;
+    k.shellOnly = s.ShellOnly;
+    k.cuttingPlaneValue = s.CuttingPlaneValue;
+    k.layerThickness = s.LayerThickness;
+    k.width = s.ExtrudedMaterialWidth;
+    k.optimization = s.Optimization;
+    k.infillDistance = s.InfillDistance;
+    k.altInfillDistance = s.AltInfillDistance;
+    k.rotation = s.InfillRotation;
+    k.rotationPerLayer = s.InfillRotationPrLayer;
+    k.altInfillLayers = s.AltInfillLayers;
+    const bool labels[5] = {s.DrawVertexNumbers, s.DrawLineNumbers, s.DrawCPPolygonNumbers, s.DrawCPLineNumbers,
+                            s.DrawCPVertexNumbers};
+    std::copy(std::begin(labels), std::end(labels), k.labels);
+    return k;
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "geometry/StlModel.h"
+#include "slicer/CuttingPlane.h"
+#include "ui/draw/DrawList.h"
+#include "ui/draw/DrawSettings.h"
+
+// The layer preview: what the slicer makes of a model, one layer at the
+// CuttingPlaneValue height or every layer at the conversion's heights, in
+// model coordinates. Fast shrinking shows its rings in white, Merrow shrinking
+// the outlines, shells and points of CuttingPlane::Draw; both add the infill
+// in yellow when DisplayinFill is on. No shrinking shows nothing.
+DrawList BuildLayerPreview(const StlModel& model, const DrawSettings& settings);
+
+// The heights the preview cuts at, and the layer count its alternate-infill
+// list is resolved for.
+std::vector<float> PreviewHeights(const StlModel& model, const DrawSettings& settings);
+int PreviewLayerCount(const StlModel& model, const DrawSettings& settings);
+
+// One plane's outlines, shells, points and numbers (Merrow shrinking).
+struct PlaneLabels {
+    bool vertexNumbers = false, lineNumbers = false, polygonNumbers = false;
+    bool polygonEdgeNumbers = false, polygonCornerNumbers = false;
+};
+void AddCuttingPlane(DrawList& list, const CuttingPlane& plane, const PlaneLabels& labels);
+// A list of polygon trees as thick loops: first corner black, second white,
+// the rest in `colour`.
+void AddPolygonList(DrawList& list, const PolyLib::PolygonList& polygons, float z, const RGBA& colour);
+// The nested levels below a polygon: holes in yellow shades, islands in green,
+// each level c half as bright as the one above.
+void AddPolygonTree(DrawList& list, const PolyLib::Polygon2f& polygon, float z, float c);
+
+// Everything the preview reads. Two equal keys make the same picture.
+struct PreviewKey {
+    uint64_t model = 0;
+    int shrinkQuality = 0, shellCount = 0;
+    bool allLayers = false, infill = false, shellOnly = false;
+    float cuttingPlaneValue = 0, layerThickness = 0, width = 0, optimization = 0;
+    float infillDistance = 0, altInfillDistance = 0, rotation = 0, rotationPerLayer = 0;
+    std::string altInfillLayers;
+    bool labels[5] = {};
+    bool operator==(const PreviewKey& o) const;
+};
+PreviewKey PreviewKeyOf(uint64_t modelHash, const DrawSettings& settings);

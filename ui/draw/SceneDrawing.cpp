@@ -1,0 +1,160 @@
+#include "ui/draw/SceneDrawing.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+Matrix4f Translation(const Vector3f& t)
+{
+    Matrix4f m;
+    m.setTranslation(t);
+    return m;
+}
+
+}  // namespace
+
+DrawList BuildGrid(const Vector3f& volume)
+{
+    DrawList list;
+    DrawBatch grid;
+    grid.primitive = DrawBatch::Lines;
+    grid.color = {0.5f, 0.5f, 0.5f, 1};
+    for (float x = 0; x < volume.x; x += 10) {
+        grid.Add({x, 0, 0});
+        grid.Add({x, volume.y, 0});
+    }
+    grid.Add({volume.x, 0, 0});
+    grid.Add({volume.x, volume.y, 0});
+    for (float y = 0; y < volume.y; y += 10) {
+        grid.Add({0, y, 0});
+        grid.Add({volume.x, y, 0});
+    }
+    grid.Add({0, volume.y, 0});
+    grid.Add({volume.x, volume.y, 0});
+    list.Add(std::move(grid));
+    return list;
+}
+
+Vector3f ViewPrintOffset(const DrawSettings& s)
+{
+    Vector3f offset = s.PrintMargin;
+    if (s.RaftEnable) {
+        offset.x += s.RaftSize;
+        offset.y += s.RaftSize;
+    }
+    return offset;
+}
+
+size_t Scene::VertexCount() const
+{
+    size_t n = 0;
+    for (const Item& item : items)
+        n += item.list->VertexCount();
+    return n;
+}
+
+bool SceneDrawer::ModelKey::operator==(const ModelKey& o) const
+{
+    return model == o.model && style == o.style && polygons == o.polygons && wireframe == o.wireframe &&
+           shaded == o.shaded && normals == o.normals && endpoints == o.endpoints &&
+           std::memcmp(values, o.values, sizeof values) == 0;
+}
+
+SceneDrawer::ModelKey SceneDrawer::KeyOf(uint64_t hash, const DrawSettings& s, const ModelStyle& style) const
+{
+    ModelKey k{};
+    k.model = hash;
+    k.style = style;
+    k.polygons = s.DisplayPolygons;
+    k.wireframe = s.DisplayWireframe;
+    k.shaded = s.DisplayWireframeShaded;
+    k.normals = s.DisplayNormals;
+    k.endpoints = s.DisplayEndpoints;
+    const float values[kModelValues] = {
+        s.PolygonHue,   s.PolygonSat,   s.PolygonVal,   s.WireframeHue, s.WireframeSat,
+        s.WireframeVal, s.NormalsHue,   s.NormalsSat,   s.NormalsVal,   s.EndpointsHue,
+        s.EndpointsSat, s.EndpointsVal, s.Highlight,    s.NormalsLength, s.EndPointSize};
+    std::memcpy(k.values, values, sizeof values);
+    return k;
+}
+
+void SceneDrawer::Clear()
+{
+    m_models.Clear();
+    m_previews.Clear();
+    m_program.Clear();
+    m_programDrawing = GCodeDrawing();
+}
+
+void SceneDrawer::AddProject(const ProcessController& process, const RFO_File* selected, const ModelStyle& style,
+                             const Matrix4f& bed, const std::vector<uint64_t>& hashes, bool highlight)
+{
+    size_t k = 0;
+    for (const RFO_Object& object : process.rfo.objects)
+        for (const RFO_File& file : object.files) {
+            const uint64_t hash = hashes[k++];
+            const StlModel& model = file.stl;
+            ModelStyle own = style;
+            own.highlighted = highlight && &file == selected;
+            const Matrix4f T = bed * process.FileTransform(object, file);
+            const DrawList& mesh = m_models.Get(KeyOf(hash, process, own), [&] {
+                return BuildModelDrawing(model, process, own);
+            });
+            m_scene.items.push_back({&mesh, T});
+            if (process.DisplayCuttingPlane) {
+                const DrawList& preview = m_previews.Get(PreviewKeyOf(hash, process), [&] {
+                    return BuildLayerPreview(model, process);
+                });
+                m_scene.items.push_back({&preview, T});
+            }
+            if (process.DisplayBBox) {
+                m_scene.owned.push_back(BuildModelBox(model));
+                m_scene.items.push_back({&m_scene.owned.back(), T});
+            }
+        }
+}
+
+const Scene& SceneDrawer::Build(const ProcessController& process, const RFO_File* selected)
+{
+    m_scene.items.clear();
+    m_scene.owned.clear();
+    m_scene.owned.push_back(BuildGrid(process.m_fVolume));
+    m_scene.items.push_back({&m_scene.owned.back(), Matrix4f()});
+
+    // The models stand where the conversion cuts them: at the print offset,
+    // moved by their project, object and file transforms.
+    const Matrix4f bed = Translation(ViewPrintOffset(process));
+    std::vector<uint64_t> hashes;
+    for (const RFO_Object& object : process.rfo.objects)
+        for (const RFO_File& file : object.files)
+            hashes.push_back(ModelHash(file.stl));
+
+    AddProject(process, selected, ModelStyle{1.0f, false, 0.5f}, bed, hashes, true);
+
+    m_programChanged = false;
+    if (process.DisplayGCode) {
+        const size_t before = m_program.Builds();
+        const DrawList& program = m_program.Get(::KeyOf(process.gcode, process), [&] {
+            GCodeDrawing drawing = BuildGCodeDrawing(process.gcode, process);
+            m_programDrawing.pathLength = drawing.pathLength;
+            m_programDrawing.first = drawing.first;
+            m_programDrawing.end = drawing.end;
+            return std::move(drawing.list);
+        });
+        m_programChanged = m_program.Builds() != before;
+        m_scene.items.push_back({&program, Matrix4f()});
+    }
+
+    AddProject(process, selected, ModelStyle{process.PolygonOpasity, false, -0.5f}, bed, hashes, false);
+
+    if (process.DisplayBBox) {
+        m_scene.owned.push_back(BoxDrawing(process.Min, process.Max));
+        m_scene.items.push_back({&m_scene.owned.back(), bed});
+    }
+
+    m_models.Sweep();
+    m_previews.Sweep();
+    m_program.Sweep();
+    return m_scene;
+}

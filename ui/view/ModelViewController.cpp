@@ -1,0 +1,161 @@
+#include "ui/view/ModelViewController.h"
+
+#include <FL/Fl.H>
+#include <FL/gl.h>
+#include <GL/glu.h>
+
+#include <array>
+
+#include "ui/draw/gl/RenderDrawList.h"
+
+namespace {
+
+void ApplyLight(const LightRecord& l)
+{
+    const GLenum id = GL_LIGHT0 + GLenum(l.number);
+    glLightfv(id, GL_AMBIENT, l.ambient);
+    glLightfv(id, GL_DIFFUSE, l.diffuse);
+    glLightfv(id, GL_SPECULAR, l.specular);
+    glLightfv(id, GL_POSITION, l.position);
+    glLightfv(id, GL_SPOT_DIRECTION, l.spotDirection);
+    glLightf(id, GL_SPOT_EXPONENT, l.spotExponent);
+    glLightf(id, GL_CONSTANT_ATTENUATION, l.constantAttenuation);
+    glLightf(id, GL_LINEAR_ATTENUATION, l.linearAttenuation);
+    glLightf(id, GL_QUADRATIC_ATTENUATION, l.quadraticAttenuation);
+    if (l.enabled)
+        glEnable(id);
+    else
+        glDisable(id);
+}
+
+}  // namespace
+
+ModelViewController::ModelViewController()
+    : Fl_Gl_Window(10, 25, ViewState::kStartWidth, ViewState::kStartHeight, "An instace of ModelViewController")
+{
+    mode(FL_RGB | FL_DOUBLE | FL_DEPTH);
+}
+
+ModelViewController::~ModelViewController() = default;
+
+void ModelViewController::SetHost(ViewHost* host)
+{
+    m_host = host;
+    if (m_host)
+        m_host->InstallTreeCallback();
+}
+
+void ModelViewController::ApplyLights() const
+{
+    for (const LightRecord& l : lights)
+        ApplyLight(l);
+}
+
+void ModelViewController::InitGL()
+{
+    glLoadIdentity();
+    glViewport(0, 0, w(), h());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, double(w()) / double(h()), 1.0, 1000000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    view.arcball.SetBounds(float(w()), float(h()));
+
+    // Lights are reset at every (re)initialisation, fixed to the camera (the
+    // model-view matrix is the identity here), and then switched as the
+    // window's light buttons show, so the picture never contradicts them.
+    std::array<bool, kLightCount> on{};
+    for (int i = 0; i < kLightCount; ++i)
+        on[i] = m_host ? m_host->LightButtonOn(i) : (i == 0 || i == 3);
+    lights = InitialLights(on);
+    glEnable(GL_LIGHTING);
+    ApplyLights();
+    glDisable(GL_LIGHTING);
+    // Models read from ASCII files carry normals of any length.
+    glEnable(GL_NORMALIZE);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+}
+
+void ModelViewController::draw()
+{
+    if (!valid())
+        InitGL();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    const Vector3f centre = process.Center;
+    const Vector3f offset = ViewPrintOffset(process);
+    glLoadIdentity();
+    glTranslatef(0, 0, -2.0f * process.Zoom);
+    glMultMatrixf(view.ViewTransform.m);
+    glTranslatef(-(centre.x + offset.x), -(centre.y + offset.y), -centre.z);
+
+    glPushMatrix();
+    glColor3f(0.75f, 0.75f, 1.0f);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+    const Scene& scene = m_drawer.Build(process, m_host ? m_host->SelectedFile() : nullptr);
+    RenderScene(scene);
+    glPopMatrix();
+    glFlush();
+    ++m_frames;
+
+    if (m_drawer.ProgramChanged() && m_host)
+        m_host->ShowLengthText(process.gcode.LengthText(process.GCodeDrawStart, process.GCodeDrawEnd));
+}
+
+ViewEvent ToViewEvent(int event)
+{
+    ViewEvent e;
+    e.x = Fl::event_x();
+    e.y = Fl::event_y();
+    e.button = Fl::event_button();
+    e.dy = Fl::event_dy();
+    switch (event) {
+    case FL_PUSH: e.kind = ViewEvent::Push; break;
+    case FL_DRAG: e.kind = ViewEvent::Drag; break;
+    case FL_RELEASE: e.kind = ViewEvent::Release; break;
+    case FL_MOUSEWHEEL: e.kind = ViewEvent::Wheel; break;
+    case FL_KEYBOARD: e.kind = ViewEvent::Key; break;
+    case FL_SHORTCUT: e.kind = ViewEvent::Shortcut; break;
+    case FL_FOCUS: e.kind = ViewEvent::Focus; break;
+    case FL_UNFOCUS: e.kind = ViewEvent::Unfocus; break;
+    default: e.kind = ViewEvent::Other; break;
+    }
+    return e;
+}
+
+int ModelViewController::handle(int event)
+{
+    bool changed = false;
+    const EventResult r = view.Handle(ToViewEvent(event), process.Zoom, process.Center, changed);
+    if (changed)
+        redraw();
+    if (r == EventResult::NotMine)
+        return Fl_Gl_Window::handle(event);
+    return int(r);
+}
+
+void ModelViewController::resize(int x, int y, int w, int h)
+{
+    if (w != this->w() || h != this->h())
+        valid(0);
+    Fl_Gl_Window::resize(x, y, w, h);
+}
+
+void ModelViewController::EnableLight(int n, bool on)
+{
+    if (n < 0 || n >= kLightCount)
+        return;
+    lights[n].enabled = on;
+    if (shown() && context()) {
+        make_current();
+        if (on)
+            glEnable(GL_LIGHT0 + GLenum(n));
+        else
+            glDisable(GL_LIGHT0 + GLenum(n));
+    }
+    redraw();
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include <FL/Fl_Gl_Window.H>
+
+#include "app/AppController.h"
+#include "ui/draw/SceneDrawing.h"
+#include "ui/view/Lights.h"
+#include "ui/view/ViewHost.h"
+#include "ui/view/ViewState.h"
+
+// The 3D view of the main window and the application's controller in one:
+// every operation of AppController, plus the OpenGL window that shows the
+// bed, the project, the layer preview and the program, turned with the left
+// button (arcball), panned with the middle one and zoomed with the right one
+// or the wheel.
+//
+// Interface for the window that embeds it:
+//   ModelViewController()            built at 10, 25, 700 x 805 as every view
+//                                    is; the window places it with resize().
+//   SetHost(ViewHost*)               the window's light buttons, selected tree
+//                                    file and length text; installs the tree
+//                                    callback. May stay null (tests).
+//   EnableLight(n, on)               the "Enable light n" buttons' callback.
+//   redraw()                         after any change of settings or project.
+//   view, process (from AppController) the view state and the settings,
+//                                    project and program.
+class ModelViewController : public Fl_Gl_Window, public AppController {
+public:
+    ModelViewController();
+    ~ModelViewController() override;
+
+    void SetHost(ViewHost* host);
+    ViewHost* Host() const { return m_host; }
+
+    void draw() override;
+    int handle(int event) override;
+    void resize(int x, int y, int w, int h) override;
+
+    // Switches light n (0 to 3) and redraws.
+    void EnableLight(int n, bool on);
+
+    ViewState view;
+    Lights lights = InitialLights();
+
+    // The drawings of the last frame, for the length text and the tests.
+    const SceneDrawer& Drawer() const { return m_drawer; }
+    // Frames drawn since the view was made.
+    size_t FramesDrawn() const { return m_frames; }
+
+private:
+    void InitGL();
+    void ApplyLights() const;
+
+    ViewHost* m_host = nullptr;
+    SceneDrawer m_drawer;
+    size_t m_frames = 0;
+};
+
+// The toolkit's event as the view state takes it.
+ViewEvent ToViewEvent(int event);
