@@ -34,9 +34,16 @@ bool GCode::ReadFile(TextBuffer* result, const std::string& filename)
     std::ifstream in(filename, std::ios::binary);
     if (!in)
         return false;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    commands.clear();
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ReadBytes(result, data);
+    return true;
+}
 
+void GCode::ReadText(TextBuffer& result, std::string_view data) { ReadBytes(&result, data); }
+
+void GCode::ReadBytes(TextBuffer* result, std::string_view data)
+{
+    commands.clear();
     Min = Vector3f(1e8f, 1e8f, 1e8f);
     Max = Vector3f(-1e8f, -1e8f, -1e8f);
     Vector3f lastPosition(0.0f, 0.0f, 0.0f);
@@ -66,7 +73,6 @@ bool GCode::ReadFile(TextBuffer* result, const std::string& filename)
     Center = (Min + Max) * 0.5f;
     if (result != nullptr)
         result->SetText(text);
-    return true;
 }
 
 double GCode::PathLength(float drawStart, float drawEnd) const

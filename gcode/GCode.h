@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gcode/Command.h"
@@ -23,6 +24,9 @@ public:
     bool Read(TextBuffer& result, const std::string& filename);
     // The same without a window: only the commands and the bounds.
     bool Read(const std::string& filename);
+    // Reads `data` as Read reads a file holding those bytes: the same commands,
+    // bounds and text. The "Result" text is re-read this way after a script.
+    void ReadText(TextBuffer& result, std::string_view data);
 
     // Length in mm of the path drawn for the range [drawStart, drawEnd) of the
     // command list, given as fractions 0..1 (the view's GCodeDrawStart/End).
@@ -32,4 +36,5 @@ public:
 
 private:
     bool ReadFile(TextBuffer* result, const std::string& filename);
+    void ReadBytes(TextBuffer* result, std::string_view data);
 };

@@ -134,6 +134,28 @@ TEST(InfillHatch, LineThroughACornerInTheMiddleLosesBothHitsThere)
     EXPECT_EQ(OnLine(result, LineY(8)).size(), 4u);  // the line below crosses the hole
 }
 
+TEST(InfillHatch, HatchHitsAreEveryHitBeforeDuplicatesAndPairing)
+{
+    // The line through the hole's top corner hits both of its edges there;
+    // the hits keep both, the infill neither.
+    float y = LineY(9);
+    const std::vector<Vector2f> diamond = {{5, y - 3}, {6.5f, y - 1.5f}, {5, y}, {3.5f, y - 1.5f}};
+    CuttingPlane plane = BoundaryPlane({kSquare, diamond});
+    std::vector<Vector2f> result, hits;
+    plane.CalcInFill(result, 0, 1, 0, 0, &hits);
+
+    std::vector<Vector2f> withoutHits;
+    plane.CalcInFill(withoutHits, 0, 1, 0, 0);
+    EXPECT_EQ(result, withoutHits) << "asking for the hits changes no infill";
+    const std::vector<Vector2f> corner = OnLine(hits, y);
+    ASSERT_EQ(corner.size(), 4u) << "both edges at the corner and the two outline edges";
+    EXPECT_NEAR(corner[1].x, 5, 1e-4f);
+    EXPECT_NEAR(corner[2].x, 5, 1e-4f);
+    EXPECT_EQ(OnLine(hits, LineY(8)), OnLine(result, LineY(8))) << "a plain line's hits are its infill";
+    // The hole's bottom corner lies on line 6 as well: two corners, two hits lost at each.
+    EXPECT_EQ(hits.size(), result.size() + 4);
+}
+
 TEST(InfillHatch, UnpairedHitIsDropped)
 {
     // A diamond boundary alone: the line through its top corner hits both

@@ -1,0 +1,153 @@
+#include "script/LuaBinding.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "app/AppController.h"
+
+namespace {
+
+constexpr const char* kClassName = "ModelViewController";
+
+// The registry key of this run's ScriptRun: the address of this variable.
+char g_runKey;
+
+// Installed by AbortScript to raise its message again at every instruction.
+void ReraiseHook(lua_State* L, lua_Debug*)
+{
+    const ScriptRun& run = CurrentRun(L);
+    lua_pushlstring(L, run.abortMessage.data(), run.abortMessage.size());
+    lua_error(L);
+}
+
+// A string argument, numbers converted, as Lua's own functions take it. It
+// stays valid while the argument is on the stack; the copy is made inside the
+// guarded call, where running out of memory is caught like any exception.
+std::string_view CheckText(lua_State* L, int index)
+{
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, index, &length);
+    return std::string_view(text, length);
+}
+
+// `self` of a method call; Lua's own message when it is not the controller
+// ("bad argument #1 to 'AddText' (ModelViewController expected, got string)").
+AppController& Self(lua_State* L)
+{
+    return **static_cast<AppController**>(luaL_checkudata(L, 1, kClassName));
+}
+
+// Calls into the controller. A C++ exception must not unwind through Lua's
+// frames: it is caught here, written to standard error, and ends the script.
+// The Lua error is raised only after the handler has left, so the exception
+// object is gone by then.
+template <typename Call>
+int Guarded(lua_State* L, Call&& call)
+{
+    std::string failure;
+    try {
+        call();
+        return 0;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "unknown exception";
+    }
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    std::fflush(stderr);
+    CurrentRun(L).exceptionCaught = true;
+    AbortScript(L, failure);
+    return 0;
+}
+
+int PrintHello(lua_State* L)
+{
+    const lua_Integer number = luaL_checkinteger(L, 1);
+    std::printf("hello world %ld\n", static_cast<long>(number));
+    std::fflush(stdout);
+    return 0;
+}
+
+int ReadStl(lua_State* L)
+{
+    AppController& app = Self(L);
+    const std::string_view filename = CheckText(L, 2);
+    return Guarded(L, [&] { app.ReadStl(std::string(filename)); });
+}
+
+int ConvertToGCode(lua_State* L)
+{
+    AppController& app = Self(L);
+    return Guarded(L, [&] { app.ConvertToGCode(); });
+}
+
+int ClearGCode(lua_State* L)
+{
+    AppController& app = Self(L);
+    return Guarded(L, [&] { app.ClearGCode(); });
+}
+
+int AddText(lua_State* L)
+{
+    AppController& app = Self(L);
+    const std::string_view text = CheckText(L, 2);
+    return Guarded(L, [&] { app.AddText(std::string(text)); });
+}
+
+const luaL_Reg kMethods[] = {
+    {"ReadStl", ReadStl},
+    {"ConvertToGCode", ConvertToGCode},
+    {"ClearGCode", ClearGCode},
+    {"AddText", AddText},
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+ScriptRun& CurrentRun(lua_State* L)
+{
+    lua_pushlightuserdata(L, &g_runKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* run = static_cast<ScriptRun*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return *run;
+}
+
+void AbortScript(lua_State* L, const std::string& message)
+{
+    ScriptRun& run = CurrentRun(L);
+    run.aborted = true;
+    run.abortMessage = message;
+    lua_sethook(L, ReraiseHook, LUA_MASKCOUNT, 1);
+    lua_pushlstring(L, message.data(), message.size());
+    lua_error(L);
+}
+
+void BindController(lua_State* L, ScriptRun& run)
+{
+    lua_pushlightuserdata(L, &g_runKey);
+    lua_pushlightuserdata(L, &run);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+
+    luaL_openlibs(L);
+    lua_register(L, "print_hello", PrintHello);
+
+    // The class: a metatable whose __index is the table of methods, which
+    // scripts see as the global ModelViewController. They cannot make instances.
+    luaL_newmetatable(L, kClassName);
+    lua_newtable(L);
+    luaL_register(L, nullptr, kMethods);
+    lua_pushvalue(L, -1);
+    lua_setglobal(L, kClassName);
+    lua_setfield(L, -2, "__index");
+    lua_pop(L, 1);
+
+    // `base` refers to the running controller and does not own it: no __gc.
+    auto** self = static_cast<AppController**>(lua_newuserdata(L, sizeof(AppController*)));
+    *self = &run.app;
+    luaL_getmetatable(L, kClassName);
+    lua_setmetatable(L, -2);
+    lua_setglobal(L, "base");
+}

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "ScriptTest.h"
+#include "common/Progress.h"
+
+namespace {
+
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
+
+// The window's progress bar as a running script sees it: events handled on
+// request, and a stop that the user asks for after a number of them.
+class ScriptedProgress : public NullProgress {
+public:
+    void HandlePendingEvents() override
+    {
+        // A script that ignores the stop would hang the test program instead.
+        if (++eventRounds > 10000) {
+            std::fprintf(stderr, "the script never stopped\n");
+            std::abort();
+        }
+        if (onEvents)
+            onEvents();
+    }
+    bool StopRequested() override { return stopAfter >= 0 && eventRounds >= stopAfter; }
+
+    int eventRounds = 0;
+    int stopAfter = -1;
+    std::function<void()> onEvents;
+};
+
+class ControlTest : public ScriptTest {
+protected:
+    void SetUp() override { app.process.progress = &progress; }
+    ScriptedProgress progress;
+};
+
+TEST_F(ControlTest, StopEndsAnEndlessLoopEvenInsidePcall)
+{
+    struct Case {
+        const char* what;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"plain loop", "base:AddText('G1 X1 Y1\\n')\nwhile true do end"},
+        {"loop that swallows errors", "base:AddText('G1 X1 Y1\\n')\n"
+                                      "while true do pcall(function() while true do end end) end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.plainResult.SetText("");
+        alerts.messages.clear();
+        progress.eventRounds = 0;
+        progress.stopAfter = 3;
+        Run(c.script);
+        ASSERT_EQ(alerts.messages.size(), 1u);
+        EXPECT_EQ(alerts.messages[0], "Error: script stopped");
+        EXPECT_EQ(progress.eventRounds, 3) << "the stop is seen at the round that brings it";
+        EXPECT_EQ(Result(), "G1 X1 Y1\n");
+        EXPECT_EQ(Moves(), 1u);
+    }
+}
+
+TEST_F(ControlTest, LongScriptLetsTheWindowHandleEventsAndFinishes)
+{
+    // About 4 instructions per pass: 1,000,000 passes are some 40 rounds of events.
+    Run("local n = 0\nfor i = 1, 1000000 do n = n + i end\nbase:AddText(tostring(n))");
+    EXPECT_TRUE(alerts.messages.empty());
+    EXPECT_EQ(Result(), "500000500000\n");
+    EXPECT_GE(progress.eventRounds, 20);
+    EXPECT_LE(progress.eventRounds, 100);
+}
+
+TEST_F(ControlTest, WithoutAWindowTheHookNeverStops)
+{
+    app.process.progress = nullptr;
+    Run("local n = 0\nfor i = 1, 1000000 do n = n + 1 end\nbase:AddText(tostring(n))");
+    EXPECT_TRUE(alerts.messages.empty());
+    EXPECT_EQ(Result(), "1000000\n");
+}
+
+TEST_F(ControlTest, RunAskedForWhileAScriptRunsIsRefused)
+{
+    progress.onEvents = [this] {
+        progress.onEvents = nullptr;
+        RunLua(app, "base:AddText('nested\\n')");
+    };
+    Run("base:ClearGCode()\nfor i = 1, 300000 do end\nbase:AddText('G1 X1 Y1\\n')");
+    ASSERT_EQ(alerts.messages.size(), 1u);
+    EXPECT_EQ(alerts.messages[0], "A script is running.");
+    EXPECT_EQ(Result(), "G1 X1 Y1\n");
+}
+
+// The "Result" text of a window whose buffer cannot grow past a point.
+class FullBuffer : public PlainTextBuffer {
+public:
+    void Append(std::string_view text) override
+    {
+        if (text.find("overflow") != std::string_view::npos)
+            throw std::length_error("result buffer full");
+        PlainTextBuffer::Append(text);
+    }
+};
+
+TEST(ScriptExceptions, ExceptionEndsTheScriptOnStandardErrorAndKeepsWhatRan)
+{
+    struct Case {
+        const char* what;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"direct call", "base:AddText('G1 X1 Y1\\n')\nbase:AddText('overflow')\nbase:AddText('G1 X2 Y2\\n')"},
+        {"call inside pcall", "base:AddText('G1 X1 Y1\\n')\n"
+                              "print(pcall(base.AddText, base, 'overflow'))\nbase:AddText('G1 X2 Y2\\n')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppController app;
+        FullBuffer buffer;
+        app.result = &buffer;
+        RecordingAlerts alerts;
+        CaptureStderr();
+        ::testing::internal::CaptureStdout();
+        RunLua(app, c.script);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "nothing after the failed call runs";
+        EXPECT_EQ(GetCapturedStderr(), "result buffer full\n");
+        EXPECT_TRUE(alerts.messages.empty()) << alerts.messages[0];
+        EXPECT_EQ(buffer.Ref(), "G1 X1 Y1\n");
+        EXPECT_EQ(app.process.gcode.commands.size(), 1u) << "read back after the exception";
+    }
+}
+
+}  // namespace
