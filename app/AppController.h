@@ -69,6 +69,21 @@ public:
     void ClearGCode();
     void AddText(const std::string& text);
 
+    // ---- Settings the window sets by name ------------------------------------
+    // "Fast" gives shrink quality 0, "Merrow" 2, any other name 1.
+    void SetShrinkQuality(const std::string& name);
+    // Stores value as the "X", "Y" or "Z" print margin (any other axis name
+    // stores nothing), writes "ModelViewController::SetPrintMargin NON-WORKING"
+    // and redraws: the margin shows only through the view and the next
+    // conversion.
+    void SetPrintMargin(const std::string& axis, float value);
+    // Stores the GCode and the caption of custom button buttonNumber (1 to
+    // 20) and puts the captions on the buttons; false, storing nothing, for a
+    // number outside the stored lists.
+    bool StoreCustomButton(int buttonNumber, const std::string& gcode, const std::string& label);
+    // The window's view redraws; nothing without one.
+    virtual void RequestRedraw() {}
+
     // ---- Editing the project ---------------------------------------------
     // What the first selected item stands for: an object and no file, a file
     // and its object, or (nothing or nothing known selected) the first object

@@ -3,7 +3,9 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/build.sh
-ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 900
+# One virtual X server serves every test that draws with OpenGL (llvmpipe);
+# the head-less tests unset DISPLAY for themselves and never need it.
+xvfb-run -a -s "-screen 0 1600x1200x24" ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 900
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_ASAN=ON -DCORVANE_BENCH=OFF >/dev/null

@@ -1,6 +1,6 @@
 #pragma once
-#include "process/ProcessController.h"
+#include "process/Settings.h"
 
 // The settings the drawings read (colours, display switches, preview and
 // slicing values), by their settings-file names.
-using DrawSettings = ProcessController;
+using DrawSettings = Settings;

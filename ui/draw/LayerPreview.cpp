@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/ParallelFor.h"
 #include "process/AltInfillLayers.h"
 #include "slicer/TriangleHeightIndex.h"
 
 namespace {
 
 const RGBA kWhite{1, 1, 1, 1}, kYellow{1, 1, 0, 1}, kRed{1, 0, 0, 1}, kOrange{1, 0.5f, 0, 1};
+const RGBA kDebugGreen{0, 0.2f, 0, 1};
 
 Vector3f At(const Vector2f& p, float z) { return {p.x, p.y, z}; }
+
+bool SameLook(const RGBA& a, const RGBA& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
 DrawBatch LineBatch(float width, const RGBA& colour)
 {
@@ -60,9 +64,9 @@ void AddInfill(DrawList& list, const CuttingPlane& plane, const DrawSettings& s,
     if (s.ShellOnly)
         return;
     const bool alt = std::find(altLayers.begin(), altLayers.end(), layer) != altLayers.end();
-    std::vector<Vector2f> points;
+    std::vector<Vector2f> points, hits;
     plane.CalcInFill(points, layer, alt ? s.AltInfillDistance : s.InfillDistance, s.InfillRotation,
-                     s.InfillRotationPrLayer, s.DisplayDebuginFill);
+                     s.InfillRotationPrLayer, s.DisplayDebuginFill ? &hits : nullptr);
     DrawBatch lines = LineBatch(1, kYellow);
     for (size_t k = 0; k + 1 < points.size(); k += 2) {
         lines.Add(At(points[k], plane.Z));
@@ -70,6 +74,33 @@ void AddInfill(DrawList& list, const CuttingPlane& plane, const DrawSettings& s,
     }
     if (!lines.Empty())
         list.Add(std::move(lines));
+    // The debug view: where every hatch line met the boundary, before close
+    // hits were merged and the rest paired.
+    DrawBatch debug = PointBatch(4, kDebugGreen);
+    for (const Vector2f& p : hits)
+        debug.Add(At(p, plane.Z));
+    if (!debug.Empty())
+        list.Add(std::move(debug));
+}
+
+// Appends the layer's batches, merging each into the last batch of the list
+// when both draw alike, so the whole preview takes a few calls.
+void Join(DrawList& list, DrawList&& layer)
+{
+    for (DrawBatch& b : layer.batches) {
+        if (!list.batches.empty()) {
+            DrawBatch& last = list.batches.back();
+            if (last.primitive == b.primitive && last.size == b.size && last.colors.empty() == b.colors.empty() &&
+                (!b.colors.empty() || SameLook(last.color, b.color))) {
+                last.positions.insert(last.positions.end(), b.positions.begin(), b.positions.end());
+                last.colors.insert(last.colors.end(), b.colors.begin(), b.colors.end());
+                continue;
+            }
+        }
+        list.batches.push_back(std::move(b));
+    }
+    for (TextLabel& l : layer.labels)
+        list.labels.push_back(std::move(l));
 }
 
 }  // namespace
@@ -197,30 +228,35 @@ DrawList BuildLayerPreview(const StlModel& model, const DrawSettings& s)
     const std::vector<int> altLayers = ParseAltInfillLayers(s.AltInfillLayers, PreviewLayerCount(model, s));
     const PlaneLabels labels{s.DrawVertexNumbers, s.DrawLineNumbers, s.DrawCPPolygonNumbers,
                              s.DrawCPLineNumbers, s.DrawCPVertexNumbers};
+    // Layers are sliced side by side and joined in layer order, so the
+    // picture is the same whatever the number of threads.
     const TriangleHeightIndex index(model, Matrix4f::IDENTITY);
-    std::vector<uint32_t> scratch;
-    for (size_t layer = 0; layer < heights.size(); ++layer) {
+    std::vector<DrawList> layers(heights.size());
+    ParallelFor(heights.size(), HardwareThreads(), [&](size_t layer) {
+        DrawList& out = layers[layer];
         CuttingPlane plane;
-        index.Cut(heights[layer], plane, scratch);
+        index.Cut(heights[layer], plane);
         // A failed link still shows the polygons it closed.
         plane.LinkSegments(heights[layer], s.Optimization);
         if (s.ShrinkQuality == 0) {
-            plane.ShrinkFast(s.ExtrudedMaterialWidth * 0.5f, false, s.ShellCount);
-            AddRings(list, plane);
+            plane.ShrinkFast(s.ExtrudedMaterialWidth * 0.5f, s.ShellCount);
+            AddRings(out, plane);
         } else {
             plane.ShrinkMerrow(s.ExtrudedMaterialWidth, s.ShellCount);
-            AddCuttingPlane(list, plane, labels);
+            AddCuttingPlane(out, plane, labels);
         }
         if (s.DisplayinFill)
-            AddInfill(list, plane, s, int(layer), altLayers);
-    }
+            AddInfill(out, plane, s, int(layer), altLayers);
+    });
+    for (DrawList& layer : layers)
+        Join(list, std::move(layer));
     return list;
 }
 
 bool PreviewKey::operator==(const PreviewKey& o) const
 {
     return model == o.model && shrinkQuality == o.shrinkQuality && shellCount == o.shellCount &&
-           allLayers == o.allLayers && infill == o.infill && shellOnly == o.shellOnly &&
+           allLayers == o.allLayers && infill == o.infill && shellOnly == o.shellOnly && debugInfill == o.debugInfill &&
            cuttingPlaneValue == o.cuttingPlaneValue && layerThickness == o.layerThickness && width == o.width &&
            optimization == o.optimization && infillDistance == o.infillDistance &&
            altInfillDistance == o.altInfillDistance && rotation == o.rotation &&
@@ -237,6 +273,7 @@ PreviewKey PreviewKeyOf(uint64_t modelHash, const DrawSettings& s)
     k.allLayers = s.DisplayAllLayers;
     k.infill = s.DisplayinFill;
     k.shellOnly = s.ShellOnly;
+    k.debugInfill = s.DisplayDebuginFill;
     k.cuttingPlaneValue = s.CuttingPlaneValue;
     k.layerThickness = s.LayerThickness;
     k.width = s.ExtrudedMaterialWidth;

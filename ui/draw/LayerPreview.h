@@ -11,7 +11,8 @@
 // CuttingPlaneValue height or every layer at the conversion's heights, in
 // model coordinates. Fast shrinking shows its rings in white, Merrow shrinking
 // the outlines, shells and points of CuttingPlane::Draw; both add the infill
-// in yellow when DisplayinFill is on. No shrinking shows nothing.
+// in yellow when DisplayinFill is on (and the hatch hits as dark green points
+// when DisplayDebuginFill is on). No shrinking shows nothing.
 DrawList BuildLayerPreview(const StlModel& model, const DrawSettings& settings);
 
 // The heights the preview cuts at, and the layer count its alternate-infill
@@ -36,7 +37,7 @@ void AddPolygonTree(DrawList& list, const PolyLib::Polygon2f& polygon, float z, 
 struct PreviewKey {
     uint64_t model = 0;
     int shrinkQuality = 0, shellCount = 0;
-    bool allLayers = false, infill = false, shellOnly = false;
+    bool allLayers = false, infill = false, shellOnly = false, debugInfill = false;
     float cuttingPlaneValue = 0, layerThickness = 0, width = 0, optimization = 0;
     float infillDistance = 0, altInfillDistance = 0, rotation = 0, rotationPerLayer = 0;
     std::string altInfillLayers;

@@ -102,7 +102,10 @@ void SceneDrawer::AddProject(const ProcessController& process, const RFO_File* s
                 return BuildModelDrawing(model, process, own);
             });
             m_scene.items.push_back({&mesh, T});
-            if (process.DisplayCuttingPlane) {
+            // Each pass would draw the preview with the depth test off, and the
+            // second pass draws over the first: the preview of the second
+            // alone gives the same picture at half the cost.
+            if (process.DisplayCuttingPlane && !highlight) {
                 const DrawList& preview = m_previews.Get(PreviewKeyOf(hash, process), [&] {
                     return BuildLayerPreview(model, process);
                 });

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "geometry/RFO.h"
+#include "process/ProcessController.h"
 #include "ui/draw/DrawCache.h"
 #include "ui/draw/GCodeDrawing.h"
 #include "ui/draw/LayerPreview.h"

@@ -96,7 +96,9 @@ void ModelViewController::draw()
     glPushMatrix();
     glColor3f(0.75f, 0.75f, 1.0f);
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
-    const Scene& scene = m_drawer.Build(process, m_host ? m_host->SelectedFile() : nullptr);
+    // The file of the first selected tree item is drawn highlighted.
+    const RFO_File* selected = selection.empty() ? nullptr : process.rfo.FindFile(selection.front());
+    const Scene& scene = m_drawer.Build(process, selected);
     RenderScene(scene);
     glPopMatrix();
     glFlush();

@@ -35,6 +35,8 @@ public:
     int handle(int event) override;
     void resize(int x, int y, int w, int h) override;
 
+    void RequestRedraw() override { redraw(); }
+
     // Switches light n (0 to 3) and redraws.
     void EnableLight(int n, bool on);
 

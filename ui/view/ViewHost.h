@@ -1,8 +1,6 @@
 #pragma once
 #include <string>
 
-struct RFO_File;
-
 // What the 3D view reads from and shows in the window around it. The main
 // window implements it; without one the view uses the defaults.
 class ViewHost {
@@ -10,8 +8,6 @@ public:
     virtual ~ViewHost() = default;
     // The state of the "Enable light n" button (n 0 to 3).
     virtual bool LightButtonOn(int n) const { return n == 0 || n == 3; }
-    // The project file of the first selected tree node, or null.
-    virtual const RFO_File* SelectedFile() const { return nullptr; }
     // Called once when the host is attached: the tree's callback goes in
     // here, so the tree works before the view was ever drawn.
     virtual void InstallTreeCallback() {}

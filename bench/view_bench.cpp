@@ -1,0 +1,236 @@
+// The 3D view's frame times under a real (virtual) display: a big program
+// against bare glDrawArrays of the same vertices, the arrays' build against
+// parsing the program, rotating the armadillo's program, the first frame of
+// the largest shared model, and the all-layers preview against the
+// conversion's slicing of the same layers. Run under xvfb-run.
+#include <FL/Fl.H>
+#include <FL/Fl_Gl_Window.H>
+#include <FL/gl.h>
+#include <GL/glu.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "BenchTiming.h"
+#include "process/LayerSlicing.h"
+#include "process/StageSettings.h"
+#include "slicer/TriangleHeightIndex.h"
+#include "ui/draw/GCodeDrawing.h"
+#include "ui/view/ModelViewController.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// Frames end with glFinish, so a frame's time is the drawing's, not the queue's.
+class TimedView : public ModelViewController {
+public:
+    void draw() override
+    {
+        ModelViewController::draw();
+        glFinish();
+    }
+};
+
+// The baseline: the program's line vertices and colours in one glDrawArrays.
+class BareView : public Fl_Gl_Window {
+public:
+    BareView(const DrawBatch& lines, const Vector3f& eye)
+        : Fl_Gl_Window(10, 25, ViewState::kStartWidth, ViewState::kStartHeight), m_lines(lines), m_eye(eye)
+    {
+        mode(FL_RGB | FL_DOUBLE | FL_DEPTH);
+    }
+    void draw() override
+    {
+        glViewport(0, 0, w(), h());
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45.0, double(w()) / h(), 1.0, 1000000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(-m_eye.x, -m_eye.y, -m_eye.z);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLineWidth(3);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, m_lines.positions.data());
+        glColorPointer(4, GL_FLOAT, 0, m_lines.colors.data());
+        glDrawArrays(GL_LINES, 0, GLsizei(m_lines.VertexCount()));
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glFinish();
+    }
+
+private:
+    const DrawBatch& m_lines;
+    Vector3f m_eye;
+};
+
+double FrameSeconds(Fl_Window& w, int frames)
+{
+    return MedianSeconds([&] {
+        w.redraw();
+        Fl::flush();
+    }, frames);
+}
+
+void ShowAndWait(Fl_Window& w)
+{
+    w.show();
+    while (!w.shown() || w.damage())
+        Fl::wait(0.01);
+    Fl::flush();
+}
+
+// A program of `moves` extruding moves over the bed, written as GCode text.
+std::string WriteBigProgram(size_t moves)
+{
+    const std::string path = "/tmp/corvane-view-bench.gcode";
+    std::ofstream out(path);
+    float e = 0;
+    char line[96];
+    for (size_t i = 0; i < moves; ++i) {
+        const float x = 10 + float(i % 1000) * 0.18f, y = 10 + float((i / 1000) % 1000) * 0.18f;
+        e += 0.01f;
+        std::snprintf(line, sizeof line, "G1 X%.3f Y%.3f Z%.2f F1500 E%.3f\n", x, y, 0.2f + float(i / 100000) * 0.4f, e);
+        out << line;
+    }
+    return path;
+}
+
+void BigProgram()
+{
+    const size_t moves = 1000000;
+    const std::string path = WriteBigProgram(moves);
+    GCode program;
+    const double parse = MedianSeconds([&] { program.Read(path); }, 3);
+    Settings settings;
+    GCodeDrawing drawing;
+    const double build = MedianSeconds([&] { drawing = BuildGCodeDrawing(program, settings); }, 3);
+    std::remove(path.c_str());
+
+    TimedView view;
+    view.process.gcode = program;
+    ShowAndWait(view);
+    const double frame = FrameSeconds(view, 7);
+    view.hide();
+    const Vector3f eye = view.process.Center + Vector3f(10, 10, 2 * view.process.Zoom);
+    BareView bare(drawing.list.batches.at(0), eye);
+    ShowAndWait(bare);
+    const double bareFrame = FrameSeconds(bare, 7);
+    bare.hide();
+    std::printf("program of %zu moves: parse %.3f s, arrays built in %.3f s (%.2fx the parse)\n", program.commands.size(),
+                parse, build, build / parse);
+    std::printf("  frame %.1f ms, bare glDrawArrays of the same vertices %.1f ms: %.2fx\n", frame * 1e3,
+                bareFrame * 1e3, frame / bareFrame);
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+void ArmadilloProgramAndPreview()
+{
+    const std::string model = std::string(CORVANE_SHARED_MODELS) + "/armadillo.stl";
+    if (!Exists(model)) {
+        std::printf("armadillo: no %s, skipped\n", model.c_str());
+        return;
+    }
+    TimedView view;
+    view.ReadStl(model);
+    view.ConvertToGCode();
+    ShowAndWait(view);
+    const int frames = 60;
+    const auto start = Clock::now();
+    view.view.arcball.Click(350, 400);
+    view.view.RotationAtPress = view.view.RotationNow;
+    for (int i = 0; i < frames; ++i) {
+        view.view.Rotate(350.0f + 4.0f * float(i), 400.0f - 2.0f * float(i));
+        view.redraw();
+        Fl::flush();
+    }
+    const double rotating = Since(start);
+    std::printf("armadillo program, %zu commands: %.1f frames per second while rotating\n",
+                view.process.gcode.commands.size(), frames / rotating);
+
+    // Where a rotating frame's time goes: the model's two passes, the program.
+    view.process.DisplayGCode = false;
+    const double modelOnly = FrameSeconds(view, 9);
+    view.process.DisplayGCode = true;
+    view.process.DisplayPolygons = false;
+    const double programOnly = FrameSeconds(view, 9);
+    view.process.DisplayGCode = false;
+    const double empty = FrameSeconds(view, 9);
+    view.process.DisplayPolygons = true;
+    std::printf("  frame with the model alone %.1f ms, the program alone %.1f ms, the bare grid %.1f ms\n",
+                modelOnly * 1e3, programOnly * 1e3, empty * 1e3);
+
+    // The conversion's slicing of the same layers, one thread, in model
+    // coordinates as the preview cuts them.
+    const StlModel& stl = view.process.rfo.objects.at(0).files.at(0).stl;
+    const LayerSlicingSettings slicing = MakeLayerSlicingSettings(view.process, 1000);
+    const TriangleHeightIndex index(stl, Matrix4f::IDENTITY);
+    const auto sliceStart = Clock::now();
+    int layer = 0;
+    for (float z = view.process.LayerThickness * 0.5f + stl.Min.z; z < stl.Max.z; z += view.process.LayerThickness) {
+        PreparedLayer out;
+        PrepareLayer(index, z, z, layer++, slicing, out);
+    }
+    const double slicingTime = Since(sliceStart);
+
+    view.process.DisplayGCode = false;
+    view.process.DisplayCuttingPlane = true;
+    view.process.DisplayAllLayers = true;
+    const auto first = Clock::now();
+    view.redraw();
+    Fl::flush();
+    const double firstFrame = Since(first);
+    const double later = FrameSeconds(view, 7);
+    std::printf("armadillo preview of %d layers: slicing them %.3f s; first frame %.3f s (%.2fx), later frames %.4f s (%.3fx)\n",
+                layer, slicingTime, firstFrame, firstFrame / slicingTime, later, later / slicingTime);
+}
+
+void FirstFrameOfLargestModel()
+{
+    const char* names[] = {"stanford_bunny_ascii.stl", "ultimaker_robot.stl", "armadillo.stl"};
+    std::string largest;
+    off_t size = 0;
+    for (const char* n : names) {
+        const std::string path = std::string(CORVANE_SHARED_MODELS) + "/" + n;
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && st.st_size > size) {
+            size = st.st_size;
+            largest = path;
+        }
+    }
+    if (largest.empty()) {
+        std::printf("largest model: no shared models, skipped\n");
+        return;
+    }
+    TimedView view;
+    view.ReadStl(largest);
+    const size_t triangles = view.process.rfo.objects.at(0).files.at(0).stl.triangles.size();
+    const auto start = Clock::now();
+    view.show();
+    while (view.FramesDrawn() == 0)
+        Fl::wait(0.001);
+    std::printf("first frame after show() with %s (%zu triangles): %.3f s\n",
+                largest.substr(largest.find_last_of('/') + 1).c_str(), triangles, Since(start));
+    view.hide();
+}
+
+}  // namespace
+
+int main()
+{
+    FirstFrameOfLargestModel();
+    BigProgram();
+    ArmadilloProgramAndPreview();
+    return 0;
+}

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "DrawingChecks.h"
+#include "geometry/Color.h"
+#include "ui/draw/ModelDrawing.h"
+
+namespace {
+
+const DrawBatch* Find(const DrawList& list, DrawBatch::Primitive p, bool lit)
+{
+    for (const DrawBatch& b : list.batches)
+        if (b.primitive == p && b.lit == lit)
+            return &b;
+    return nullptr;
+}
+
+TEST(ModelDrawingTest, FacesAreLitWithTheirNormalsInThePolygonColour)
+{
+    const StlModel box = BoxModel({0, 0, 0}, {10, 20, 5});
+    Settings s;
+    const DrawList plain = BuildModelDrawing(box, s, {0.5f, false, 0.5f});
+    ASSERT_EQ(plain.batches.size(), 1u) << "only faces by default";
+    const DrawBatch& faces = plain.batches[0];
+    EXPECT_EQ(faces.primitive, DrawBatch::Triangles);
+    EXPECT_TRUE(faces.lit && faces.depthTest && faces.cullBack && faces.blend && faces.polygonOffset);
+    EXPECT_EQ(faces.offset, 0.5f);
+    ASSERT_EQ(faces.VertexCount(), 36u);
+    ASSERT_EQ(faces.normals.size(), faces.positions.size());
+    EXPECT_EQ(faces.Position(3), box.triangles[1].V1);
+    EXPECT_EQ(faces.normals[3 * 4 + 2], box.triangles[1].N.z);
+    const RGBColor face = HSVtoRGB(s.PolygonHue, s.PolygonSat, s.PolygonVal);
+    EXPECT_TRUE(ColourIs(faces.material.diffuse, {face.r, face.g, face.b, 0.5f}));
+    EXPECT_TRUE(ColourIs(faces.material.specular, {s.Highlight, s.Highlight, s.Highlight, 1}));
+    EXPECT_EQ(faces.material.shininess, 100);
+
+    const DrawList selected = BuildModelDrawing(box, s, {1, true, 0.5f});
+    const RGBColor raised = HSVtoRGB(s.PolygonHue + 0.5f, s.PolygonSat, s.PolygonVal);
+    EXPECT_TRUE(ColourIs(selected.batches[0].material.diffuse, {raised.r, raised.g, raised.b, 1}));
+    EXPECT_FALSE(SameColour(selected.batches[0].material.diffuse, faces.material.diffuse, 0.05f));
+}
+
+TEST(ModelDrawingTest, WireframeNormalsAndEndpointsAsTheSwitchesSay)
+{
+    const StlModel box = BoxModel({0, 0, 0}, {10, 10, 10});
+    Settings s;
+    s.DisplayPolygons = false;
+    s.DisplayWireframe = true;
+    s.DisplayWireframeShaded = false;
+    s.DisplayNormals = true;
+    s.NormalsLength = 3;
+    s.DisplayEndpoints = true;
+    s.EndPointSize = 6;
+    const DrawList list = BuildModelDrawing(box, s, {1, false, 0});
+    EXPECT_EQ(Find(list, DrawBatch::Triangles, true), nullptr);
+
+    const DrawBatch* lines = &list.batches.at(0);
+    EXPECT_FALSE(lines->lit) << "unshaded wireframe";
+    EXPECT_FALSE(lines->depthTest) << "without faces the depth test is off";
+    EXPECT_EQ(lines->VertexCount(), 12u * 6) << "three edges per triangle";
+    const RGBColor wire = HSVtoRGB(s.WireframeHue, s.WireframeSat, s.WireframeVal);
+    EXPECT_TRUE(ColourIs(lines->color, {wire.r, wire.g, wire.b, 1}));
+
+    const DrawBatch& normals = list.batches.at(1);
+    ASSERT_EQ(normals.VertexCount(), 24u);
+    const Triangle& t = box.triangles[0];
+    const Vector3f centroid = (t.V1 + t.V2 + t.V3) / 3.0f;
+    EXPECT_EQ(normals.Position(0), centroid);
+    EXPECT_NEAR((normals.Position(1) - normals.Position(0)).length(), 3, 1e-5f);
+
+    const DrawBatch& points = list.batches.at(2);
+    EXPECT_EQ(points.primitive, DrawBatch::Points);
+    EXPECT_EQ(points.size, 6);
+    EXPECT_EQ(points.VertexCount(), 36u);
+
+    s.DisplayWireframeShaded = true;
+    s.DisplayPolygons = true;
+    const DrawList shaded = BuildModelDrawing(box, s, {0.25f, false, 0});
+    const DrawBatch* lit = Find(shaded, DrawBatch::Lines, true);
+    ASSERT_NE(lit, nullptr);
+    EXPECT_TRUE(lit->depthTest);
+    EXPECT_EQ(lit->normals.size(), lit->positions.size());
+    EXPECT_TRUE(ColourIs(lit->material.diffuse, {wire.r, wire.g, wire.b, 0.25f}));
+}
+
+TEST(ModelDrawingTest, HashChangesWithAnyTriangleAndTheBounds)
+{
+    StlModel box = BoxModel({0, 0, 0}, {10, 10, 10});
+    const uint64_t h = ModelHash(box);
+    EXPECT_EQ(ModelHash(BoxModel({0, 0, 0}, {10, 10, 10})), h);
+    box.triangles[7].V2.x += 0.001f;
+    EXPECT_NE(ModelHash(box), h);
+    box = BoxModel({0, 0, 0}, {10, 10, 10});
+    box.Max.z = 11;
+    EXPECT_NE(ModelHash(box), h);
+}
+
+}  // namespace
