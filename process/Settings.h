@@ -43,6 +43,8 @@ struct Settings {
     bool ClearLogfilesWhenPrintStarts = true;
     float TempUpdateSpeed = 3.0f;
     int ReceivingBufferSize = 4;
+    // Bytes the firmware can take unanswered: an Arduino-class receive ring less one.
+    int ReceivingBufferBytes = 63;
     int KeepLines = 1000;  // no key
 
     // Custom buttons: GCode text and caption of each of the 20 buttons

@@ -123,6 +123,7 @@ std::vector<SettingKey> KeyTable(Settings& p)
         {"ShrinkMerrow", Kind::ShrinkFlag, &p.ShrinkQuality, {}, 2},
         {"Optimization", Kind::Float, &p.Optimization},
         {"ReceivingBufferSize", Kind::Int, &p.ReceivingBufferSize},
+        {"ReceivingBufferBytes", Kind::Int, &p.ReceivingBufferBytes},
         {"STLPath", Kind::Text, &p.STLPath},
         {"RFOPath", Kind::Text, &p.RFOPath},
         {"GCodePath", Kind::Text, &p.GCodePath},
@@ -246,7 +247,7 @@ std::vector<SettingKey> SettingKeysInSaveOrder(Settings& settings)
                    "LuminanceShowsSpeed", "RaftEnable", "ApronEnable", "ApronPreview"});
     Append(names, ApronValueKeys);
     Append(names, {"ShrinkFast", "ShrinkNice", "ShrinkMerrow", "Optimization", "ReceivingBufferSize",
-                   "ApronInfillDistance", "STLPath", "RFOPath", "GCodePath", "SettingsPath"});
+                   "ReceivingBufferBytes", "ApronInfillDistance", "STLPath", "RFOPath", "GCodePath", "SettingsPath"});
     return Pick(AllKeys(settings), names);
 }
 
@@ -264,7 +265,7 @@ std::vector<SettingKey> SettingKeysInLoadOrder(Settings& settings)
         "PrintMargin.y", "PrintMargin.z", "ExtrudedMaterialWidth", "LayerThickness",
         "CuttingPlaneValue", "InfillMultiplier", "InfillDistance", "InfillRotation",
         "InfillRotationPrLayer", "AltInfillDistance", "AltInfillLayers", "Optimization",
-        "ReceivingBufferSize", "ShellOnly", "ShellCount", "EnableAcceleration",
+        "ReceivingBufferSize", "ReceivingBufferBytes", "ShellOnly", "ShellCount", "EnableAcceleration",
         "UseIncrementalEcode", "Use3DGcode", "FileLogginEnabled", "TempReadingEnabled",
         "ClearLogfilesWhenPrintStarts", "ValidateConnection",
     });
