@@ -8,7 +8,7 @@ PACKAGES="g++ cmake make pkg-config git
   liblua5.1-0-dev
   libboost-system-dev libboost-thread-dev libboost-date-time-dev libboost-filesystem-dev
   libgtest-dev libgmock-dev
-  xvfb xauth xdotool socat
+  xvfb xauth xdotool socat imagemagick
   clang libclang-rt-14-dev"
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
