@@ -75,7 +75,7 @@ TEST_F(SettingsFolder, FreshSaveWritesEveryKeyOnceInTableOrder)
     for (const auto& a : document.Root()->FindElement("ProcessController")->Attributes())
         written.push_back(a->GetName());
     EXPECT_EQ(written, ExpectedKeyOrder());
-    EXPECT_EQ(written.size(), 150u);
+    EXPECT_EQ(written.size(), 151u);
 
     const struct { const char* key; const char* value; } values[] = {
         {"RaftSize", "1.330000"}, {"RaftBaseLayerCount", "1"}, {"m_iSerialSpeed", "19200"},
@@ -189,7 +189,7 @@ TEST_F(SettingsFolder, SaveKeepsOtherElementsAndUnknownAttributes)
     ASSERT_NE(pc, nullptr);
     EXPECT_EQ(pc->FindAttribute("Mine")->GetInt(), 42);
     EXPECT_EQ(pc->FindAttribute("LayerThickness")->EscapedValue(), "0.300000");
-    EXPECT_EQ(pc->Attributes().size(), 151u) << "the unknown attribute plus the 150 keys";
+    EXPECT_EQ(pc->Attributes().size(), 152u) << "the unknown attribute plus the 151 keys";
 }
 
 TEST_F(SettingsFolder, EveryKeyLoadsBackAsSaved)
@@ -241,6 +241,7 @@ TEST_F(SettingsFolder, EveryKeyLoadsBackAsSaved)
     settings.Highlight = 0.5f; settings.NormalsLength = 12; settings.EndPointSize = 6;
     settings.STLPath = "/m/stl"; settings.RFOPath = "/m/rfo"; settings.GCodePath = "/m/gcode";
     settings.SettingsPath = "/m/s.xml";
+    settings.ReceivingBufferBytes = 127;
     ASSERT_TRUE(settings.SaveXML(Path("all.xml")));
 
     ProcessController loaded;

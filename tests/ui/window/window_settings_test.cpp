@@ -148,12 +148,11 @@ protected:
         Turn();
         Fl::flush();
     }
-    bool ViewRedrawRequested()
-    {
-        const bool damaged = w().view->damage() != 0;
-        Fl::flush();
-        return damaged;
-    }
+    // Nothing handles events between the two, so only the callback's own
+    // request can mark the view (windows of other tests on the same display
+    // expose it at any time).
+    void ForgetRedraws() { w().view->clear_damage(); }
+    bool ViewRedrawRequested() { return (w().view->damage() & FL_DAMAGE_ALL) != 0; }
     std::string LastLogLine()
     {
         w().printerPanel->Drain();
@@ -170,7 +169,7 @@ TEST_F(ShownWindowTest, EachSettingsControlStoresItsSettingAndRedrawsAsItsRowSay
         SCOPED_TRACE(row.name);
         Fl_Widget* widget = row.widget(w());
         ASSERT_TRUE(widget->active() || widget == w().apronPreview);
-        ASSERT_FALSE(ViewRedrawRequested());
+        ForgetRedraws();
         SetValue(widget, row.value);
         widget->do_callback();
         EXPECT_NEAR(row.setting(s()), row.stored, 1e-6);
@@ -217,6 +216,7 @@ TEST_F(ShownWindowTest, ShrinkingChoiceStoresTheAlgorithmOfEachEntry)
 {
     for (int entry : {2, 0, 1}) {
         w().shrinkAlgorithm->value(entry);
+        ForgetRedraws();
         w().shrinkAlgorithm->do_callback();
         EXPECT_EQ(s().ShrinkQuality, entry);
         EXPECT_TRUE(ViewRedrawRequested());
@@ -271,6 +271,7 @@ TEST_F(ShownWindowTest, DebugShowsAndHidesItsControlsWithoutChangingTheirSetting
     EXPECT_TRUE(w().examine->visible());
     EXPECT_FALSE(s().DisplayDebug);  // stores nothing
     w().displayDebug->value(0);
+    ForgetRedraws();
     w().displayDebug->do_callback();
     EXPECT_FALSE(w().examine->visible());
     EXPECT_FALSE(w().displayDebugInfill->visible());
