@@ -2,9 +2,13 @@
 //  - start to the first full frame of the window with the largest shared model,
 //    against reading that model alone;
 //  - reading a 1,000,000-line GCode file into the shown "Result" editor,
-//    against parsing the same file into a plain text.
+//    against parsing the same file into a plain text;
+//  - a 100,000-line print to a firmware that answers at once, through the
+//    shown, idle window, against the same print without a window.
 // Needs a display (run it under xvfb-run).
 #include "ui/window/WindowController.h"
+
+#include "BenchPrinting.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Tabs.H>
@@ -20,6 +24,7 @@
 #include "geometry/StlModel.h"
 #include "ui/window/FileChooser.h"
 #include "ui/window/MainWindow.h"
+#include "ui/window/WidgetKit.h"
 
 namespace {
 
@@ -32,6 +37,33 @@ class NoChooser : public FileChooser {
 public:
     std::string Choose(const std::string&, const std::string&, const std::string&, Mode) override { return {}; }
 };
+
+// Lines per second of a print through the window's connection, its main loop
+// idle meanwhile (the log lines still reach the shown lists).
+double WindowPrint(FileChooser& chooser, const std::vector<std::string>& program)
+{
+    Pty pty;
+    InstantFirmware firmware(pty.master, true);
+    MainWindow window(chooser);
+    window.Show();
+    window.tabs->value(window.printTab);
+    window.settings().FileLogginEnabled = false;
+    RepRapSerial& serial = window.view->serial;
+    serial.validateConnection = false;
+    serial.receivingBufferSize = 4;
+    serial.OpenConnection(pty.path, 115200);
+    while (!serial.IsConnected())
+        Fl::wait(0.01);
+    for (const std::string& line : program)
+        serial.QueueLine(line);
+    const auto start = std::chrono::steady_clock::now();
+    serial.BeginPrint();
+    while (serial.Stats().printsFinished == 0)
+        Fl::wait(0.05);
+    const double seconds = Seconds(start);
+    serial.CloseConnection(false);
+    return program.size() / seconds;
+}
 
 }  // namespace
 
@@ -77,5 +109,13 @@ int main(int argc, char** argv)
     std::printf("1,000,000-line GCode into the shown Result editor: %.3f s (parsing alone %.3f s, ratio %.2f)\n",
                 intoEditor, parseAlone, intoEditor / parseAlone);
     std::remove(gcodeFile.c_str());
+
+    const std::vector<std::string> program = MakeProgram(100000);
+    RepRapSerial::Statistics stats;
+    const double headless = Print(program, 4, false, stats);
+    const double windowed = WindowPrint(chooser, program);
+    std::printf("100,000-line print, instant firmware: %.0f lines/s with the window shown and idle, "
+                "%.0f lines/s without a window (ratio %.2f)\n",
+                windowed, headless, windowed / headless);
     return 0;
 }
