@@ -8,6 +8,7 @@
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Editor.H>
 #include <FL/Fl_Tree.H>
 #include <FL/fl_ask.H>
 
@@ -82,12 +83,16 @@ MainWindow::~MainWindow()
     view->process.windowHooks = nullptr;
     view->SetHost(nullptr);
     view->serial.CloseConnection(false);
-    Fl_Text_Buffer* resultBuffer = resultEditor->buffer();
+    // Editors do not own their buffers.
+    std::vector<Fl_Text_Buffer*> buffers;
+    for (Fl_Text_Editor* editor : {startEditor, layerEditor, endEditor, resultEditor, buttonGCode, luaEditor})
+        buffers.push_back(editor->buffer());
     delete printerDialog;
     delete raftDialog;
     delete window;
     resultText.reset();
-    delete resultBuffer;
+    for (Fl_Text_Buffer* buffer : buffers)
+        delete buffer;
 }
 
 Settings& MainWindow::settings()

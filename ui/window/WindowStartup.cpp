@@ -25,8 +25,9 @@ void TickAgain(void* data)
 
 void MainWindow::Init()
 {
-    view->Init();
+    // The ports first: loading the settings keeps a port name only when it is known.
     view->printer.ProbeSerialPorts();
+    view->Init();
     view->serial.receivingBufferSize = settings().ReceivingBufferSize;
     view->serial.validateConnection = settings().ValidateConnection;
     CopySettingsToGUI();

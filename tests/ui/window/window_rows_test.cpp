@@ -103,13 +103,22 @@ void ExpectRows(Fl_Group* tab, const std::vector<Row>& rows)
         at = found + 1;
         SCOPED_TRACE(std::string(tab->label() ? tab->label() : "") + ": " + label);
         if (auto* v = dynamic_cast<Fl_Valuator*>(w)) {
-            if (!std::isnan(row.min)) EXPECT_DOUBLE_EQ(v->minimum(), row.min);
-            if (!std::isnan(row.max)) EXPECT_DOUBLE_EQ(v->maximum(), row.max);
-            if (!std::isnan(row.step)) EXPECT_NEAR(v->step(), row.step, 1e-12);
-            if (!std::isnan(row.initial)) EXPECT_NEAR(v->value(), row.initial, 1e-9);
+            if (!std::isnan(row.min)) {
+                EXPECT_DOUBLE_EQ(v->minimum(), row.min);
+            }
+            if (!std::isnan(row.max)) {
+                EXPECT_DOUBLE_EQ(v->maximum(), row.max);
+            }
+            if (!std::isnan(row.step)) {
+                EXPECT_NEAR(v->step(), row.step, 1e-12);
+            }
+            if (!std::isnan(row.initial)) {
+                EXPECT_NEAR(v->value(), row.initial, 1e-9);
+            }
         }
-        if (row.on >= 0)
+        if (row.on >= 0) {
             EXPECT_EQ(static_cast<Fl_Button*>(w)->value(), row.on);
+        }
         EXPECT_EQ(w->active() == 0, row.inactive);
     }
 }

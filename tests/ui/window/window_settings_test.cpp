@@ -327,6 +327,11 @@ TEST_F(ShownWindowTest, TypingAPortNameKeepsUnsavedEditorTexts)
     w().dialogSpeed->do_callback();
     EXPECT_EQ(s().m_iSerialSpeed, 115200);
     EXPECT_EQ(w().simpleSpeed->value(), 115200);
+    // Typed as text, as the user does: the field's own parsing keeps the number.
+    w().simpleSpeed->input.value("57600");
+    w().simpleSpeed->input.do_callback();
+    EXPECT_EQ(s().m_iSerialSpeed, 57600);
+    EXPECT_EQ(w().dialogSpeed->value(), 57600);
     char* text = w().startEditor->buffer()->text();
     EXPECT_STREQ(text, "G28 ; typed, not saved");
     free(text);
