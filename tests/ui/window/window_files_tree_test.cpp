@@ -3,6 +3,7 @@
 // act on its selection.
 #include "WindowFixture.h"
 
+#include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Tree.H>
 
 #include <sys/stat.h>
@@ -266,4 +267,15 @@ TEST_F(TreeTest, ProjectControlsAreInactiveWhileAConversionRuns)
     EXPECT_TRUE(seen.saveActive);
     EXPECT_TRUE(w().loadStl->active());
     EXPECT_GT(w().view->result->Length(), 0u);
+}
+
+TEST_F(TreeTest, RunExecutesTheScriptEditorsTextAgainstTheController)
+{
+    w().CopyTextsToGUI();
+    EXPECT_GT(w().luaEditor->buffer()->length(), 0) << "the default script is put in";
+    w().luaEditor->buffer()->text("base:ClearGCode()\nbase:AddText('G1 X1 Y2\\n')\n");
+    w().view->AddText("old text\n");
+    w().luaRun->do_callback();
+    EXPECT_EQ(w().view->result->Text(), "G1 X1 Y2\n");
+    EXPECT_TRUE(alerts.messages.empty());
 }

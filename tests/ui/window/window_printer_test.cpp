@@ -117,3 +117,42 @@ TEST_F(PrinterWindowTest, PortListsShowTheProbedPortsWithMissingOnesGreyed)
         EXPECT_FALSE(items[1].active());
     }
 }
+
+namespace {
+
+// Answers the modal question that is up with its first button, as a user
+// who keeps printing would; records its text.
+void DismissModal(void* data)
+{
+    std::string* seen = static_cast<std::string*>(data);
+    if (Fl_Window* modal = Fl::modal()) {
+        for (int i = 0; i < modal->children(); ++i)
+            if (modal->child(i)->label() && std::string(modal->child(i)->label()).find("print") != std::string::npos)
+                *seen = modal->child(i)->label();
+        modal->hide();
+        return;
+    }
+    Fl::repeat_timeout(0.05, &DismissModal, data);
+}
+
+}  // namespace
+
+TEST_F(PrinterWindowTest, ClosingDuringAPrintAsksAndClosingOtherwiseEndsTheConnection)
+{
+    Connect();
+    w().view->result->SetText(Lines(200000));
+    w().print->value(1);
+    w().print->do_callback();
+    ASSERT_TRUE(printer.WaitForExecuted(10, 5000));
+    std::string question;
+    Fl::add_timeout(0.1, &DismissModal, &question);
+    EXPECT_FALSE(w().ConfirmClose());
+    EXPECT_NE(question.find("print"), std::string::npos);
+    EXPECT_TRUE(w().view->serial.IsConnected());
+    EXPECT_TRUE(w().view->serial.IsPrinting());
+
+    w().pause->do_callback();  // "Pause": no print runs any more
+    ASSERT_FALSE(w().view->serial.IsPrinting());
+    EXPECT_TRUE(w().ConfirmClose());
+    EXPECT_FALSE(w().view->serial.IsConnected());
+}
