@@ -75,32 +75,51 @@ void PrinterPanel::DrainLater(void* data)
 
 void PrinterPanel::Drain()
 {
-    m_logged = false;
+    m_communication.log = m_window.communicationLog;
+    m_errors.log = m_window.errorLog;
+    m_echo.log = m_window.echoLog;
     queue.Drain(*this);
-    if (!m_logged)
-        return;
-    TrimLogs();
-    if (m_window.autoScroll->value())
+    const int keep = std::max(1, static_cast<int>(m_window.keepLines->value()));
+    bool logged = false;
+    for (PendingLines* pending : {&m_communication, &m_errors, &m_echo}) {
+        logged = logged || !pending->lines.empty();
+        ShowPending(*pending, keep);
+    }
+    if (logged && m_window.autoScroll->value())
         for (Fl_Multi_Browser* log : {m_window.communicationLog, m_window.errorLog, m_window.echoLog})
             log->bottomline(log->size());
 }
 
+void PrinterPanel::ShowPending(PendingLines& pending, int keep)
+{
+    if (pending.lines.empty())
+        return;
+    const size_t count = pending.lines.size();
+    const size_t first = count > size_t(keep) ? count - size_t(keep) : 0;
+    if (count >= size_t(keep))
+        pending.log->clear();
+    for (size_t i = first; i < count; ++i)
+        pending.log->add(pending.lines[i].c_str());
+    pending.lines.clear();
+    while (pending.log->size() > keep)
+        pending.log->remove(1);
+}
+
 void PrinterPanel::AddCommunicationLog(const std::string& line, bool isError)
 {
-    m_window.communicationLog->add(line.c_str());
+    m_communication.lines.push_back(line);
     if (isError)
-        m_window.errorLog->add(line.c_str());
-    m_logged = true;
+        m_errors.lines.push_back(line);
 }
 
 void PrinterPanel::AddEchoLog(const std::string& line)
 {
-    m_window.echoLog->add(line.c_str());
-    m_logged = true;
+    m_echo.lines.push_back(line);
 }
 
 void PrinterPanel::ClearCommunicationLog()
 {
+    m_communication.lines.clear();
     m_window.communicationLog->clear();
 }
 

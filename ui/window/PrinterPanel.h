@@ -42,6 +42,14 @@ public:
 private:
     static void DrainLater(void* data);
 
+    // Log lines of the drain under way; only the last "Keep only the last #
+    // lines:" of them reach a list, so a burst costs the list no more than that.
+    struct PendingLines {
+        Fl_Multi_Browser* log;
+        std::vector<std::string> lines;
+    };
+    void ShowPending(PendingLines& pending, int keep);
+
     MainWindow& m_window;
-    bool m_logged = false;
+    PendingLines m_communication{}, m_errors{}, m_echo{};
 };
