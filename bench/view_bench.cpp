@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include "BenchTiming.h"
+#include "common/ParallelFor.h"
 #include "process/LayerSlicing.h"
 #include "process/StageSettings.h"
 #include "slicer/TriangleHeightIndex.h"
@@ -171,20 +172,27 @@ void ArmadilloProgramAndPreview()
     std::printf("  frame with the model alone %.1f ms, the program alone %.1f ms, the bare grid %.1f ms\n",
                 modelOnly * 1e3, programOnly * 1e3, empty * 1e3);
 
-    // The conversion's slicing of the same layers, one thread, in model
-    // coordinates as the preview cuts them.
+    // The conversion's slicing of the same layers (PrepareLayer), in model
+    // coordinates as the preview cuts them: on one thread, and on all cores
+    // as the conversion runs it.
     const StlModel& stl = view.process.rfo.objects.at(0).files.at(0).stl;
     const LayerSlicingSettings slicing = MakeLayerSlicingSettings(view.process, 1000);
     const TriangleHeightIndex index(stl, Matrix4f::IDENTITY);
-    const auto sliceStart = Clock::now();
-    int layer = 0;
-    for (float z = view.process.LayerThickness * 0.5f + stl.Min.z; z < stl.Max.z; z += view.process.LayerThickness) {
-        PreparedLayer out;
-        PrepareLayer(index, z, z, layer++, slicing, out);
-    }
-    const double slicingTime = Since(sliceStart);
+    std::vector<float> heights;
+    for (float z = view.process.LayerThickness * 0.5f + stl.Min.z; z < stl.Max.z; z += view.process.LayerThickness)
+        heights.push_back(z);
+    auto slice = [&](unsigned threads) {
+        return MedianSeconds([&] {
+            ParallelFor(heights.size(), threads, [&](size_t k) {
+                PreparedLayer out;
+                PrepareLayer(index, heights[k], heights[k], int(k), slicing, out);
+            });
+        }, 3);
+    };
+    const double oneThread = slice(1), allCores = slice(HardwareThreads());
 
     view.process.DisplayGCode = false;
+    const double withoutPreview = FrameSeconds(view, 7);
     view.process.DisplayCuttingPlane = true;
     view.process.DisplayAllLayers = true;
     const auto first = Clock::now();
@@ -192,8 +200,14 @@ void ArmadilloProgramAndPreview()
     Fl::flush();
     const double firstFrame = Since(first);
     const double later = FrameSeconds(view, 7);
-    std::printf("armadillo preview of %d layers: slicing them %.3f s; first frame %.3f s (%.2fx), later frames %.4f s (%.3fx)\n",
-                layer, slicingTime, firstFrame, firstFrame / slicingTime, later, later / slicingTime);
+    std::printf("armadillo preview of %zu layers: slicing them %.3f s on one thread, %.3f s on %u threads\n",
+                heights.size(), oneThread, allCores, HardwareThreads());
+    std::printf("  first frame %.3f s (%.2fx one thread, %.2fx all cores)\n", firstFrame, firstFrame / oneThread,
+                firstFrame / allCores);
+    std::printf("  later frames %.4f s (%.3fx one thread, %.3fx all cores); the same frame without the preview "
+                "%.4f s, so the kept preview's own share is %.4f s (%.3fx one thread)\n",
+                later, later / oneThread, later / allCores, withoutPreview, later - withoutPreview,
+                (later - withoutPreview) / oneThread);
 }
 
 void FirstFrameOfLargestModel()

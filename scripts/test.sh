@@ -11,7 +11,7 @@ xvfb-run -a -s "-screen 0 1600x1200x24" ctest --test-dir build --output-on-failu
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_ASAN=ON -DCORVANE_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900
+  xvfb-run -a -s "-screen 0 1600x1200x24" ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900
 
 # The fuzz targets of the XML and STL readers: built with clang and run briefly
 # on their kept corpora.

@@ -194,7 +194,12 @@ void AddCuttingPlane(DrawList& list, const CuttingPlane& plane, const PlaneLabel
 
 int PreviewLayerCount(const StlModel& model, const DrawSettings& s)
 {
-    return int(std::ceil((s.LayerThickness * 0.5f + model.Max.z) / s.LayerThickness));
+    // A thickness of 0 or less (only a settings file can hold one) makes no
+    // layers to count; the single-layer preview still shows its cut.
+    if (!(s.LayerThickness > 0))
+        return 0;
+    const double count = std::ceil((double(s.LayerThickness) * 0.5 + model.Max.z) / s.LayerThickness);
+    return count < 1e9 ? int(count) : 1000000000;
 }
 
 std::vector<float> PreviewHeights(const StlModel& model, const DrawSettings& s)

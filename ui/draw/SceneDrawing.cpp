@@ -88,7 +88,7 @@ void SceneDrawer::Clear()
 }
 
 void SceneDrawer::AddProject(const ProcessController& process, const RFO_File* selected, const ModelStyle& style,
-                             const Matrix4f& bed, const std::vector<uint64_t>& hashes, bool highlight)
+                             const Matrix4f& bed, const std::vector<uint64_t>& hashes, bool firstPass)
 {
     size_t k = 0;
     for (const RFO_Object& object : process.rfo.objects)
@@ -96,7 +96,7 @@ void SceneDrawer::AddProject(const ProcessController& process, const RFO_File* s
             const uint64_t hash = hashes[k++];
             const StlModel& model = file.stl;
             ModelStyle own = style;
-            own.highlighted = highlight && &file == selected;
+            own.highlighted = firstPass && &file == selected;
             const Matrix4f T = bed * process.FileTransform(object, file);
             const DrawList& mesh = m_models.Get(KeyOf(hash, process, own), [&] {
                 return BuildModelDrawing(model, process, own);
@@ -105,7 +105,7 @@ void SceneDrawer::AddProject(const ProcessController& process, const RFO_File* s
             // Each pass would draw the preview with the depth test off, and the
             // second pass draws over the first: the preview of the second
             // alone gives the same picture at half the cost.
-            if (process.DisplayCuttingPlane && !highlight) {
+            if (process.DisplayCuttingPlane && !firstPass) {
                 const DrawList& preview = m_previews.Get(PreviewKeyOf(hash, process), [&] {
                     return BuildLayerPreview(model, process);
                 });

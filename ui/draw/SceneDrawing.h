@@ -65,7 +65,7 @@ private:
     };
     ModelKey KeyOf(uint64_t hash, const DrawSettings& s, const ModelStyle& style) const;
     void AddProject(const ProcessController& process, const RFO_File* selected, const ModelStyle& style,
-                    const Matrix4f& bed, const std::vector<uint64_t>& hashes, bool highlight);
+                    const Matrix4f& bed, const std::vector<uint64_t>& hashes, bool firstPass);
 
     Scene m_scene;
     DrawCache<ModelKey> m_models;

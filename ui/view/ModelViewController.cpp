@@ -66,8 +66,8 @@ void ModelViewController::InitGL()
     // model-view matrix is the identity here), and then switched as the
     // window's light buttons show, so the picture never contradicts them.
     std::array<bool, kLightCount> on{};
-    for (int i = 0; i < kLightCount; ++i)
-        on[i] = m_host ? m_host->LightButtonOn(i) : (i == 0 || i == 3);
+    for (int n = 0; n < kLightCount; ++n)
+        on[n] = m_host ? m_host->LightButtonOn(n) : (n == 0 || n == 3);
     lights = InitialLights(on);
     glEnable(GL_LIGHTING);
     ApplyLights();

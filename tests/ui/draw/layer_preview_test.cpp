@@ -101,6 +101,14 @@ TEST_F(LayerPreviewTest, AllLayersAreCutAtTheConversionsHeights)
     EXPECT_NEAR(heights.back(), 3.8f, 1e-5f);
     EXPECT_EQ(PreviewLayerCount(box, s), 11);
     EXPECT_EQ(HeightsOf(BuildLayerPreview(box, s)), std::set<float>(heights.begin(), heights.end()));
+
+    // A thickness a settings file may hold but no layer can have: no layers,
+    // while the single cut still shows.
+    s.LayerThickness = 0;
+    EXPECT_TRUE(PreviewHeights(box, s).empty());
+    EXPECT_EQ(PreviewLayerCount(box, s), 0);
+    s.DisplayAllLayers = false;
+    EXPECT_EQ(HeightsOf(BuildLayerPreview(box, s)), std::set<float>{2.0f});
 }
 
 TEST_F(LayerPreviewTest, MerrowShowsOutlinesShellsAndPoints)

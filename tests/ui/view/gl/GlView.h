@@ -34,8 +34,8 @@ public:
         glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
         glGetDoublev(GL_PROJECTION_MATRIX, projection);
         glGetIntegerv(GL_VIEWPORT, viewport);
-        for (int i = 0; i < 4; ++i)
-            lightOn[i] = glIsEnabled(GL_LIGHT0 + i);
+        for (int n = 0; n < 4; ++n)
+            lightOn[n] = glIsEnabled(GL_LIGHT0 + n);
         pixels.assign(size_t(w()) * h() * 3, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadBuffer(GL_BACK);
@@ -49,7 +49,7 @@ public:
             show();
         const size_t before = FramesDrawn();
         redraw();
-        for (int i = 0; i < 200 && FramesDrawn() == before; ++i)
+        for (int tries = 0; tries < 200 && FramesDrawn() == before; ++tries)
             Fl::wait(0.02);
         return FramesDrawn() > before;
     }
@@ -57,17 +57,17 @@ public:
     // x, y in window pixels from the top left.
     Pixel At(int x, int y) const
     {
-        const size_t i = (size_t(h() - 1 - y) * w() + x) * 3;
-        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+        const size_t at = (size_t(h() - 1 - y) * w() + x) * 3;
+        return {pixels[at], pixels[at + 1], pixels[at + 2]};
     }
     // Where a bed point lands, in window pixels from the top left.
     bool Project(double x, double y, double z, int& px, int& py) const;
-    size_t Count(int r, int g, int b, int tolerance = 2) const
+    size_t Count(int red, int green, int blue, int tolerance = 2) const
     {
         size_t n = 0;
         for (int y = 0; y < h(); ++y)
             for (int x = 0; x < w(); ++x)
-                n += At(x, y).Near(r, g, b, tolerance);
+                n += At(x, y).Near(red, green, blue, tolerance);
         return n;
     }
     // Saves the last frame as artifacts/<name>.png beside the test program.

@@ -179,6 +179,30 @@ TEST_F(ViewGlTest, OneLayerPreviewShowsYellowInfill)
     EXPECT_EQ(view.Drawer().PreviewBuilds(), 1u) << "a redraw with nothing changed cuts nothing";
 }
 
+TEST_F(ViewGlTest, PlaneNumbersAreDrawnAsBitmapText)
+{
+    AddModel(view, BoxModel({0, 0, 0}, {80, 80, 4}));
+    view.process.DisplayCuttingPlane = true;
+    view.process.DisplayinFill = false;
+    view.process.DisplayPolygons = false;
+    view.process.ShrinkQuality = 2;
+    ASSERT_TRUE(view.DrawFrame());
+    int x, y;
+    ASSERT_TRUE(view.Project(50, 50, 2, x, y));  // the outline's centre, on the bed
+    auto redNear = [&] {
+        size_t n = 0;
+        for (int dy = -12; dy <= 12; ++dy)
+            for (int dx = -4; dx <= 12; ++dx)
+                n += view.At(x + dx, y + dy).Near(255, 0, 0, 40);
+        return n;
+    };
+    EXPECT_EQ(redNear(), 0u) << "nothing drawn in the middle of the outline";
+    view.process.DrawCPPolygonNumbers = true;
+    ASSERT_TRUE(view.DrawFrame());
+    view.Save("polygon_number");
+    EXPECT_GT(redNear(), 10u) << "the polygon's number \"0\" in the 8 x 13 font";
+}
+
 TEST_F(ViewGlTest, MouseEventsThroughHandleMoveTheViewAsTheStateSays)
 {
     ASSERT_TRUE(view.DrawFrame());
