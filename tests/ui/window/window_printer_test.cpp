@@ -156,3 +156,18 @@ TEST_F(PrinterWindowTest, ClosingDuringAPrintAsksAndClosingOtherwiseEndsTheConne
     EXPECT_TRUE(w().ConfirmClose());
     EXPECT_FALSE(w().view->serial.IsConnected());
 }
+
+TEST_F(PrinterWindowTest, PrintOnTheSimpleTabConnectsFirstThenPrints)
+{
+    // The connection is confirmed by the printer's answer, which the I/O
+    // thread sees while the main thread waits for it.
+    s().m_sPortName = printer.PortName();
+    s().ValidateConnection = true;
+    w().view->serial.validateConnection = true;
+    w().view->result->SetText(Lines(50));
+    w().simplePrint->do_callback();
+    EXPECT_TRUE(w().view->serial.IsConnected());
+    ASSERT_TRUE(printer.WaitForExecuted(50, 10000));
+    ASSERT_TRUE(LoopUntil([this] { return w().connect->value() == 1 && w().simpleConnect->value() == 1; }, 5000));
+    EXPECT_TRUE(alerts.messages.empty());
+}
