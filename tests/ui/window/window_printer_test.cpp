@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -170,4 +172,39 @@ TEST_F(PrinterWindowTest, PrintOnTheSimpleTabConnectsFirstThenPrints)
     ASSERT_TRUE(printer.WaitForExecuted(50, 10000));
     ASSERT_TRUE(LoopUntil([this] { return w().connect->value() == 1 && w().simpleConnect->value() == 1; }, 5000));
     EXPECT_TRUE(alerts.messages.empty());
+}
+
+TEST_F(PrinterWindowTest, TheTickProbesThePortsOnceASecondWhileNothingIsConnected)
+{
+    // A port that comes and goes: a by-id link to the fake printer's pty.
+    const std::string byId = Path("serial/by-id");
+    ASSERT_EQ(std::system(("mkdir -p '" + byId + "'").c_str()), 0);
+    const std::string link = byId + "/usb-Printer";
+    ASSERT_EQ(symlink(printer.PortName().c_str(), link.c_str()), 0);
+    w().view->printer.DevRoot = dir;
+    auto listed = [this](Fl_Input_Choice* list, bool& active) {
+        w().printerPanel->Drain();
+        const Fl_Menu_Item* items = list->menubutton()->menu();
+        for (int i = 0; items != nullptr && i < list->menubutton()->size() - 1; ++i)
+            if (items[i].label() && std::string(items[i].label()).find("usb-Printer") != std::string::npos) {
+                active = items[i].active() != 0;
+                return true;
+            }
+        return false;
+    };
+    bool active = false;
+    w().Tick();  // the first tick probes
+    ASSERT_TRUE(listed(w().simplePort, active));
+    EXPECT_TRUE(active);
+
+    unlink(link.c_str());
+    for (int i = 0; i < 3; ++i)
+        w().Tick();
+    ASSERT_TRUE(listed(w().simplePort, active));
+    EXPECT_TRUE(active) << "probed again before a second had passed";
+    w().Tick();  // the fourth tick, a second later
+    ASSERT_TRUE(listed(w().simplePort, active));
+    EXPECT_FALSE(active) << "a port that went is greyed";
+    ASSERT_TRUE(listed(w().dialogPort, active));
+    EXPECT_FALSE(active);
 }
