@@ -5,6 +5,7 @@
 // What counts is what the firmware executed, read from its own log.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -145,8 +146,14 @@ TEST_P(SimulatorJob, EveryLineExecutedOnceInOrder)
     verdict.Expect(!run.timedOut, "still printing after " + std::to_string(kPrintTimeoutMs / 1000) + " s");
     verdict.Expect(run.exitCode == 0, "exit code " + std::to_string(run.exitCode));
     verdict.Expect(exec.ExactlyOnceInOrder(), "executed: " + Describe(exec));
-    if (c.damage > 0)
+    if (c.damage > 0) {
         verdict.Expect(wire.damaged > 0, "the relay damaged no line");  // else this case tests nothing more
+        // One damaged line costs the firmware's request and the rejections of
+        // the lines already in flight behind it; more means a resend storm.
+        verdict.Expect(wire.resendRequests <= 3 * wire.damaged,
+                       std::to_string(wire.resendRequests) + " resend requests for " + std::to_string(wire.damaged) +
+                           " damaged lines");
+    }
     const auto done = HostErrorLineMs(run, "Print done");
     verdict.Expect(done.has_value(), "no \"Print done\"");
     verdict.Expect(wire.okAfterLastSendMs.has_value(), "the last line was never answered");
@@ -158,7 +165,8 @@ TEST_P(SimulatorJob, EveryLineExecutedOnceInOrder)
         verdict.Expect(wire.longestSilenceMs <= 2000,
                        "the host sent nothing for " + std::to_string(static_cast<long>(wire.longestSilenceMs)) +
                            " ms (" + std::to_string(wire.silencesOver2s) + " times over 2 s)");
-    RecordProperty("resend_requests", std::to_string(wire.resendRequests));
+    std::printf("%s: exit %d, %ld host lines, %ld damaged, %ld resend requests, longest silence %.2f s\n", c.name,
+                run.exitCode, wire.hostLines, wire.damaged, wire.resendRequests, wire.longestSilenceMs / 1000);
     verdict.Report(c.knownFault);
 }
 
@@ -168,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrintCase{"SprinterClean", Firmware::Sprinter, 0.0,
                   "4 lines in flight overrun Sprinter's 64-byte ring: 5 rejects, 1 merged line, a 10 s stall"},
         PrintCase{"SprinterDamaged", Firmware::Sprinter, 0.02,
-                  "the rewind keeps window entries nobody answers: 10-11 s stalls before \"Print done\""},
+                  "every rejection grows the window: 327 resend requests for 56 damaged lines (seed 1)"},
         PrintCase{"TeacupClean", Firmware::Teacup, 0.0, nullptr},
         PrintCase{"TeacupDamaged", Firmware::Teacup, 0.02,
                   "Teacup executes the lines in flight behind a rejected one, the rewind runs them again"}),
