@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/Alerts.h"
 #include "common/Diagnostics.h"
 
 std::string FileNameOf(const std::string& path)
@@ -21,49 +22,179 @@ void AppController::Init()
     process.LoadXML(std::string(ProcessController::SettingsBaseName) + ".xml");
 }
 
-bool AppController::ReadStl(const std::string& filename)
+bool AppController::RefusedWhileConverting() const
 {
+    if (!IsConverting())
+        return false;
+    ShowAlert("A conversion is running.");
+    return true;
+}
+
+bool AppController::ReadStl(const std::string& filename, bool newProject)
+{
+    if (RefusedWhileConverting())
+        return false;
     StlModel model;
     if (!model.Read(filename))
         return false;
+    if (newProject)
+        NewProject();
     RFO& project = process.rfo;
-    if (project.objects.empty()) {
-        RFO_Object object;
-        object.name = "Unnamed object";
-        project.objects.push_back(std::move(object));
-    }
+    RFO_Object* target = FindSelection().object;
+    if (target == nullptr)
+        target = &project.AddObject("Unnamed object");
     RFO_File file;
     file.location = FileNameOf(filename);
     file.stl = std::move(model);
-    project.objects.front().files.push_back(std::move(file));
+    selection = {project.AddFile(*target, std::move(file)).id};
     process.CalcBoundingBoxAndCenter();
     return true;
 }
 
 bool AppController::ReadRFO(const std::string& filename)
 {
-    RFO& project = process.rfo;
-    const bool loaded = project.Load(filename);
+    if (RefusedWhileConverting())
+        return false;
+    RFO loaded;
+    const bool read = loaded.Load(filename);
     const std::string folder = FolderOf(filename);
     DiagWrite("Splitting: " + filename + "\n");
     DiagWrite(" folder: " + folder + "\n");
     DiagWrite(" file: " + FileNameOf(filename) + "\n");
-    const bool models = project.LoadStlFiles(folder);
+    if (!read)
+        return false;
+    const bool models = loaded.LoadStlFiles(folder);
+    process.rfo = std::move(loaded);
+    selection.clear();
     process.CalcBoundingBoxAndCenter();
-    return loaded && models;
+    return models;
 }
 
 bool AppController::ReadGCode(const std::string& filename)
 {
-    return process.gcode.Read(*result, filename);
+    if (RefusedWhileConverting())
+        return false;
+    if (process.gcode.Read(*result, filename))
+        return true;
+    ShowAlert("Error reading file: " + filename);
+    return false;
 }
 
 bool AppController::ConvertToGCode()
 {
-    result->SetText("");
     std::string text;
     if (!process.ConvertToGCode(StartText(), LayerText(), text, EndText()))
         return false;
-    result->Append(text);
+    result->SetText(text);
     return true;
+}
+
+void AppController::ClearGCode()
+{
+    result->SetText("");
+}
+
+void AppController::AddText(const std::string& text)
+{
+    result->Append(text);
+}
+
+AppController::Selected AppController::FindSelection()
+{
+    RFO& project = process.rfo;
+    Selected found;
+    const ItemId first = selection.empty() ? NoItem : selection.front();
+    if ((found.object = project.FindObject(first)) != nullptr)
+        return found;
+    if ((found.file = project.FindFile(first, &found.object)) != nullptr)
+        return found;
+    if (!project.objects.empty())
+        found.object = &project.objects.front();
+    return found;
+}
+
+void AppController::NewProject()
+{
+    if (RefusedWhileConverting())
+        return;
+    process.rfo.Clear();
+    selection.clear();
+}
+
+ItemId AppController::NewObject()
+{
+    if (RefusedWhileConverting())
+        return NoItem;
+    return process.rfo.AddObject("Unnamed object").id;
+}
+
+bool AppController::DeleteSelected()
+{
+    if (RefusedWhileConverting() || selection.empty())
+        return false;
+    return process.rfo.DeleteItem(selection.front());
+}
+
+ItemId AppController::DuplicateSelected()
+{
+    if (RefusedWhileConverting() || selection.empty())
+        return NoItem;
+    RFO_Object* object = nullptr;
+    const RFO_File* original = process.rfo.FindFile(selection.front(), &object);
+    if (original == nullptr)
+        return NoItem;
+    RFO_File copy;
+    copy.location = original->location;
+    copy.stl = original->stl;
+    const Matrix4f& placed = original->transform.transform;
+    const float width = original->stl.Max.x - original->stl.Min.x;
+    copy.transform.transform.m[12] = placed.m[12] + width + 5;
+    copy.transform.transform.m[13] = placed.m[13];
+    copy.transform.transform.m[14] = placed.m[14];
+    const ItemId id = process.rfo.AddFile(*object, std::move(copy)).id;
+    selection = {id};
+    process.CalcBoundingBoxAndCenter();
+    return id;
+}
+
+void AppController::SetSelectedPosition(const std::string& axis, float value)
+{
+    if (RefusedWhileConverting())
+        return;
+    const int element = axis == "X" ? 12 : axis == "Y" ? 13 : axis == "Z" ? 14 : -1;
+    if (element >= 0)
+        for (ItemId id : selection) {
+            if (RFO_Object* object = process.rfo.FindObject(id))
+                object->transform.transform.m[element] = value;
+            if (RFO_File* file = process.rfo.FindFile(id))
+                file->transform.transform.m[element] = value;
+        }
+    process.CalcBoundingBoxAndCenter();
+}
+
+bool AppController::RotateSelected(const Vector3f& axis, float angle)
+{
+    if (RefusedWhileConverting() || selection.empty())
+        return false;
+    RFO_File* file = process.rfo.FindFile(selection.front());
+    if (file == nullptr)
+        return false;
+    file->stl.RotateObject(axis, angle);
+    return true;
+}
+
+void AppController::SetObjectName(const std::string& text)
+{
+    if (RefusedWhileConverting())
+        return;
+    if (RFO_Object* object = FindSelection().object)
+        object->name = text;
+}
+
+void AppController::SetFileText(std::string RFO_File::*field, const std::string& text)
+{
+    if (RefusedWhileConverting())
+        return;
+    if (RFO_File* file = FindSelection().file)
+        file->*field = text;
 }

@@ -1,12 +1,19 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "common/TextBuffer.h"
+#include "geometry/RFO.h"
 #include "process/ProcessController.h"
 
 // The application's operations on settings, project and program. The window's
 // controller builds on it and shows what it does; without a window it is all
 // the head-less run needs.
+//
+// A conversion lets the window handle its events between layers while it holds
+// the project's models. Every operation here that would change the project or
+// the program therefore refuses while one runs (RefusedWhileConverting); the
+// settings need no such guard, since a conversion works on a copy of them.
 class AppController {
 public:
     AppController() = default;
@@ -21,6 +28,11 @@ public:
     PlainTextBuffer plainResult;
     TextBuffer* result = &plainResult;
 
+    // The selected tree items, first first, as ids of project objects and
+    // files. The window's tree keeps it current; ReadStl and DuplicateSelected
+    // select the file they add. Ids of deleted entries simply find nothing.
+    std::vector<ItemId> selection;
+
     // The start, next-layer and end texts of the three GCode editors; without
     // a window they are the settings' own texts.
     virtual std::string StartText() const { return process.GCodeStartText; }
@@ -29,17 +41,67 @@ public:
 
     // Loads the default settings file (SettingsBaseName + ".xml").
     void Init();
-    // Reads an STL file into a new file entry of the first object (made, as
-    // "Unnamed object", when the project has none). False, with the project
-    // unchanged, when the file cannot be read.
-    bool ReadStl(const std::string& filename);
-    // Loads a project file and the STL files it names, from the project's folder.
+
+    bool IsConverting() const { return process.IsConverting(); }
+    // While a conversion runs: shows "A conversion is running." and returns
+    // true, and the caller must leave the project and the program alone.
+    bool RefusedWhileConverting() const;
+
+    // Reads an STL file into a new file entry of the selected object (the
+    // object of the selected file, else the first object, made as "Unnamed
+    // object" when there is none) and selects it. With newProject the project
+    // is cleared first, but only once the file was read. False, with the
+    // project unchanged, when the file cannot be read.
+    bool ReadStl(const std::string& filename, bool newProject = false);
+    // Loads a project file and the STL files it names, from the project's
+    // folder. The project is replaced only when the project file was read
+    // whole; a failed load leaves the old one as it was.
     bool ReadRFO(const std::string& filename);
-    // Reads a GCode file into the program and the "Result" text.
+    // Reads a GCode file into the program and the "Result" text. A file that
+    // cannot be opened changes neither and is reported in an alert.
     bool ReadGCode(const std::string& filename);
-    // Empties the "Result" text, converts the project and appends the program
-    // text. False when the conversion was refused.
+    // Converts the project and replaces the "Result" text by the program text.
+    // False when the conversion was refused or stopped; the "Result" text and
+    // the program are then as they were.
     bool ConvertToGCode();
+    // Empties the "Result" text / appends to it. The program the view draws
+    // stays as it is.
+    void ClearGCode();
+    void AddText(const std::string& text);
+
+    // ---- Editing the project ---------------------------------------------
+    // What the first selected item stands for: an object and no file, a file
+    // and its object, or (nothing or nothing known selected) the first object
+    // and no file. Both null for a project without objects.
+    struct Selected {
+        RFO_Object* object = nullptr;
+        RFO_File* file = nullptr;
+    };
+    Selected FindSelection();
+    // An empty project, nothing selected.
+    void NewProject();
+    // Appends an empty object "Unnamed object"; its id, or NoItem when refused.
+    ItemId NewObject();
+    // Removes the first selected object or file; false when there was none.
+    bool DeleteSelected();
+    // When the first selected item is a file: a copy of it in the same object,
+    // moved right by the model's width and 5 mm, and selected. Its id, or NoItem.
+    ItemId DuplicateSelected();
+    // Sets the "X", "Y" or "Z" translation of every selected object and file;
+    // any other axis name moves nothing. Then the bounding box is recomputed.
+    void SetSelectedPosition(const std::string& axis, float value);
+    // Rotates the model of the first selected file about axis by angle
+    // (radians); false when no file is selected. The bounding box is left to
+    // the caller.
+    bool RotateSelected(const Vector3f& axis, float angle);
+    // The texts of FindSelection's object or file; nothing without one.
+    void SetObjectName(const std::string& text);
+    void SetFileLocation(const std::string& text) { SetFileText(&RFO_File::location, text); }
+    void SetFileType(const std::string& text) { SetFileText(&RFO_File::filetype, text); }
+    void SetFileMaterial(const std::string& text) { SetFileText(&RFO_File::material, text); }
+
+private:
+    void SetFileText(std::string RFO_File::*field, const std::string& text);
 };
 
 // The part of a path after its last "/" or "\", or the whole path.

@@ -25,9 +25,11 @@
 #include "gcode/EmissionSettings.h"
 #include "gcode/EmissionState.h"
 #include "gcode/LayerSegments.h"
+#include "gcode/MakeGcode.h"
 #include "gcode/MakeText.h"
 #include "geometry/Matrix4f.h"
 #include "geometry/StlModel.h"
+#include "slicer/CalcCuttingPlane.h"
 #include "slicer/CuttingPlane.h"
 
 namespace {
@@ -67,12 +69,12 @@ std::vector<Layer> SliceLayers(const StlModel& model, float thickness)
         layer.z = z;
         float cut = z;
         for (int retry = 0; retry < 20; ++retry, cut += 0.1f) {
-            model.CalcCuttingPlane(cut, layer.plane, place);
+            CalcCuttingPlane(model, cut, layer.plane, place);
             if (layer.plane.LinkSegments(cut, 0.05f))
                 break;
         }
-        layer.plane.ShrinkByQuality(0, 0.7f, 1, false);
-        layer.plane.CalcInFill(layer.infill, static_cast<int>(layers.size()), 2.0f, 45.0f, 90.0f, false);
+        layer.plane.ShrinkByQuality(0, 0.7f, 1);
+        layer.plane.CalcInFill(layer.infill, static_cast<int>(layers.size()), 2.0f, 45.0f, 90.0f);
         LayerSegments segments = GatherLayerSegments(layer.plane, layer.infill, z);
         layer.segments = (segments.shells.size() + segments.infill.size()) / 2;
         layers.push_back(std::move(layer));
@@ -137,7 +139,7 @@ void BenchModel(const std::string& path)
         commands.clear();
         EmissionState state;
         for (const Layer& l : layers)
-            l.plane.MakeGcode(l.infill, commands, l.z, settings, state);
+            MakeGcode(l.plane, l.infill, commands, l.z, settings, state);
     });
     std::string text;
     double textSeconds = BestOf(3, [&] {

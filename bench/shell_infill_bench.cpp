@@ -73,7 +73,7 @@ void BenchShrinking(const char* name, const std::vector<CuttingPlane>& linked, d
         std::vector<Vector2f> infill;
         for (size_t i = 0; i < copies[0].size(); ++i) {
             infill.clear();
-            copies[0][i].CalcInFill(infill, int(i), kInfillDistance, kRotation, kRotationPerLayer, false);
+            copies[0][i].CalcInFill(infill, int(i), kInfillDistance, kRotation, kRotationPerLayer);
             points += infill.size();
         }
     }, kRuns);
@@ -96,7 +96,7 @@ bool Bench(const std::string& path, float step)
     std::printf("%s: %zu triangles, %zu layers of %g mm\n", path.c_str(), m.triangles.size(), heights.size(), step);
     std::printf("  cut + link    %9.2f ms  (baseline)\n", linked.seconds * 1e3);
     BenchShrinking("ShrinkFast", linked.planes, linked.seconds,
-                   [](CuttingPlane& p) { p.ShrinkFast(kWidth * 0.5f, false, kShellCount); });
+                   [](CuttingPlane& p) { p.ShrinkFast(kWidth * 0.5f, kShellCount); });
     BenchShrinking("ShrinkMerrow", linked.planes, linked.seconds,
                    [](CuttingPlane& p) { p.ShrinkMerrow(kWidth, kShellCount); });
     return true;

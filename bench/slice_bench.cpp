@@ -24,6 +24,7 @@
 #include "BenchTiming.h"
 #include "common/Diagnostics.h"
 #include "geometry/StlModel.h"
+#include "slicer/CalcCuttingPlane.h"
 #include "slicer/CuttingPlane.h"
 #include "slicer/TriangleHeightIndex.h"
 
@@ -52,7 +53,7 @@ bool Bench(const std::string& path, float step)
         TriangleHeightIndex index(m, T);
         for (float z : heights) {
             CuttingPlane full, indexed;
-            m.CalcCuttingPlane(z, full, T);
+            CalcCuttingPlane(m, z, full, T);
             index.Cut(z, indexed);
             if (!SamePlanes(full, indexed)) {
                 std::printf("%s: indexed cut differs at z %g\n", path.c_str(), z);
@@ -64,7 +65,7 @@ bool Bench(const std::string& path, float step)
 
     std::vector<CuttingPlane> planes(heights.size());
     double fullCut = MedianSeconds([&] {
-        for (size_t i = 0; i < heights.size(); ++i) m.CalcCuttingPlane(heights[i], planes[i], T);
+        for (size_t i = 0; i < heights.size(); ++i) CalcCuttingPlane(m, heights[i], planes[i], T);
     });
     double build = MedianSeconds([&] { TriangleHeightIndex index(m, T); });
     TriangleHeightIndex index(m, T);

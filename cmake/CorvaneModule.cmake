@@ -1,11 +1,9 @@
 # corvane_module(<name> [DEPS <targets>...])
 # Builds every .cpp of the current folder into the static library corvane_<name>,
-# except files ending in _gl.cpp (they draw with OpenGL and belong to the window
-# build) and the files named after EXCLUDE.
+# except the files named after EXCLUDE.
 function(corvane_module name)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "_gl\\.cpp$")
   foreach(skip ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${skip})
   endforeach()

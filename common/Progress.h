@@ -3,7 +3,8 @@
 
 // Where long operations report how far they are. The window's progress bar
 // implements it; HandlePendingEvents lets the toolkit redraw and take clicks
-// once per layer so the window stays responsive during a conversion.
+// once per layer so the window stays responsive during a conversion, and
+// StopRequested, asked between windows of layers, lets the user end it.
 class ProgressSink {
 public:
     virtual ~ProgressSink() = default;
@@ -11,6 +12,7 @@ public:
     virtual void SetMaximum(double maximum) = 0;
     virtual void SetValue(double value) = 0;
     virtual void HandlePendingEvents() {}
+    virtual bool StopRequested() { return false; }
 };
 
 // A sink that drops everything (the head-less run).

@@ -8,6 +8,7 @@
 
 #include "common/Diagnostics.h"
 #include "geometry/StlModel.h"
+#include "slicer/CalcCuttingPlane.h"
 #include "slicer/CuttingPlane.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();  // every successful read of facets lies at the origin
     for (float z : {0.1f, 0.5f, 2.0f}) {
         CuttingPlane plane;
-        model.CalcCuttingPlane(z, plane, Matrix4f::IDENTITY);
+        CalcCuttingPlane(model, z, plane, Matrix4f::IDENTITY);
         plane.LinkSegments(z, 0.05f);
     }
     return 0;

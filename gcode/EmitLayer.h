@@ -10,6 +10,6 @@
 // z, then the gathered segments in nearest-first order from the tool position.
 // GatherLayerSegments, the other half, reads only the layer's own plane, so
 // layers can be gathered side by side and emitted one after another.
-// CuttingPlane::MakeGcode does both for one layer.
+// MakeGcode (gcode/MakeGcode.h) does both for one layer.
 void EmitLayer(LayerSegments segments, std::vector<Command>& commands, float z,
                const EmissionSettings& settings, EmissionState& state);

@@ -29,13 +29,13 @@ bool GCode::Read(const std::string& filename) { return ReadFile(nullptr, filenam
 
 bool GCode::ReadFile(TextBuffer* result, const std::string& filename)
 {
-    commands.clear();
-    if (result != nullptr)
-        result->SetText("");
+    // Open first: a name that cannot be read must not cost the program and
+    // the text the user had.
     std::ifstream in(filename, std::ios::binary);
     if (!in)
         return false;
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    commands.clear();
 
     Min = Vector3f(1e8f, 1e8f, 1e8f);
     Max = Vector3f(-1e8f, -1e8f, -1e8f);

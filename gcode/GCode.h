@@ -19,7 +19,7 @@ public:
 
     // Replaces the commands by the moves of the file and the text of `result`
     // by the file's lines, each ended by a line break. A file that cannot be
-    // opened leaves both empty and returns false.
+    // opened leaves both as they were and returns false.
     bool Read(TextBuffer& result, const std::string& filename);
     // The same without a window: only the commands and the bounds.
     bool Read(const std::string& filename);

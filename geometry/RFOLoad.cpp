@@ -103,6 +103,7 @@ bool RFO::Load(const std::string& name)
             }
         }
     }
+    AssignIds();
     if (!ok) DiagWrite((error.empty() ? std::string(" unknown-bad ") : error) + "\n");
     return ok;
 }

@@ -7,8 +7,6 @@
 #include "geometry/Triangle.h"
 #include "geometry/Vector3f.h"
 
-class CuttingPlane;
-
 // The triangle mesh of one loaded model with its bounding box.
 class StlModel {
 public:
@@ -26,9 +24,6 @@ public:
     // Rotates every triangle by angle (radians) about axis; recomputes Min and Max, keeps Center.
     void RotateObject(Vector3f axis, float angle);
     void MoveToOrigin();
-
-    // Cuts the mesh at height z (after transforming it by T) into plane's segments.
-    void CalcCuttingPlane(float z, CuttingPlane& plane, const Matrix4f& T) const;
 
 private:
     // Fills the triangles from an open text file; returns true on error.

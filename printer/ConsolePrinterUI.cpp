@@ -92,3 +92,9 @@ void ConsolePrinterUI::SetTemperatureEnabled(bool on)
     std::lock_guard<std::mutex> lock(m_lock);
     m_state.temperatureEnabled = on;
 }
+
+void ConsolePrinterUI::ShowPrintError(const std::string& message)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_state.printError = message;
+}

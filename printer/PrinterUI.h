@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-// Every widget the printer connection and the print controls touch. The window
-// implements it and takes the toolkit lock inside each call, around that one
-// widget update only; the connection never calls it while holding a lock of its own.
-class PrinterUI {
+// The widgets the printer connection and the print controls show their state
+// in. An implementation of PrinterWidgets alone may be main-thread only (the
+// window's): QueuedPrinterUI hands it every update on the main thread.
+class PrinterWidgets {
 public:
-    virtual ~PrinterUI() = default;
+    virtual ~PrinterWidgets() = default;
 
     // A time-stamped line for "Communication Log" (and "Errors / warnings" when
     // isError); the window trims its logs to KeepLines lines.
@@ -25,7 +25,16 @@ public:
     virtual void SetPauseButton(const std::string& label, bool pressed, bool active) = 0;
     // The known port names, each marked present or gone (greyed).
     virtual void ShowPorts(const std::vector<std::string>& names, const std::vector<bool>& present) = 0;
+    // A print stopped because the printer failed (stopped answering, kept
+    // rejecting a line): the message, for the user to see as an error.
+    virtual void ShowPrintError(const std::string& message) = 0;
+};
 
+// What the printer connection holds: the widgets plus the few values it reads
+// back. The connection calls every member from whichever thread it runs on,
+// the serial I/O thread included, so no member may wait for the toolkit.
+class PrinterUI : public PrinterWidgets {
+public:
     virtual double SpeedMultiplier() = 0;      // "Downstream speed multiplier"
     virtual double ExtrusionMultiplier() = 0;  // "Downstream extrusion multiplier"
     virtual bool TemperatureReadingEnabled() = 0;  // the temperature "Enable" button
@@ -49,6 +58,7 @@ public:
     void SetPrintButton(const std::string& label, bool pressed, bool active) override;
     void SetPauseButton(const std::string& label, bool pressed, bool active) override;
     void ShowPorts(const std::vector<std::string>& names, const std::vector<bool>& present) override;
+    void ShowPrintError(const std::string& message) override;
     double SpeedMultiplier() override;
     double ExtrusionMultiplier() override;
     bool TemperatureReadingEnabled() override;
@@ -70,6 +80,7 @@ public:
         Button pause{"Pause", false, false};
         std::vector<std::string> portNames;
         std::vector<bool> portPresent;
+        std::string printError;
         double speedMultiplier = 1.0;
         double extrusionMultiplier = 1.0;
         bool temperatureEnabled = true;

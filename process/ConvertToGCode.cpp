@@ -11,11 +11,11 @@
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
 #include "common/ParallelFor.h"
+#include "gcode/MakeGcode.h"
 #include "gcode/MakeText.h"
 #include "gcode/RemoveOutsideBox.h"
-#include "process/AltInfillLayers.h"
-#include "process/LayerSlicing.h"
 #include "process/ProcessController.h"
+#include "process/StageSettings.h"
 #include "slicer/TriangleHeightIndex.h"
 
 namespace {
@@ -41,21 +41,6 @@ struct PlacedFile {
 };
 
 }  // namespace
-
-EmissionSettings ProcessController::CurrentEmissionSettings() const
-{
-    EmissionSettings s;
-    s.MinPrintSpeedXY = MinPrintSpeedXY;
-    s.MaxPrintSpeedXY = MaxPrintSpeedXY;
-    s.MinPrintSpeedZ = MinPrintSpeedZ;
-    s.DistanceToReachFullSpeed = DistanceToReachFullSpeed;
-    s.extrusionFactor = extrusionFactor;
-    s.InfillMultiplier = InfillMultiplier;
-    s.UseIncrementalEcode = UseIncrementalEcode;
-    s.Use3DGcode = Use3DGcode;
-    s.EnableAcceleration = EnableAcceleration;
-    return s;
-}
 
 Matrix4f ProcessController::FileTransform(const RFO_Object& object, const RFO_File& file) const
 {
@@ -96,6 +81,16 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
         return false;
     }
     ConversionFlag running(m_converting);
+    // The window handles its events between layers and may change settings
+    // meanwhile; the conversion keeps to the settings it started with.
+    const Settings snapshot = settings();
+    // What a stop request restores: the program, and the emitter state that
+    // carries from one conversion to the next.
+    std::vector<Command> previousProgram;
+    previousProgram.swap(gcode.commands);
+    const EmissionState previousEmission = emission;
+    const Vector3f previousOffset = PrintOffset;
+    const size_t previousRemoved = lastRemovedOutsideBox;
     lastRemovedOutsideBox = 0;
 
     if (progress) {
@@ -106,24 +101,11 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
 
     const int layerCount =
         static_cast<int>(std::ceil((LayerThickness * 0.5f + Max.z) / LayerThickness));
-    LayerSlicingSettings slicing;
-    slicing.Optimization = Optimization;
-    slicing.ShellOnly = ShellOnly;
-    slicing.ShrinkQuality = ShrinkQuality;
-    slicing.ExtrudedMaterialWidth = ExtrudedMaterialWidth;
-    slicing.DisplayCuttingPlane = DisplayCuttingPlane;
-    slicing.ShellCount = ShellCount;
-    slicing.InfillDistance = InfillDistance;
-    slicing.AltInfillDistance = AltInfillDistance;
-    slicing.InfillRotation = InfillRotation;
-    slicing.InfillRotationPrLayer = InfillRotationPrLayer;
-    slicing.DisplayDebuginFill = DisplayDebuginFill;
-    slicing.altInfillLayers = ParseAltInfillLayers(AltInfillLayers, layerCount);
+    const LayerSlicingSettings slicing = MakeLayerSlicingSettings(*this, layerCount);
 
     emission.StartConversion();
     PrintOffset = PrintMargin;
     std::vector<Command>& commands = gcode.commands;
-    commands.clear();
     float zOffset = PrintMargin.z;
 
     if (RaftEnable) {
@@ -153,10 +135,10 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     }
 
     emission.E = 0;
-    const EmissionSettings emissionSettings = CurrentEmissionSettings();
+    const EmissionSettings emissionSettings = MakeEmissionSettings(*this);
     const unsigned threads = conversionThreads > 0 ? conversionThreads : HardwareThreads();
     const size_t files = placed.size();
-    const size_t window = std::max<size_t>(8, size_t(threads) * 4);
+    const size_t window = std::max<size_t>(8, size_t(threads) * 4);  // layers sliced side by side
     std::vector<PreparedLayer> prepared;
     bool fanOn = false;
 
@@ -179,11 +161,11 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
             for (size_t file = 0; file < files; ++file) {
                 PreparedLayer& part = prepared[(layer - first) * files + file];
                 DiagWrite(part.diagnostics);
-                part.plane.MakeGcode(part.infill, commands, part.plane.Z, emissionSettings, emission);
+                MakeGcode(part.plane, part.infill, commands, part.plane.Z, emissionSettings, emission);
                 part = PreparedLayer();  // release the layer as soon as it is written
             }
-            if (FanThreshold >= 0) {
-                const bool wanted = emission.E - layerStartE < FanThreshold;
+            if (snapshot.FanThreshold >= 0) {
+                const bool wanted = emission.E - layerStartE < snapshot.FanThreshold;
                 if (wanted != fanOn) {
                     fanOn = wanted;
                     commands.emplace_back(fanOn ? CommandKind::CoolingFanOn : CommandKind::CoolingFanOff,
@@ -191,17 +173,25 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
                 }
             }
         }
+        if (progress && progress->StopRequested()) {
+            gcode.commands.swap(previousProgram);
+            emission = previousEmission;
+            PrintOffset = previousOffset;
+            lastRemovedOutsideBox = previousRemoved;
+            progress->SetLabel("Stopped");
+            return false;
+        }
     }
     if (fanOn)
         commands.emplace_back(CommandKind::CoolingFanOff, Vector3f(-1, -1, -1), 0.0f, -1.0f);
 
-    lastRemovedOutsideBox = RemoveOutsideBox(commands, m_fVolume);
+    lastRemovedOutsideBox = RemoveOutsideBox(commands, snapshot.m_fVolume);
     output.clear();
     GCodeTextOptions text;
-    text.UseIncrementalEcode = UseIncrementalEcode;
-    text.Use3DGcode = Use3DGcode;
-    text.antioozeDistance = EnableAntiooze ? AntioozeDistance : 0.0f;
-    text.antioozeSpeed = AntioozeSpeed;
+    text.UseIncrementalEcode = snapshot.UseIncrementalEcode;
+    text.Use3DGcode = snapshot.Use3DGcode;
+    text.antioozeDistance = snapshot.EnableAntiooze ? snapshot.AntioozeDistance : 0.0f;
+    text.antioozeSpeed = snapshot.AntioozeSpeed;
     MakeText(commands, output, startText, layerText, endText, text);
 
     if (progress)

@@ -30,14 +30,12 @@ void PrepareLayer(const TriangleHeightIndex& index, float z, float printZ, int l
 
     out.infill.clear();
     if (!settings.ShellOnly) {
-        out.plane.ShrinkByQuality(settings.ShrinkQuality, settings.ExtrudedMaterialWidth, settings.ShellCount,
-                                  settings.DisplayCuttingPlane);
+        out.plane.ShrinkByQuality(settings.ShrinkQuality, settings.ExtrudedMaterialWidth, settings.ShellCount);
         const auto& alt = settings.altInfillLayers;
         const bool useAlt = std::find(alt.begin(), alt.end(), layerNumber) != alt.end();
         out.plane.CalcInFill(out.infill, layerNumber,
                              useAlt ? settings.AltInfillDistance : settings.InfillDistance,
-                             settings.InfillRotation, settings.InfillRotationPrLayer,
-                             settings.DisplayDebuginFill);
+                             settings.InfillRotation, settings.InfillRotationPrLayer);
     }
     out.diagnostics = capture.Text();
 }

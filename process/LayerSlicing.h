@@ -8,20 +8,18 @@
 class TriangleHeightIndex;
 
 // How one layer of one model becomes outlines, shells and infill. Plain values
-// taken from the settings once per conversion, so layers can be prepared on
-// several threads at once.
+// taken from the settings once per conversion (MakeLayerSlicingSettings), so
+// layers can be prepared on several threads at once.
 struct LayerSlicingSettings {
-    float Optimization = 0.05f;
-    bool ShellOnly = false;
-    int ShrinkQuality = 0;  // 0 fast, 1 none, 2 Merrow
-    float ExtrudedMaterialWidth = 0.7f;
-    bool DisplayCuttingPlane = false;
-    int ShellCount = 1;
-    float InfillDistance = 2.0f;
-    float AltInfillDistance = 2.0f;
-    float InfillRotation = 45.0f;
-    float InfillRotationPrLayer = 90.0f;
-    bool DisplayDebuginFill = false;
+    float Optimization;
+    bool ShellOnly;
+    int ShrinkQuality;  // 0 fast, 1 none, 2 Merrow
+    float ExtrudedMaterialWidth;
+    int ShellCount;
+    float InfillDistance;
+    float AltInfillDistance;
+    float InfillRotation;
+    float InfillRotationPrLayer;
     std::vector<int> altInfillLayers;
 };
 

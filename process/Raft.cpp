@@ -5,6 +5,7 @@
 
 #include "gcode/AddLine.h"
 #include "process/ProcessController.h"
+#include "process/StageSettings.h"
 #include "slicer/HatchHit.h"
 
 void ProcessController::MakeRaft(float& z)
@@ -21,7 +22,7 @@ void ProcessController::MakeRaft(float& z)
                                   {{x1, y1}, {x1, y0}},   // right
                                   {{x0, y0}, {x1, y0}}};  // bottom
 
-    const EmissionSettings settings = CurrentEmissionSettings();
+    const EmissionSettings settings = MakeEmissionSettings(*this);
     std::vector<Command>& commands = gcode.commands;
     float raftE = 0;
     const int layers = RaftBaseLayerCount + RaftInterfaceLayerCount;

@@ -3,7 +3,7 @@
 #include <variant>
 #include <vector>
 
-class ProcessController;
+struct Settings;
 
 // How one setting is stored in the settings file.
 enum class SettingKind {
@@ -17,17 +17,17 @@ enum class SettingKind {
     ShrinkFlag,       // one of the three flags that store ShrinkQuality
 };
 
-// One key of the settings file bound to its field of a controller.
+// One key of the settings file bound to its field of a Settings value.
 struct SettingKey {
     std::string key;
     SettingKind kind;
     std::variant<float*, int*, bool*, std::string*> field;
-    std::string loadDefault;
+    std::string loadDefault = {};  // what a missing key reads as: the text of a fresh Settings' value
     int shrinkQuality = -1;  // for ShrinkFlag: the quality the flag stands for
 };
 
 // The keys in the order a save writes them (two keys are written twice).
-std::vector<SettingKey> SettingKeysInSaveOrder(ProcessController& settings);
+std::vector<SettingKey> SettingKeysInSaveOrder(Settings& settings);
 // The keys in the order a load reads them (ValidateConnection twice; the
 // saved-only PolygonOpasity and Examine are left out).
-std::vector<SettingKey> SettingKeysInLoadOrder(ProcessController& settings);
+std::vector<SettingKey> SettingKeysInLoadOrder(Settings& settings);

@@ -43,9 +43,9 @@ bool ProcessController::LoadXML(const std::string& filename)
         // A missing key is created with its load default and read back, so it
         // reads exactly as a file holding the default would.
         ReadSetting(key, *element->FindAttribute(key.key, true, key.loadDefault));
-        if (!window) continue;
-        if (key.key == lastCustomButtonKey) window->ShowCustomButtonLabels(*this);
-        if (key.key == "m_sPortName") m_sPortName = window->ValidatePortName(m_sPortName);
+        if (!windowHooks) continue;
+        if (key.key == lastCustomButtonKey) windowHooks->ShowCustomButtonLabels(*this);
+        if (key.key == "m_sPortName") m_sPortName = windowHooks->ValidatePortName(m_sPortName);
     }
     return document.FileWasRead() && document.ErrorCode() == XmlDocument::NoError;
 }

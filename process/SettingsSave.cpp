@@ -29,7 +29,7 @@ bool ProcessController::SaveXML()
 
 bool ProcessController::SaveXML(const std::string& filename)
 {
-    if (window) window->CopyTextsToSettings(*this);
+    if (windowHooks) windowHooks->CopyTextsToSettings(*this);
     // Read the existing file first, so elements and attributes that are not
     // settings survive the save.
     XmlDocument document(filename);

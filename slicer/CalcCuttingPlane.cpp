@@ -1,3 +1,5 @@
+#include "slicer/CalcCuttingPlane.h"
+
 #include <utility>
 
 #include "geometry/StlModel.h"
@@ -54,8 +56,8 @@ void CutTriangle(const Triangle& triangle, float z, const Matrix4f& T, CuttingPl
     plane.lines.push_back(Segment(start, end));
 }
 
-void StlModel::CalcCuttingPlane(float z, CuttingPlane& plane, const Matrix4f& T) const
+void CalcCuttingPlane(const StlModel& model, float z, CuttingPlane& plane, const Matrix4f& T)
 {
-    BeginCut(*this, z, plane, T);
-    for (const Triangle& triangle : triangles) CutTriangle(triangle, z, T, plane);
+    BeginCut(model, z, plane, T);
+    for (const Triangle& triangle : model.triangles) CutTriangle(triangle, z, T, plane);
 }

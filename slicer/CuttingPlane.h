@@ -5,11 +5,6 @@
 #include "slicer/PointLookup.h"
 #include "slicer/PolyLib.h"
 
-// The GCode side of a layer (gcode/).
-struct Command;
-struct EmissionSettings;
-struct EmissionState;
-
 // A directed cut line between two vertices of a layer. The outside of the
 // model lies to its left, so outlines run clockwise seen from above and holes
 // counter-clockwise.
@@ -74,8 +69,8 @@ public:
 
     // ---- Shells and infill (slicer/Shrink*, slicer/Infill*) ------------------
     // One ring per polygon in offsetPolygons, shellCount x distance inside the
-    // outline (on it for a count of 0). draw hands the rings to the preview.
-    void ShrinkFast(float distance, bool draw, int shellCount);
+    // outline (on it for a count of 0).
+    void ShrinkFast(float distance, int shellCount);
     // shells: the outline tree, then layers at width/2 and every width further
     // in, shellCount of them; the innermost becomes offsetPolygons.
     void ShrinkMerrow(float extrudedMaterialWidth, int shellCount);
@@ -83,19 +78,14 @@ public:
     PolyLib::PolygonLayer ShrinkLayer(const PolyLib::PolygonLayer& layer, float x) const;
     // Runs the shrinking chosen by ShrinkQuality: 0 ShrinkFast (with half the
     // width), 1 none (no shells, no infill boundary), 2 ShrinkMerrow.
-    void ShrinkByQuality(int shrinkQuality, float extrudedMaterialWidth, int shellCount, bool draw);
+    void ShrinkByQuality(int shrinkQuality, float extrudedMaterialWidth, int shellCount);
     // Appends the infill hatching inside offsetPolygons to result, as point
     // pairs: lines spacing apart at rotation + layer x rotationPerLayer degrees
     // over the square that covers Min..Max. A spacing of 0 or less gives none.
+    // hatchHits, when given, receives every hit of every line before close
+    // hits are dropped and the rest paired, for the layer preview's debug view.
     void CalcInFill(std::vector<Vector2f>& result, int layerNumber, float spacing, float rotation,
-                    float rotationPerLayer, bool debugDraw) const;
-
-    // ---- GCode (gcode/) ------------------------------------------------------
-    // Appends this layer's moves: the layer change to print height z, then the
-    // shells and the infill (point pairs) in nearest-first order from the tool
-    // position in state, which it advances. Defined in gcode/MakeGcode.cpp.
-    void MakeGcode(const std::vector<Vector2f>& infill, std::vector<Command>& commands, float z,
-                   const EmissionSettings& settings, EmissionState& state) const;
+                    float rotationPerLayer, std::vector<Vector2f>* hatchHits = nullptr) const;
 
 private:
     // Writes the whole topology of the plane when linking stops at vertex v.

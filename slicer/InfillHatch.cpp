@@ -30,7 +30,7 @@ void RemoveDuplicateHits(std::vector<HatchHit>& hits)
 }  // namespace
 
 void CuttingPlane::CalcInFill(std::vector<Vector2f>& result, int layerNumber, float spacing, float rotation,
-                              float rotationPerLayer, bool /*debugDraw: shown by the layer preview*/) const
+                              float rotationPerLayer, std::vector<Vector2f>* hatchHits) const
 {
     // Also catches a spacing that is not a number; either would never end.
     if (!(spacing > 0)) {
@@ -69,6 +69,8 @@ void CuttingPlane::CalcInFill(std::vector<Vector2f>& result, int layerNumber, fl
             }
         }
         std::stable_sort(hits.begin(), hits.end(), [](const HatchHit& a, const HatchHit& b) { return a.d < b.d; });
+        if (hatchHits != nullptr)
+            for (const HatchHit& hit : hits) hatchHits->push_back(hit.point);
         RemoveDuplicateHits(hits);
 
         // Points are printed in pairs; an odd one out has no partner.

@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "slicer/CuttingPlane.h"
-#include "slicer/ShrinkDrawing.h"
 
 namespace {
 
@@ -39,15 +38,13 @@ Vector2f ShrunkCorner(const Vector2f& prev, const Vector2f& cur, const Vector2f&
 
 }  // namespace
 
-void CuttingPlane::ShrinkFast(float distance, bool draw, int shellCount)
+void CuttingPlane::ShrinkFast(float distance, int shellCount)
 {
     float d = shellCount * distance;
-    std::vector<Vector2f> ring;
     for (const Poly& polygon : polygons) {
         Poly shrunk;
         const std::vector<int>& pts = polygon.points;
         size_t n = pts.size();
-        ring.clear();
         for (size_t k = 0; k < n; ++k) {
             const Vector2f& prev = vertices[pts[(k + n - 1) % n]];
             const Vector2f& cur = vertices[pts[k]];
@@ -55,11 +52,7 @@ void CuttingPlane::ShrinkFast(float distance, bool draw, int shellCount)
             Vector2f p = ShrunkCorner(prev, cur, next, d);
             shrunk.points.push_back(static_cast<int>(offsetVertices.size()));
             offsetVertices.push_back(p);
-            if (draw)
-                ring.push_back(p);
         }
-        if (draw)
-            DrawShrunkRing(ring, Z);
         offsetPolygons.push_back(std::move(shrunk));
     }
 }

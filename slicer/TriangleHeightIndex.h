@@ -19,7 +19,7 @@ public:
     // Indices of the triangles that give cut points at z, in mesh order.
     void Spanning(float z, std::vector<uint32_t>& out) const;
 
-    // The same plane as model.CalcCuttingPlane(z, plane, T), visiting only the
+    // The same plane as CalcCuttingPlane(model, z, plane, T), visiting only the
     // triangles that span z. scratch holds the candidate list between calls.
     void Cut(float z, CuttingPlane& plane, std::vector<uint32_t>& scratch) const;
     void Cut(float z, CuttingPlane& plane) const;

@@ -13,9 +13,11 @@
 #include "gcode/EmissionSettings.h"
 #include "gcode/EmissionState.h"
 #include "gcode/LayerSegments.h"
+#include "gcode/MakeGcode.h"
 #include "gcode/MakeText.h"
 #include "geometry/Matrix4f.h"
 #include "geometry/StlModel.h"
+#include "slicer/CalcCuttingPlane.h"
 #include "slicer/CuttingPlane.h"
 
 namespace {
@@ -92,7 +94,7 @@ TEST(MakeGcode, OneLayerWithDefaultSettingsGivesTheHandWrittenText)
     EmissionState state;
     state.StartConversion();
     std::vector<Command> commands;
-    plane.MakeGcode(infill, commands, 0.2f, settings, state);
+    MakeGcode(plane, infill, commands, 0.2f, settings, state);
 
     std::string text;
     MakeText(commands, text, DefaultStartText(), "", DefaultEndText(), GCodeTextOptions{});
@@ -122,9 +124,9 @@ TEST(MakeGcode, NextLayerStartsWithAFeedLineAtTheOldHeightAndMovesUp)
     EmissionSettings settings;
     EmissionState state;
     std::vector<Command> commands;
-    plane.MakeGcode({}, commands, 0.2f, settings, state);
+    MakeGcode(plane, {}, commands, 0.2f, settings, state);
     size_t secondLayer = commands.size();
-    plane.MakeGcode({}, commands, 0.6f, settings, state);
+    MakeGcode(plane, {}, commands, 0.6f, settings, state);
     ASSERT_GE(commands.size(), secondLayer + 2);
     EXPECT_EQ(commands[secondLayer].kind, CommandKind::FeedRateOnly);
     EXPECT_EQ(commands[secondLayer].where.z, 0.2f);
@@ -150,7 +152,7 @@ TEST(MakeGcode, InfillWithItsOwnMultiplierIsPrintedAfterTheShells)
     settings.extrusionFactor = 2.0f;
     EmissionState state;
     std::vector<Command> commands;
-    plane.MakeGcode(infill, commands, 0.2f, settings, state);
+    MakeGcode(plane, infill, commands, 0.2f, settings, state);
     // The ring: 40 mm at factor 2; then travel to (5,1) and 4 mm at factor 1.
     ASSERT_GE(commands.size(), 2u);
     EXPECT_EQ(commands.back().where, Vector3f(1, 1, 0.2f));
@@ -221,11 +223,11 @@ TEST(MakeGcode, RealLayersPrintEverySegmentOnceAndReadBackAsWritten)
     int layerNumber = 0;
     for (float z = 0.2f; z < model.Max.z; z += 2.0f, ++layerNumber) {
         CuttingPlane plane;
-        model.CalcCuttingPlane(z, plane, place);
+        CalcCuttingPlane(model, z, plane, place);
         plane.LinkSegments(z, 0.05f);
-        plane.ShrinkByQuality(2, 0.7f, 2, false);
+        plane.ShrinkByQuality(2, 0.7f, 2);
         std::vector<Vector2f> infill;
-        plane.CalcInFill(infill, layerNumber, 2.0f, 45.0f, 90.0f, false);
+        plane.CalcInFill(infill, layerNumber, 2.0f, 45.0f, 90.0f);
         LayerSegments segments = GatherLayerSegments(plane, infill, z);
         ASSERT_FALSE(segments.shells.empty());
         for (const auto* list : {&segments.shells, &segments.infill}) {
@@ -235,7 +237,7 @@ TEST(MakeGcode, RealLayersPrintEverySegmentOnceAndReadBackAsWritten)
                     expectedE += len;
             }
         }
-        plane.MakeGcode(infill, commands, z, settings, state);
+        MakeGcode(plane, infill, commands, z, settings, state);
     }
     EXPECT_NEAR(state.E, expectedE, expectedE * 1e-4);
 

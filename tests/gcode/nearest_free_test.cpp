@@ -10,6 +10,7 @@
 #include "gcode/NearestFree.h"
 #include "geometry/Matrix4f.h"
 #include "geometry/StlModel.h"
+#include "slicer/CalcCuttingPlane.h"
 #include "slicer/CuttingPlane.h"
 
 namespace {
@@ -61,11 +62,11 @@ std::vector<std::vector<Vector3f>> RealLayers(const std::string& model, int laye
         Matrix4f place = Matrix4f::IDENTITY;
         place.m[12] = 10;
         place.m[13] = 10;
-        stl.CalcCuttingPlane(z, plane, place);
+        CalcCuttingPlane(stl, z, plane, place);
         plane.LinkSegments(z, 0.05f);
-        plane.ShrinkByQuality(shrinkQuality, 0.7f, 2, false);
+        plane.ShrinkByQuality(shrinkQuality, 0.7f, 2);
         std::vector<Vector2f> infill;
-        plane.CalcInFill(infill, l, 2.0f, 45.0f, 90.0f, false);
+        plane.CalcInFill(infill, l, 2.0f, 45.0f, 90.0f);
         LayerSegments segments = GatherLayerSegments(plane, infill, z);
         segments.infill.insert(segments.infill.end(), segments.shells.begin(), segments.shells.end());
         result.push_back(std::move(segments.infill));

@@ -59,15 +59,19 @@ TEST(GCodeRead, MovesSetTheBoundsAndEveryLineEndsWithALineFeed)
     EXPECT_EQ(program.Center, Vector3f(2.5f, 12, 1.2f));
 }
 
-TEST(GCodeRead, MissingFileEmptiesTheProgramAndTheText)
+TEST(GCodeRead, MissingFileLeavesTheProgramAndTheTextAlone)
 {
     GCode program;
-    program.commands.emplace_back();
+    program.commands.emplace_back(CommandKind::LinearMove, Vector3f(1, 2, 3), 100.0f, 0.5f);
+    program.Max = Vector3f(7, 8, 9);
     PlainTextBuffer result("old text");
     EXPECT_FALSE(program.Read(result, testing::TempDir() + "no_such_dir/none.gcode"));
-    EXPECT_TRUE(program.commands.empty());
-    EXPECT_EQ(result.Text(), "");
+    ASSERT_EQ(program.commands.size(), 1u);
+    EXPECT_EQ(program.commands[0].where, Vector3f(1, 2, 3));
+    EXPECT_EQ(program.Max, Vector3f(7, 8, 9));
+    EXPECT_EQ(result.Text(), "old text");
     EXPECT_FALSE(program.Read(testing::TempDir() + "no_such_dir/none.gcode"));
+    EXPECT_EQ(program.commands.size(), 1u);
 }
 
 TEST(GCodeRead, WrittenTextReadsBackToTheSameMoves)

@@ -271,25 +271,61 @@ TEST_F(RfoFolder, LoadStlFilesReadsEachFileBesideTheProject)
     EXPECT_TRUE(rfo.LoadStlFiles(dir));
 }
 
-TEST(RfoModel, ClearAndDeleteSelected)
+TEST(RfoModel, IdsNameTheirEntriesUntilDeletedAndAreNeverReused)
 {
     RFO rfo;
-    int nodes[4];
-    rfo.objects.resize(2);
-    rfo.objects[0].node = &nodes[0];
-    rfo.objects[0].files.resize(2);
-    rfo.objects[0].files[0].node = &nodes[1];
-    rfo.objects[0].files[1].node = &nodes[2];
-    rfo.objects[1].node = &nodes[3];
-    EXPECT_FALSE(rfo.DeleteSelected(nullptr));
-    EXPECT_TRUE(rfo.DeleteSelected(&nodes[1]));
-    ASSERT_EQ(rfo.objects[0].files.size(), 1u);
-    EXPECT_EQ(rfo.objects[0].files[0].node, &nodes[2]);
-    EXPECT_TRUE(rfo.DeleteSelected(&nodes[0]));
-    ASSERT_EQ(rfo.objects.size(), 1u);
-    EXPECT_EQ(rfo.objects[0].node, &nodes[3]);
-    EXPECT_FALSE(rfo.DeleteSelected(&nodes[0]));
+    RFO_Object& first = rfo.AddObject("first");
+    const ItemId firstId = first.id;
+    RFO_File part;
+    part.location = "a.stl";
+    const ItemId a = rfo.AddFile(first, part).id;
+    part.location = "b.stl";
+    const ItemId b = rfo.AddFile(rfo.objects[0], part).id;
+    const ItemId second = rfo.AddObject("second").id;
+    // Growing the vectors moved the entries; their ids still find them.
+    for (int i = 0; i < 50; ++i) rfo.AddObject("more");
+    RFO_Object* owner = nullptr;
+    ASSERT_NE(rfo.FindFile(b, &owner), nullptr);
+    EXPECT_EQ(rfo.FindFile(b)->location, "b.stl");
+    EXPECT_EQ(owner, rfo.FindObject(firstId));
+    EXPECT_EQ(rfo.FindObject(second)->name, "second");
+    EXPECT_EQ(rfo.FindFile(firstId), nullptr) << "an object's id is no file's";
+    EXPECT_EQ(rfo.FindObject(a), nullptr);
 
+    EXPECT_FALSE(rfo.DeleteItem(NoItem));
+    EXPECT_TRUE(rfo.DeleteItem(a));
+    ASSERT_EQ(rfo.objects[0].files.size(), 1u);
+    EXPECT_EQ(rfo.objects[0].files[0].id, b);
+    EXPECT_TRUE(rfo.DeleteItem(firstId));
+    EXPECT_EQ(rfo.FindFile(b), nullptr) << "the object took its files with it";
+    EXPECT_EQ(rfo.objects[0].id, second);
+    EXPECT_FALSE(rfo.DeleteItem(firstId));
+
+    // A new entry, of this project or a cleared one, never takes an old id.
+    rfo.Clear();
+    const ItemId again = rfo.AddObject("again").id;
+    for (ItemId old : {firstId, a, b, second}) EXPECT_NE(again, old);
+    EXPECT_EQ(rfo.FindObject(second), nullptr);
+}
+
+TEST_F(RfoFolder, LoadGivesEveryObjectAndFileAnId)
+{
+    WriteText(Path("p.xml"), Project(" version=\"0.1\"", Object("a", "") + Object("b", "")));
+    RFO rfo;
+    bool ok = false;
+    LoadReporting(rfo, Path("p.xml"), ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(rfo.objects.size(), 2u);
+    EXPECT_NE(rfo.objects[0].id, NoItem);
+    EXPECT_NE(rfo.objects[0].files[0].id, NoItem);
+    EXPECT_NE(rfo.objects[0].id, rfo.objects[1].id);
+    EXPECT_NE(rfo.objects[0].files[0].id, rfo.objects[1].files[0].id);
+}
+
+TEST(RfoModel, Clear)
+{
+    RFO rfo;
+    rfo.AddObject("x");
     rfo.version = 0.1f;
     rfo.fileName = "x.xml";
     rfo.transform.transform.m[0] = 3;

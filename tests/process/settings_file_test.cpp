@@ -43,7 +43,7 @@ std::vector<std::string> ExpectedKeyOrder()
         "TempUpdateSpeed DisplayGCode LuminanceShowsSpeed RaftEnable ApronEnable ApronPreview "
         "ApronSize ApronHeight ApronCoverageX ApronCoverageY ApronDistanceToObject "
         "ApronInfillDistance ShrinkFast ShrinkNice ShrinkMerrow Optimization ReceivingBufferSize "
-        "STLPath RFOPath GCodePath SettingsPath";
+        "ReceivingBufferBytes STLPath RFOPath GCodePath SettingsPath";
     std::istringstream in(keys);
     std::vector<std::string> order;
     for (std::string key; in >> key;) order.push_back(key);

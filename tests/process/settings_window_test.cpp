@@ -18,12 +18,12 @@ public:
     std::vector<std::string> buttonCaptions;
     int labelCalls = 0;
 
-    void CopyTextsToSettings(ProcessController& p) override
+    void CopyTextsToSettings(Settings& p) override
     {
         p.GCodeStartText = startEditor;
         p.AltInfillLayers = altInfillEntry;
     }
-    void ShowCustomButtonLabels(const ProcessController& p) override
+    void ShowCustomButtonLabels(const Settings& p) override
     {
         ++labelCalls;
         buttonCaptions.assign(p.CustomButtonLabels.begin(), p.CustomButtonLabels.end());
@@ -43,7 +43,7 @@ TEST_F(SettingsFolder, SaveTakesTheWindowsTextsFirst)
 {
     FakeWindow window;
     ProcessController settings;
-    settings.window = &window;
+    settings.windowHooks = &window;
     settings.GCodeStartText = "stale";
     ASSERT_TRUE(settings.SaveXML(Path("w.xml")));
 
@@ -64,7 +64,7 @@ TEST_F(SettingsFolder, LoadShowsButtonLabelsAndChecksThePortName)
                                               + "\" CustomButton3Label=\"Home\""));
         FakeWindow window;
         ProcessController settings;
-        settings.window = &window;
+        settings.windowHooks = &window;
         settings.LoadXML(Path("p.xml"));
         EXPECT_EQ(window.portAsLoaded, port.stored);
         EXPECT_EQ(settings.m_sPortName, port.kept);
@@ -77,7 +77,7 @@ TEST_F(SettingsFolder, LoadShowsButtonLabelsAndChecksThePortName)
     FakeWindow noPorts;
     noPorts.knownPorts.clear();
     ProcessController settings;
-    settings.window = &noPorts;
+    settings.windowHooks = &noPorts;
     settings.LoadXML(Path("p.xml"));
     EXPECT_EQ(settings.m_sPortName, "No ports found");
 }

@@ -5,6 +5,7 @@
 
 #include "SharedModels.h"
 #include "cutting_fixtures.h"
+#include "slicer/CalcCuttingPlane.h"
 #include "slicer/TriangleHeightIndex.h"
 
 namespace {
@@ -24,7 +25,7 @@ void ExpectIndexedCutsMatch(const StlModel& model, const Matrix4f& T, float step
     int layers = 0;
     for (float z = bottom.z - step; z <= top.z + step; z += step, ++layers) {
         CuttingPlane full, indexed;
-        model.CalcCuttingPlane(z, full, T);
+        CalcCuttingPlane(model, z, full, T);
         index.Cut(z, indexed, spanning);
 
         std::vector<uint32_t> expected;

@@ -5,6 +5,7 @@
 
 #include "cutting_fixtures.h"
 #include "geometry/StlModel.h"
+#include "slicer/CalcCuttingPlane.h"
 #include "slicer/CuttingPlane.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST(CuttingPlaneCut, UnitCubeAtMidHeightIsAClockwiseSquare)
     // so the cut has the four corners plus a point halfway along each side.
     StlModel cube = BoxModel(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
     CuttingPlane plane;
-    cube.CalcCuttingPlane(0.5f, plane, Matrix4f::IDENTITY);
+    CalcCuttingPlane(cube, 0.5f, plane, Matrix4f::IDENTITY);
 
     EXPECT_EQ(plane.Z, 0.5f);
     EXPECT_EQ(plane.Min, Vector2f(0, 0));
@@ -81,7 +82,7 @@ TEST(CuttingPlaneCut, TurnedModelStillGivesClockwiseOutlines)
     StlModel box = BoxModel(Vector3f(0, 0, 0), Vector3f(2, 1, 1));
     for (float angle : {1.5707964f, 0.7853982f, 3.1415927f}) {
         CuttingPlane plane;
-        box.CalcCuttingPlane(10.5f, plane, RotationAboutZ(angle, Vector3f(50, 60, 10)));
+        CalcCuttingPlane(box, 10.5f, plane, RotationAboutZ(angle, Vector3f(50, 60, 10)));
         ASSERT_EQ(plane.lines.size(), 8u) << angle;
         ExpectOneClosedLoop(plane);
         EXPECT_NEAR(LoopArea2(plane), -4.0, 1e-3) << angle;
@@ -112,7 +113,7 @@ TEST(CuttingPlaneCut, SingleFacetCases)
                                            flipped ? c.b : c.c));
             FitBox(m);
             CuttingPlane plane;
-            m.CalcCuttingPlane(1.0f, plane, Matrix4f::IDENTITY);
+            CalcCuttingPlane(m, 1.0f, plane, Matrix4f::IDENTITY);
             EXPECT_EQ(plane.vertices.size(), c.vertices) << c.what;
             ASSERT_EQ(plane.lines.size(), c.lines) << c.what;
             if (c.lines == 1) {
@@ -136,7 +137,7 @@ TEST(CuttingPlaneCut, SharedEdgeMeetsInOneVertexAcrossACellBorder)
     FitBox(m);
 
     CuttingPlane plane;
-    m.CalcCuttingPlane(1.0f, plane, Matrix4f::IDENTITY);
+    CalcCuttingPlane(m, 1.0f, plane, Matrix4f::IDENTITY);
     ASSERT_EQ(plane.lines.size(), 2u);
     EXPECT_EQ(plane.vertices.size(), 3u);
     // The second facet's segment arrives where the first one's leaves.
@@ -162,7 +163,7 @@ TEST(CuttingPlaneCut, EdgeCutFromBothDirectionsGivesOneVertex)
         FitBox(m);
         float z = 0.1f + 0.0191f * k;
         CuttingPlane plane;
-        m.CalcCuttingPlane(z, plane, Matrix4f::IDENTITY);
+        CalcCuttingPlane(m, z, plane, Matrix4f::IDENTITY);
         float t1 = (z - a.z) / (b.z - a.z), t2 = (z - b.z) / (a.z - b.z);
         Vector3f p = a + (b - a) * t1, q = b + (a - b) * t2;
         if (p.x != q.x || p.y != q.y) ++roundedApart;
@@ -184,7 +185,7 @@ TEST(CuttingPlaneCut, EmptyModelSetsHeightAndBoxOnly)
     plane.shells.emplace_back();
 
     Matrix4f shift = RotationAboutZ(0, Vector3f(10, 20, 0));
-    empty.CalcCuttingPlane(3.0f, plane, shift);
+    CalcCuttingPlane(empty, 3.0f, plane, shift);
     EXPECT_EQ(plane.Z, 3.0f);
     EXPECT_EQ(plane.Min, Vector2f(10, 20));
     EXPECT_EQ(plane.Max, Vector2f(210, 220));

@@ -49,7 +49,7 @@ TEST(InfillHatch, SquareAtZeroDegreesGivesEdgeToEdgeLinesOneMillimetreApart)
 {
     CuttingPlane plane = BoundaryPlane({kSquare});
     std::vector<Vector2f> result;
-    plane.CalcInFill(result, 0, 1, 0, 0, false);
+    plane.CalcInFill(result, 0, 1, 0, 0);
 
     // Lines lie at -s, -s + 1, ... from the centre: inside the square are
     // k = 3 (y 0.93) to k = 12 (y 9.93).
@@ -76,7 +76,7 @@ TEST(InfillHatch, NinetyDegreesPerLayerTurnsTheLines)
     for (const Expect& c : cases) {
         SCOPED_TRACE(c.layer);
         std::vector<Vector2f> result;
-        plane.CalcInFill(result, c.layer, 1, 0, 90, false);
+        plane.CalcInFill(result, c.layer, 1, 0, 90);
         ASSERT_EQ(result.size(), 20u);
         for (size_t i = 0; i < result.size(); i += 2) {
             Vector2f d = result[i + 1] - result[i];
@@ -86,8 +86,8 @@ TEST(InfillHatch, NinetyDegreesPerLayerTurnsTheLines)
     }
     // The per-layer turn adds to the base rotation: 45 + 1 x 45 is 90 again.
     std::vector<Vector2f> turned, straight;
-    plane.CalcInFill(turned, 1, 1, 45, 45, false);
-    plane.CalcInFill(straight, 1, 1, 0, 90, false);
+    plane.CalcInFill(turned, 1, 1, 45, 45);
+    plane.CalcInFill(straight, 1, 1, 0, 90);
     ASSERT_EQ(turned.size(), straight.size());
     for (size_t i = 0; i < turned.size(); ++i)
         EXPECT_NEAR((turned[i] - straight[i]).length(), 0, 1e-3f);
@@ -98,7 +98,7 @@ TEST(InfillHatch, SquareHoleSplitsTheLinesThroughIt)
     const std::vector<Vector2f> hole = {{4, 4}, {6, 4}, {6, 6}, {4, 6}};
     CuttingPlane plane = BoundaryPlane({kSquare, hole});
     std::vector<Vector2f> result;
-    plane.CalcInFill(result, 0, 1, 0, 0, false);
+    plane.CalcInFill(result, 0, 1, 0, 0);
 
     int split = 0;
     for (int k = 3; k <= 12; ++k) {
@@ -125,13 +125,35 @@ TEST(InfillHatch, LineThroughACornerInTheMiddleLosesBothHitsThere)
     const std::vector<Vector2f> diamond = {{5, y - 3}, {6.5f, y - 1.5f}, {5, y}, {3.5f, y - 1.5f}};
     CuttingPlane plane = BoundaryPlane({kSquare, diamond});
     std::vector<Vector2f> result;
-    plane.CalcInFill(result, 0, 1, 0, 0, false);
+    plane.CalcInFill(result, 0, 1, 0, 0);
 
     std::vector<Vector2f> touching = OnLine(result, y);
     ASSERT_EQ(touching.size(), 2u);  // one segment straight across
     EXPECT_NEAR(touching[0].x, 10, 1e-4f);
     EXPECT_NEAR(touching[1].x, 0, 1e-4f);
     EXPECT_EQ(OnLine(result, LineY(8)).size(), 4u);  // the line below crosses the hole
+}
+
+TEST(InfillHatch, HatchHitsAreEveryHitBeforeDuplicatesAndPairing)
+{
+    // The line through the hole's top corner hits both of its edges there;
+    // the hits keep both, the infill neither.
+    float y = LineY(9);
+    const std::vector<Vector2f> diamond = {{5, y - 3}, {6.5f, y - 1.5f}, {5, y}, {3.5f, y - 1.5f}};
+    CuttingPlane plane = BoundaryPlane({kSquare, diamond});
+    std::vector<Vector2f> result, hits;
+    plane.CalcInFill(result, 0, 1, 0, 0, &hits);
+
+    std::vector<Vector2f> withoutHits;
+    plane.CalcInFill(withoutHits, 0, 1, 0, 0);
+    EXPECT_EQ(result, withoutHits) << "asking for the hits changes no infill";
+    const std::vector<Vector2f> corner = OnLine(hits, y);
+    ASSERT_EQ(corner.size(), 4u) << "both edges at the corner and the two outline edges";
+    EXPECT_NEAR(corner[1].x, 5, 1e-4f);
+    EXPECT_NEAR(corner[2].x, 5, 1e-4f);
+    EXPECT_EQ(OnLine(hits, LineY(8)), OnLine(result, LineY(8))) << "a plain line's hits are its infill";
+    // The hole's bottom corner lies on line 6 as well: two corners, two hits lost at each.
+    EXPECT_EQ(hits.size(), result.size() + 4);
 }
 
 TEST(InfillHatch, UnpairedHitIsDropped)
@@ -143,7 +165,7 @@ TEST(InfillHatch, UnpairedHitIsDropped)
     const std::vector<Vector2f> diamond = {{5, y - 3}, {3.5f, y - 1.5f}, {5, y}, {6.5f, y - 1.5f}};
     CuttingPlane plane = BoundaryPlane({diamond});
     std::vector<Vector2f> result;
-    plane.CalcInFill(result, 0, 1, 0, 0, false);
+    plane.CalcInFill(result, 0, 1, 0, 0);
     EXPECT_EQ(result.size() % 2, 0u);
     EXPECT_TRUE(OnLine(result, y).empty());
     EXPECT_EQ(OnLine(result, LineY(8)).size(), 2u);
@@ -153,16 +175,16 @@ TEST(InfillHatch, NothingToHatch)
 {
     std::vector<Vector2f> result = {{1, 2}};  // the result is appended to
     CuttingPlane empty = BoundaryPlane({});
-    empty.CalcInFill(result, 0, 1, 45, 90, false);
+    empty.CalcInFill(result, 0, 1, 45, 90);
     EXPECT_EQ(result.size(), 1u);
 
     CuttingPlane flat = BoundaryPlane({kSquare});
     flat.Min = flat.Max = {3, 3};  // no cover square
-    flat.CalcInFill(result, 0, 1, 45, 90, false);
+    flat.CalcInFill(result, 0, 1, 45, 90);
     EXPECT_EQ(result.size(), 1u);
 
     CuttingPlane plane = BoundaryPlane({kSquare});
-    plane.CalcInFill(result, 0, 1, 0, 0, false);
+    plane.CalcInFill(result, 0, 1, 0, 0);
     EXPECT_EQ(result.size(), 21u);
     EXPECT_EQ(result[0], Vector2f(1, 2));
 }
@@ -177,7 +199,7 @@ TEST(InfillHatch, SpacingOfZeroOrLessIsRefusedWithOneLine)
         std::string text;
         {
             DiagCapture capture;
-            plane.CalcInFill(result, 7, spacing, 45, 90, false);
+            plane.CalcInFill(result, 7, spacing, 45, 90);
             text = capture.Text();
         }
         EXPECT_TRUE(result.empty());

@@ -25,9 +25,9 @@ InfillStats HatchEveryLayer(const StlModel& model, int shrinkQuality)
     InfillStats stats;
     ForEachLinkedLayer(model, [&](CuttingPlane& plane, int layer) {
         ++stats.layers;
-        plane.ShrinkByQuality(shrinkQuality, 0.7f, 1, false);
+        plane.ShrinkByQuality(shrinkQuality, 0.7f, 1);
         std::vector<Vector2f> infill;
-        plane.CalcInFill(infill, layer, 2, 45, 90, false);
+        plane.CalcInFill(infill, layer, 2, 45, 90);
         for (size_t k = 0; k + 1 < infill.size(); k += 2) {
             ++stats.segments;
             Vector2f mid = (infill[k] + infill[k + 1]) * 0.5f;

@@ -10,7 +10,7 @@ TEST(ShrinkFast, SquareMovesInByTheShellDepth)
 {
     CuttingPlane plane;
     AddSquare(plane, 0, 0, 20, true);
-    plane.ShrinkFast(0.5f * 0.5f, false, 2);  // width 0.5, two shells: 0.5 deep
+    plane.ShrinkFast(0.5f * 0.5f, 2);  // width 0.5, two shells: 0.5 deep
 
     ASSERT_EQ(plane.offsetPolygons.size(), 1u);
     std::vector<Vector2f> ring = OffsetRingPoints(plane, 0);
@@ -29,7 +29,7 @@ TEST(ShrinkFast, NoShellsCopiesTheOutline)
     CuttingPlane plane;
     AddRing(plane, {{0, 0}, {0, 7}, {3, 9}, {8, 4}, {6, 0}});
     AddSquare(plane, 2, 2, 1, false);
-    plane.ShrinkFast(0.35f, false, 0);
+    plane.ShrinkFast(0.35f, 0);
     ASSERT_EQ(plane.offsetPolygons.size(), 2u);
     ASSERT_EQ(plane.offsetVertices.size(), plane.vertices.size());
     for (size_t i = 0; i < plane.vertices.size(); ++i)
@@ -41,7 +41,7 @@ TEST(ShrinkFast, HoleGrowsAndConcaveCornerMovesOut)
     CuttingPlane plane;
     AddSquare(plane, 1, 1, 2, false);  // hole 1..3
     AddRing(plane, {{0, 0}, {0, 10}, {5, 10}, {5, 5}, {10, 5}, {10, 0}});  // L shape
-    plane.ShrinkFast(1, false, 1);
+    plane.ShrinkFast(1, 1);
     Box hole = BoundsOf(OffsetRingPoints(plane, 0));
     EXPECT_NEAR(hole.x0, 0, 1e-5f);
     EXPECT_NEAR(hole.y1, 4, 1e-5f);
@@ -55,7 +55,7 @@ TEST(ShrinkFast, StraightAndReversingCornersMoveRightOfTheIncomingEdge)
     CuttingPlane plane;
     // A collinear point on the left side, and a zero-width spike on the top.
     AddRing(plane, {{0, 0}, {0, 5}, {0, 10}, {5, 10}, {5, 14}, {5, 10}, {10, 10}, {10, 0}});
-    plane.ShrinkFast(1, false, 1);
+    plane.ShrinkFast(1, 1);
     std::vector<Vector2f> ring = OffsetRingPoints(plane, 0);
     ASSERT_EQ(ring.size(), 8u);
     for (const Vector2f& p : ring)
@@ -78,7 +78,7 @@ TEST(ShrinkFast, NearlyReversingCornersStayNearTheirCorner)
     AddRing(plane, {{0, 0}, {0, 10}, {5, 10}, {5.0005f, 18}, {5.001f, 10}, {10, 10}, {10, 0},
                     {5.001f, 0}, {5.0005f, 8}, {5, 0}});
     const float d = 0.35f;
-    plane.ShrinkFast(d, false, 1);
+    plane.ShrinkFast(d, 1);
     const std::vector<Vector2f> ring = OffsetRingPoints(plane, 0);
     ASSERT_EQ(ring.size(), 10u);
     for (size_t k = 0; k < ring.size(); ++k) {

@@ -49,7 +49,7 @@ ShellStats ShellEveryLayer(const StlModel& model)
 
         // Whole pairs of finite points.
         std::vector<Vector2f> infill;
-        plane.CalcInFill(infill, layer, 2, 45, 90, false);
+        plane.CalcInFill(infill, layer, 2, 45, 90);
         EXPECT_EQ(infill.size() % 2, 0u);
         for (const Vector2f& p : infill)
             EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));

@@ -43,7 +43,7 @@ TEST(ShrinkThinWalls, MerrowInfillKeepsOutOfNotchesAndHoles)
             plane.Max = {24, 20};
             plane.ShrinkMerrow(0.7f, 1);
             std::vector<Vector2f> infill;
-            plane.CalcInFill(infill, layer, 0.5f, 45, 90, false);
+            plane.CalcInFill(infill, layer, 0.5f, 45, 90);
             EXPECT_GT(infill.size(), 8u);
             for (size_t k = 0; k + 1 < infill.size(); k += 2) {
                 Vector2f mid = (infill[k] + infill[k + 1]) * 0.5f;
