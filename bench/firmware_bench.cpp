@@ -3,8 +3,10 @@
 // run: Sprinter (simavr, uncapped) and Teacup (warp mode), each clean and with
 // one bit flipped in 2 % of the host's lines by the project's relay.
 //
-//   firmware_bench [lines=20000] [parallel=4] [seed=17] [timeout_s=900]
+//   firmware_bench [lines=20000] [parallel=4] [seed=17] [timeout_s=900] [corvane=the built one]
 //
+// The last argument names another Corvane program to put beside printcore, such
+// as an older build, to see what a change of the protocol did.
 // Needs the simulators in build/firmware-sim (scripts/test.sh builds them) and
 // ../shared/models; printcore's rows are left out when it is not installed.
 // Rates are lines of the job per second of print, from the first print line on
@@ -66,6 +68,7 @@ int main(int argc, char** argv)
     const int parallel = argc > 2 ? std::max(1, std::atoi(argv[2])) : 4;
     const uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 17;
     const int timeoutSeconds = argc > 4 ? std::atoi(argv[4]) : 900;
+    const std::string corvaneProgram = argc > 5 ? argv[5] : CORVANE_BINARY;
 
     const SimulatorTools tools{CORVANE_FIRMWARE_SIM, CORVANE_RELAY};
     std::string why;
@@ -92,6 +95,7 @@ int main(int argc, char** argv)
         std::printf("firmware_bench: %s\n", error.c_str());
         return 1;
     }
+    std::printf("Corvane: %s\n", corvaneProgram.c_str());
     std::printf("job: %ld lines of moves sliced by Corvane from gearwheel.stl in 0.1 mm layers; damage seed %llu; %d runs at a time\n",
                 lines, static_cast<unsigned long long>(seed), parallel);
 
@@ -122,7 +126,7 @@ int main(int argc, char** argv)
             options.seed = seed;
             options.timeoutMs = timeoutSeconds * 1000;
             if (r.corvane)
-                options.host = {CORVANE_BINARY, "-t", "--print", job, "--port", "{port}", "--speed", "115200"};
+                options.host = {corvaneProgram, "-t", "--print", job, "--port", "{port}", "--speed", "115200"};
             else
                 options.host = {printcore, "-b", "115200", "{port}", job};
             r.run = RunOnSimulator(tools, options, dir);

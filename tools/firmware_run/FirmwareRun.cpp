@@ -34,6 +34,14 @@ bool IsExecutable(const std::string& path)
     return ::access(path.c_str(), X_OK) == 0;
 }
 
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 struct Child {
     pid_t pid = -1;
     int out = -1;  // read ends of its stdout and stderr, when piped
@@ -66,6 +74,11 @@ Child Spawn(const std::vector<std::string>& argv, const std::string& dir, const 
             if (fd >= 0)
                 ::dup2(fd, 2);
         }
+        // Nothing else of ours: a pty end held open here would keep its
+        // other side from ever seeing a hang-up.
+        if (::close_range(3, ~0u, 0) != 0)
+            for (int fd = 3; fd < 4096; ++fd)
+                ::close(fd);
         ::setsid();  // its own group: a signal to the test runner's group does not reach it
         std::vector<char*> args;
         for (const std::string& a : argv)
@@ -105,11 +118,13 @@ std::string ReadFirstLine(int fd, int timeoutMs)
     return line.substr(0, line.find('\n'));
 }
 
-void StopAndReap(pid_t pid, int signal)
+}  // namespace
+
+void StopProcess(int pid)
 {
     if (pid <= 0)
         return;
-    ::kill(pid, signal);
+    ::kill(pid, SIGTERM);
     for (int i = 0; i < 200; ++i) {  // up to 2 s, then for sure
         if (::waitpid(pid, nullptr, WNOHANG) == pid)
             return;
@@ -118,6 +133,29 @@ void StopAndReap(pid_t pid, int signal)
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
 }
+
+int StartRelay(const std::string& relayProgram, const std::string& firmwarePort, const std::string& hostLink,
+               double damageFraction, uint64_t seed, const std::string& wireLog, std::string& error)
+{
+    char fraction[32], seedText[32];
+    std::snprintf(fraction, sizeof fraction, "%.6f", damageFraction);
+    std::snprintf(seedText, sizeof seedText, "%llu", static_cast<unsigned long long>(seed));
+    const std::string errFile = wireLog + ".err";
+    Child relay = Spawn({relayProgram, firmwarePort, hostLink, "--fraction", fraction, "--seed", seedText, "--log",
+                         wireLog},
+                        "/", errFile);
+    const std::string pid = relay.pid > 0 ? ReadFirstLine(relay.out, 10000) : "";
+    if (relay.out >= 0)
+        ::close(relay.out);
+    if (pid.empty()) {
+        error = "the relay did not start: " + ReadFile(errFile);
+        StopProcess(relay.pid);
+        return -1;
+    }
+    return relay.pid;
+}
+
+namespace {
 
 // Splits what a pipe delivered into time-stamped lines.
 class LineCollector {
@@ -143,14 +181,6 @@ private:
     std::vector<TimedLine>& m_into;
     std::string m_text;
 };
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // "EXEC 42  N42 G1 X1 *20": kind, number or "-", one space, the text.
 bool ParseExecLine(const std::string& line, ExecEntry& entry)
@@ -268,24 +298,18 @@ RunRecord RunOnSimulator(const SimulatorTools& tools, const RunOptions& options,
         ::close(firmware.out);
     if (fwPid.empty()) {
         record.failure = "the simulator did not start: " + ReadFile(fwErr);
-        StopAndReap(firmware.pid, SIGTERM);
+        StopProcess(firmware.pid);
         return record;
     }
     // start-* execs the simulator, so the PID it prints is the child's own.
     const pid_t simulatorPid = static_cast<pid_t>(std::atol(fwPid.c_str()));
 
-    char fraction[32], seed[32];
-    std::snprintf(fraction, sizeof fraction, "%.6f", options.damageFraction);
-    std::snprintf(seed, sizeof seed, "%llu", static_cast<unsigned long long>(options.seed));
-    Child relay = Spawn({tools.relayProgram, fwLink, hostLink, "--fraction", fraction, "--seed", seed, "--log", wireLog},
-                        workDir, workDir + "/relay.err");
-    const std::string relayPid = relay.pid > 0 ? ReadFirstLine(relay.out, 10000) : "";
-    if (relay.out >= 0)
-        ::close(relay.out);
-    if (relayPid.empty()) {
-        record.failure = "the relay did not start: " + ReadFile(workDir + "/relay.err");
-        StopAndReap(relay.pid, SIGTERM);
-        StopAndReap(simulatorPid, SIGTERM);
+    std::string error;
+    const int relayPid = StartRelay(tools.relayProgram, fwLink, hostLink, options.damageFraction, options.seed,
+                                    wireLog, error);
+    if (relayPid < 0) {
+        record.failure = error;
+        StopProcess(simulatorPid);
         return record;
     }
 
@@ -344,9 +368,9 @@ RunRecord RunOnSimulator(const SimulatorTools& tools, const RunOptions& options,
     out.Finish();
     err.Finish();
 
-    StopAndReap(static_cast<pid_t>(std::atol(relayPid.c_str())), SIGTERM);
+    StopProcess(relayPid);
     if (simulatorAlive)
-        StopAndReap(simulatorPid, SIGTERM);
+        StopProcess(simulatorPid);
 
     std::istringstream wire(ReadFile(wireLog));
     for (std::string line; std::getline(wire, line);) {

@@ -65,6 +65,13 @@ struct RunRecord {
     std::string simulatorSummary;  // the simulator's last line on stderr
 };
 
+// Starts the relay between firmwarePort and a new pty behind the symlink
+// hostLink, logging to wireLog; returns its PID, or -1 with the reason.
+int StartRelay(const std::string& relayProgram, const std::string& firmwarePort, const std::string& hostLink,
+               double damageFraction, uint64_t seed, const std::string& wireLog, std::string& error);
+// SIGTERM, and SIGKILL when that did not end it within 2 s; then reaped.
+void StopProcess(int pid);
+
 // Runs the print in workDir (the host's working folder; the logs go there too).
 RunRecord RunOnSimulator(const SimulatorTools& tools, const RunOptions& options, const std::string& workDir);
 

@@ -17,6 +17,26 @@ std::string WithoutLineEnd(std::string text)
     return text;
 }
 
+// The lines a firmware may make of what the host sent: damage can turn a byte
+// into a line end (or into ':', which ends a line on Sprinter), and the part
+// before it then arrives as a line of its own.
+std::vector<std::string> PiecesAsLines(const std::string& text)
+{
+    std::vector<std::string> pieces{WithoutLineEnd(text)};
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool lineEnd = text.compare(i, 4, "\\x0a") == 0 || text.compare(i, 4, "\\x0d") == 0;
+        if (lineEnd || text[i] == ':') {
+            pieces.push_back(text.substr(start, i - start));
+            start = i + (lineEnd ? 4 : 1);
+            i = start - 1;
+        }
+    }
+    if (start > 0)
+        pieces.push_back(WithoutLineEnd(text.substr(start)));
+    return pieces;
+}
+
 bool IsHostLine(const WireEvent& e) { return e.kind == 'H' || e.kind == 'D'; }
 
 bool IsOk(const WireEvent& e) { return e.kind == 'F' && e.text.compare(0, 2, "ok") == 0; }
@@ -47,8 +67,9 @@ ExecutionSummary SummariseExecution(const RunRecord& run, long jobLines)
     std::map<long, std::set<std::string>> sent;
     for (const WireEvent& e : run.wire)
         if (IsHostLine(e))
-            if (const auto n = LineNumberOf(e.text))
-                sent[*n].insert(WithoutLineEnd(e.text));
+            for (const std::string& piece : PiecesAsLines(e.text))
+                if (const auto n = LineNumberOf(piece))
+                    sent[*n].insert(piece);
 
     ExecutionSummary s;
     std::map<long, long> times;
