@@ -11,7 +11,9 @@
 // ../shared/models; printcore's rows are left out when it is not installed.
 // Rates are lines of the job per second of print, from the first print line on
 // the wire to the "ok" after the last; for Sprinter also per simulated second
-// (wall time times the simulator's mean speed over its run).
+// (wall time times the simulator's mean speed over its run). A stall is a time
+// between two print lines on the wire; "end after last ok" runs from the
+// answer to the last line to the host's exit.
 #include <unistd.h>
 
 #include <cstdio>
@@ -142,12 +144,14 @@ int main(int argc, char** argv)
 
     std::printf("\n| firmware | damage | host | exit | executed | host lines | damaged | resend requests | "
                 "rate (lines/s) | rate (lines/sim s) | vs printcore | longest stall (s) | stalls > 2 s | "
-                "twice | missing | out of order | merged |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "end after last ok (s) | twice | missing | out of order | merged |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows) {
         const double seconds = PrintSeconds(r);
         const double speed = SimulatedSpeed(r.run);
-        char rate[32] = "-", simRate[32] = "-", ratio[32] = "-", exitText[32];
+        char rate[32] = "-", simRate[32] = "-", ratio[32] = "-", exitText[32], endWait[32] = "-";
+        if (r.wire.okAfterLastSendMs && !r.run.timedOut)
+            std::snprintf(endWait, sizeof endWait, "%.2f", (r.run.endMs - *r.wire.okAfterLastSendMs) / 1000.0);
         if (seconds > 0) {
             std::snprintf(rate, sizeof rate, "%.1f", lines / seconds);
             if (r.firmware == Firmware::Sprinter && speed > 0)
@@ -168,10 +172,10 @@ int main(int argc, char** argv)
             std::snprintf(exitText, sizeof exitText, "hung, killed at %d s", timeoutSeconds);
         else
             std::snprintf(exitText, sizeof exitText, "%d", r.run.exitCode);
-        std::printf("| %s | %s | %s | %s | %ld | %ld | %ld | %ld | %s | %s | %s | %.2f | %ld | %ld | %ld | %ld | %ld |\n",
+        std::printf("| %s | %s | %s | %s | %ld | %ld | %ld | %ld | %s | %s | %s | %.2f | %ld | %s | %ld | %ld | %ld | %ld |\n",
                     FirmwareName(r.firmware), r.damage > 0 ? "2 %" : "clean", r.corvane ? "Corvane" : "printcore",
                     exitText, r.exec.executed, r.wire.hostLines, r.wire.damaged, r.wire.resendRequests, rate, simRate,
-                    ratio, r.wire.longestSilenceMs / 1000.0, r.wire.silencesOver2s, r.exec.duplicates,
+                    ratio, r.wire.longestSilenceMs / 1000.0, r.wire.silencesOver2s, endWait, r.exec.duplicates,
                     r.exec.missing, r.exec.orderBreaks, r.exec.foreign);
         if (!r.run.failure.empty())
             std::printf("    (%s)\n", r.run.failure.c_str());

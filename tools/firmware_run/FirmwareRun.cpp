@@ -372,18 +372,25 @@ RunRecord RunOnSimulator(const SimulatorTools& tools, const RunOptions& options,
     if (simulatorAlive)
         StopProcess(simulatorPid);
 
-    std::istringstream wire(ReadFile(wireLog));
+    ReadRunLogs(workDir, record);
+    return record;
+}
+
+void ReadRunLogs(const std::string& workDir, RunRecord& record)
+{
+    record.wire.clear();
+    record.exec.clear();
+    std::istringstream wire(ReadFile(workDir + "/wire.log"));
     for (std::string line; std::getline(wire, line);) {
         WireEvent e;
         if (ParseWireLine(line, e))
             record.wire.push_back(e);
     }
-    std::istringstream exec(ReadFile(execLog));
+    std::istringstream exec(ReadFile(workDir + "/executed.log"));
     for (std::string line; std::getline(exec, line);) {
         ExecEntry e;
         if (ParseExecLine(line, e))
             record.exec.push_back(e);
     }
-    record.simulatorSummary = LastLine(ReadFile(fwErr));
-    return record;
+    record.simulatorSummary = LastLine(ReadFile(workDir + "/firmware.err"));
 }

@@ -75,4 +75,8 @@ void StopProcess(int pid);
 // Runs the print in workDir (the host's working folder; the logs go there too).
 RunRecord RunOnSimulator(const SimulatorTools& tools, const RunOptions& options, const std::string& workDir);
 
+// Reads the wire log, the executed log and the simulator's summary that a run
+// left in workDir into record.
+void ReadRunLogs(const std::string& workDir, RunRecord& record);
+
 double MonotonicMs();
