@@ -71,10 +71,13 @@ TEST(RunChecks, ExecutedLogAgainstTheJob)
 TEST(RunChecks, AfterTheLastOkOnlyProbesAndRepeatsAreAllowed)
 {
     RunRecord run;
-    run.wire = {Host(0, Line(0)), Firmware(1, "ok"), Host(2, Line(1)), Host(3, Line(2)), Firmware(4, "ok T:24 @:0 B:24"),
-                Host(5, "M105"), Host(6, Line(1)), {'X', 7, "firmware gone"}, Dropped(8, "M105\\x0d"),
-                Dropped(9, Line(2)), Dropped(10, Line(3)), Dropped(11, "M81")};
-    EXPECT_EQ(NewLinesAfterLastOk(run), (std::vector<std::string>{Line(3), "M81"}));
+    // The last "ok" at 4000 ms draws line 3 at once; what comes later than half
+    // a second after it may only probe or repeat.
+    run.wire = {Host(0, Line(0)), Firmware(1000, "ok"), Host(2000, Line(1)), Host(3000, Line(2)),
+                Firmware(4000, "ok T:24 @:0 B:24"), Host(4001, Line(3)), {'X', 4500, "firmware gone"},
+                Dropped(6000, "M105\\x0d"), Dropped(6001, Line(1)), Dropped(6002, Line(3)), Dropped(6003, Line(4)),
+                Dropped(8000, "M81")};
+    EXPECT_EQ(NewLinesAfterLastOk(run), (std::vector<std::string>{Line(4), "M81"}));
 }
 
 TEST(RunChecks, WireTimesOfThePrint)

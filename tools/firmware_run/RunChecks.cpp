@@ -165,31 +165,28 @@ std::optional<double> HostErrorLineMs(const RunRecord& run, const std::string& t
     return std::nullopt;
 }
 
-std::vector<std::string> NewLinesAfterLastOk(const RunRecord& run)
+std::vector<std::string> NewLinesAfterLastOk(const RunRecord& run, double graceMs)
 {
     std::optional<size_t> lastOk;
     for (size_t i = 0; i < run.wire.size(); ++i)
         if (IsOk(run.wire[i]))
             lastOk = i;
     long highestSent = -1;
-    size_t from = 0;
-    if (lastOk) {
-        for (size_t i = 0; i < *lastOk; ++i)
-            if (IsHostLine(run.wire[i]))
-                if (const auto n = LineNumberOf(run.wire[i].text))
-                    highestSent = std::max(highestSent, *n);
-        from = *lastOk + 1;
-    }
+    const double graceEnd = lastOk ? run.wire[*lastOk].ms + graceMs : 0;
     std::vector<std::string> found;
-    for (size_t i = from; i < run.wire.size(); ++i) {
+    for (size_t i = 0; i < run.wire.size(); ++i) {
         const WireEvent& e = run.wire[i];
         if (!e.FromHost())
             continue;
         const std::string text = WithoutLineEnd(e.text);
-        if (text == "M105")
-            continue;
         const auto n = LineNumberOf(text);
-        if (n && *n <= highestSent)
+        const bool answersAnOk = !lastOk || i < *lastOk || e.ms <= graceEnd;
+        if (answersAnOk) {
+            if (n)
+                highestSent = std::max(highestSent, *n);
+            continue;
+        }
+        if (text == "M105" || (n && *n <= highestSent))
             continue;
         found.push_back(text);
     }

@@ -41,8 +41,9 @@ WireSummary SummariseWire(const RunRecord& run, long lastLine);
 std::optional<double> HostErrorLineMs(const RunRecord& run, const std::string& text);
 
 // For a run whose firmware was killed: the host lines sent after the last "ok"
-// that are neither probes ("M105") nor repeats of lines already sent before it.
-std::vector<std::string> NewLinesAfterLastOk(const RunRecord& run);
+// that are neither probes ("M105") nor repeats of lines already sent. Lines
+// sent within graceMs of that "ok" are the host's answer to it and allowed.
+std::vector<std::string> NewLinesAfterLastOk(const RunRecord& run, double graceMs = 500);
 
 // "sprinter-runner: 130.5 s simulated in 38.4 s wall (3.40x)" -> 3.40; 0 when absent.
 double SimulatedSpeed(const RunRecord& run);
