@@ -3,6 +3,17 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/build.sh
+
+# Real firmware for the printer tests (label "firmware"): Sprinter in simavr and
+# Teacup's own simulator, built from ../shared/firmware-sim into build/firmware-sim.
+# Without ../shared those tests skip with a message.
+SIM=../shared/firmware-sim
+if [ -d "$SIM" ]; then
+  if [ "$(id -u)" -eq 0 ]; then "$SIM/install-deps.sh"
+  elif command -v sudo >/dev/null 2>&1; then sudo "$SIM/install-deps.sh"
+  fi
+  "$SIM/build.sh" build/firmware-sim
+fi
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 900
 
 # The fuzz targets of the XML and STL readers: built with clang and run briefly
