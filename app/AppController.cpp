@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/PrinterSetup.h"
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
 
@@ -17,9 +18,38 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+AppController::AppController() { AttachPrinter(consoleUI, timerLoop); }
+
+AppController::~AppController()
+{
+    m_printer.reset();
+    m_serial.reset();
+}
+
 void AppController::Init()
 {
     process.LoadXML(std::string(ProcessController::SettingsBaseName) + ".xml");
+    UpdatePrinterSettings();
+}
+
+void AppController::AttachPrinter(PrinterUI& ui, PrinterTimers& timers, SerialChannelFactory factory)
+{
+    m_printer.reset();
+    m_serial.reset();
+    m_serial = std::make_unique<RepRapSerial>(MakePrinterSettings(process), ui, timers, std::move(factory));
+    m_printer = std::make_unique<PrinterControl>(*m_serial, ui, m_resultText, timers);
+}
+
+void AppController::UpdatePrinterSettings()
+{
+    m_serial->SetSettings(MakePrinterSettings(process));
+    consoleUI.SetTemperatureEnabled(process.TempReadingEnabled);  // the "Enable" button a run without a window lacks
+}
+
+PrinterControl::Start AppController::Print()
+{
+    UpdatePrinterSettings();
+    return m_printer->ConnectAndPrint();
 }
 
 bool AppController::RefusedWhileConverting() const

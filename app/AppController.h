@@ -1,9 +1,14 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/TextBuffer.h"
 #include "geometry/RFO.h"
+#include "printer/PrinterControl.h"
+#include "printer/PrinterTimers.h"
+#include "printer/PrinterUI.h"
+#include "printer/RepRapSerial.h"
 #include "process/ProcessController.h"
 
 // The application's operations on settings, project and program. The window's
@@ -16,8 +21,8 @@
 // settings need no such guard, since a conversion works on a copy of them.
 class AppController {
 public:
-    AppController() = default;
-    virtual ~AppController() = default;
+    AppController();
+    virtual ~AppController();
     AppController(const AppController&) = delete;
     AppController& operator=(const AppController&) = delete;
 
@@ -115,8 +120,47 @@ public:
     void SetFileType(const std::string& text) { SetFileText(&RFO_File::filetype, text); }
     void SetFileMaterial(const std::string& text) { SetFileText(&RFO_File::material, text); }
 
+    // ---- The printer ------------------------------------------------------
+    // The controller owns the printer connection and its controls. Head-less
+    // they talk through consoleUI and run their timers on timerLoop; the window
+    // calls AttachPrinter once, before anything connects, with its queued UI
+    // and its toolkit timers. Tests pass a fake channel factory too.
+    void AttachPrinter(PrinterUI& ui, PrinterTimers& timers, SerialChannelFactory factory = {});
+    RepRapSerial& Serial() { return *m_serial; }
+    PrinterControl& Printer() { return *m_printer; }
+    // Hands the current settings to the printer; after every settings change.
+    void UpdatePrinterSettings();
+    // Prints the "Result" text (the script's base:Print()): connects first
+    // when needed, and never waits for the printer. Printing: the first lines
+    // are on their way. WaitingForConnection: an attempt runs, and the print
+    // starts from the timers once the firmware answered (the window's event
+    // loop runs them; head-less, whoever runs timerLoop). Refused: an alert
+    // said why (already printing, not connected, a line too long).
+    PrinterControl::Start Print();
+
+    ConsolePrinterUI consoleUI;
+    TimerLoop timerLoop;
+
 private:
     void SetFileText(std::string RFO_File::*field, const std::string& text);
+
+    // The "Result" text wherever `result` points at the moment.
+    class ResultText : public TextBuffer {
+    public:
+        explicit ResultText(AppController& owner) : m_owner(owner) {}
+        std::string Text() const override { return m_owner.result->Text(); }
+        void SetText(std::string_view text) override { m_owner.result->SetText(text); }
+        void Append(std::string_view text) override { m_owner.result->Append(text); }
+        size_t Length() const override { return m_owner.result->Length(); }
+
+    private:
+        AppController& m_owner;
+    };
+    ResultText m_resultText{*this};
+    // Declared last: the controls go before the connection, the connection
+    // (and its I/O thread) before everything it reports to.
+    std::unique_ptr<RepRapSerial> m_serial;
+    std::unique_ptr<PrinterControl> m_printer;
 };
 
 // The part of a path after its last "/" or "\", or the whole path.

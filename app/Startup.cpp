@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "app/AppController.h"
+#include "app/HeadlessPrint.h"
 #include "app/ResultFile.h"
 #include "common/Alerts.h"
 #include "gcode/RemoveOutsideBox.h"
-#include "printer/HeadlessPrint.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ int RunHeadless(const CommandLineOptions& options, AppController& controller)
         print.port = options.print_port;
         print.speed = options.print_speed;
         print.settingsFile = options.settings_file;
-        return RunHeadlessPrint(controller.process, print);
+        return RunHeadlessPrint(controller, controller.timerLoop, print);
     }
     if (options.stl_input_file.empty())
         return kExitOk;

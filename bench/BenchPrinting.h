@@ -16,6 +16,7 @@
 #include <chrono>
 #include <vector>
 
+#include "printer/PrinterSettings.h"
 #include "printer/PrinterTimers.h"
 #include "printer/PrinterUI.h"
 #include "printer/RepRapSerial.h"
@@ -104,14 +105,15 @@ inline double Print(const std::vector<std::string>& program, int window, bool lo
 {
     Pty pty;
     InstantFirmware firmware(pty.master, true);
-    ProcessController settings;
+    PrinterSettings settings;
     settings.FileLogginEnabled = logFile;
+    settings.ValidateConnection = false;
+    settings.ReceivingBufferSize = window;
+    settings.ReceivingBufferBytes = 1 << 20;  // the line window alone, as before
     ConsolePrinterUI ui(nullptr);
     TimerLoop timers;
     RepRapSerial serial(settings, ui, timers);
     serial.logFilePath = "/tmp/corvane_print_bench.log";
-    serial.validateConnection = false;
-    serial.receivingBufferSize = window;
     serial.OpenConnection(pty.path, 115200);
     for (const std::string& line : program)
         serial.QueueLine(line);
@@ -124,4 +126,3 @@ inline double Print(const std::vector<std::string>& program, int window, bool lo
     std::remove(serial.logFilePath.c_str());
     return program.size() / seconds;
 }
-

@@ -21,7 +21,6 @@
 #include "printer/PrinterUI.h"
 #include "printer/RepRapSerial.h"
 #include "printer/WireLine.h"
-#include "process/ProcessController.h"
 
 namespace {
 

@@ -47,10 +47,14 @@ double WindowPrint(FileChooser& chooser, const std::vector<std::string>& program
     MainWindow window(chooser);
     window.Show();
     window.tabs->value(window.printTab);
-    window.settings().FileLogginEnabled = false;
-    RepRapSerial& serial = window.view->serial;
-    serial.validateConnection = false;
-    serial.receivingBufferSize = 4;
+    // As the head-less print has them.
+    Settings& settings = window.settings();
+    settings.FileLogginEnabled = false;
+    settings.ValidateConnection = false;
+    settings.ReceivingBufferSize = 4;
+    settings.ReceivingBufferBytes = 1 << 20;
+    window.view->UpdatePrinterSettings();
+    RepRapSerial& serial = window.view->Serial();
     serial.OpenConnection(pty.path, 115200);
     while (!serial.IsConnected())
         Fl::wait(0.01);

@@ -163,6 +163,11 @@ void AsyncSerial::Open(const std::string& portName, unsigned baudRate, Parity pa
     });
 }
 
+void AsyncSerial::Open(const std::string& portName, unsigned baudRate)
+{
+    Open(portName, baudRate, Parity::None, 8, FlowControl::None, StopBits::One);
+}
+
 void AsyncSerial::Close()
 {
     Impl& d = *m_impl;

@@ -4,34 +4,37 @@
 #include <memory>
 #include <string>
 
+#include "printer/SerialChannel.h"
+
 // The byte pipe to a serial port. Open starts a background I/O thread that
 // delivers every chunk of received bytes to OnData; WriteString queues text and
 // returns at once. The asynchronous machinery lives in AsyncSerial.cpp only, so
 // this header stays cheap to include.
-class AsyncSerial {
+class AsyncSerial : public SerialChannel {
 public:
     enum class Parity { None, Odd, Even };
     enum class FlowControl { None, Software, Hardware };
     enum class StopBits { One, OnePointFive, Two };
 
     AsyncSerial();
-    virtual ~AsyncSerial() = 0;
+    ~AsyncSerial() override = 0;
     AsyncSerial(const AsyncSerial&) = delete;
     AsyncSerial& operator=(const AsyncSerial&) = delete;
 
     // Throws boost::system::system_error when the port cannot be opened or an
     // option cannot be applied; the error flag then stays set.
-    void Open(const std::string& portName, unsigned baudRate, Parity parity = Parity::None,
-              unsigned characterSize = 8, FlowControl flowControl = FlowControl::None,
-              StopBits stopBits = StopBits::One);
+    void Open(const std::string& portName, unsigned baudRate, Parity parity, unsigned characterSize,
+              FlowControl flowControl, StopBits stopBits);
+    // No parity, 8 data bits, no flow control, one stop bit.
+    void Open(const std::string& portName, unsigned baudRate) override;
     // Stops reading, closes the port and joins the I/O thread. Throws
     // boost::system::system_error("Error while closing the device") when the
     // error flag is still set at the end.
-    void Close();
-    bool IsOpen() const;
-    bool HasError() const;
+    void Close() override;
+    bool IsOpen() const override;
+    bool HasError() const override;
     // Callable from any thread; bytes leave in call order.
-    void WriteString(const std::string& text);
+    void WriteString(const std::string& text) override;
 
     // Set by nothing in the program itself; called before OnData when set.
     void SetReadCallback(std::function<void(const char*, size_t)> callback);

@@ -5,45 +5,114 @@
 #include "common/Alerts.h"
 #include "common/NumberFormat.h"
 #include "common/TextBuffer.h"
+#include "printer/PrinterTimers.h"
 #include "printer/PrinterUI.h"
 #include "printer/RepRapSerial.h"
 #include "printer/SerialPorts.h"
-#include "process/ProcessController.h"
 
-PrinterControl::PrinterControl(ProcessController& settings, RepRapSerial& serial, PrinterUI& ui,
-                               TextBuffer& result)
-    : m_settings(settings), m_serial(serial), m_ui(ui), m_result(result)
+namespace {
+// How long a print waiting for its connection gives the firmware to name itself.
+constexpr uint64_t kIdentifyMs = 1500;
+constexpr double kConnectionPollSeconds = 0.05;
+}  // namespace
+
+// The number (from 1) of the first line longer than kLongestPrintLine, or 0.
+int LongLineNumber(const std::string& text)
+{
+    int number = 1;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end - start > kLongestPrintLine)
+            return number;
+        if (end == text.size())
+            break;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        ++number;
+    }
+    return 0;
+}
+
+PrinterControl::PrinterControl(RepRapSerial& serial, PrinterUI& ui, TextBuffer& result, PrinterTimers& timers)
+    : m_serial(serial), m_ui(ui), m_result(result), m_timers(timers),
+      m_alive(std::make_shared<PrinterControl*>(this))
 {
     m_serial.onPrintFinished = [this] { FinishPrintJob(); };
 }
 
+PrinterControl::~PrinterControl() { m_serial.onPrintFinished = nullptr; }
+
 void PrinterControl::SetConnection(bool on)
 {
     m_ui.SetConnectButtons(true);
-    if (on)
-        m_serial.OpenConnection(m_settings.m_sPortName, m_settings.m_iSerialSpeed);
-    else
+    if (on) {
+        const PrinterSettings s = m_serial.Settings();
+        m_serial.OpenConnection(s.m_sPortName, s.m_iSerialSpeed);
+    } else {
+        m_waitGeneration = 0;
         m_serial.CloseConnection();
+    }
 }
 
-void PrinterControl::ConnectAndPrint()
+PrinterControl::Start PrinterControl::ConnectAndPrint()
 {
-    if (m_serial.IsPrinting()) {
+    if (m_serial.IsPrinting() || WaitingToPrint()) {
         ShowAlert("Already printing.\nCannot start printing");
+        return Start::Refused;
+    }
+    if (m_serial.IsConnected() && m_serial.FirmwareIdentified())
+        return BeginPrintJob() ? Start::Printing : Start::Refused;
+    if (!m_serial.IsConnected() && !m_serial.IsConnecting()) {
+        const PrinterSettings s = m_serial.Settings();
+        m_serial.OpenConnection(s.m_sPortName, s.m_iSerialSpeed);
+        if (!m_serial.IsConnecting() && !m_serial.IsConnected()) {
+            BeginPrintJob();  // says why: not connected
+            return Start::Refused;
+        }
+    }
+    // The timers and events keep running while the attempt goes on.
+    const uint64_t generation = ++m_waits;
+    m_waitGeneration = generation;
+    std::weak_ptr<PrinterControl*> alive = m_alive;
+    m_timers.Start(0, [alive, generation] {
+        if (auto self = alive.lock())
+            (*self)->WaitForConnectionTick(generation);
+    });
+    return Start::WaitingForConnection;
+}
+
+void PrinterControl::WaitForConnectionTick(uint64_t generation)
+{
+    if (generation != m_waitGeneration)
+        return;  // given up, or a newer wait runs
+    const bool connected = m_serial.IsConnected();
+    const bool identified = connected && (m_serial.FirmwareIdentified() ||
+                                          m_timers.NowMs() - m_serial.ConnectedAtMs() >= kIdentifyMs);
+    if (m_serial.IsConnecting() || (connected && !identified)) {
+        std::weak_ptr<PrinterControl*> alive = m_alive;
+        m_timers.Start(kConnectionPollSeconds, [alive, generation] {
+            if (auto self = alive.lock())
+                (*self)->WaitForConnectionTick(generation);
+        });
         return;
     }
-    if (!m_serial.IsConnected()) {
-        m_serial.OpenConnection(m_settings.m_sPortName, m_settings.m_iSerialSpeed);
-        m_serial.WaitForConnectionEnd(5000);
-    }
-    BeginPrintJob();
+    m_waitGeneration = 0;
+    BeginPrintJob();  // refuses with its alert when the attempt failed
 }
 
-void PrinterControl::BeginPrintJob()
+bool PrinterControl::BeginPrintJob()
 {
     if (!m_serial.IsConnected()) {
         ShowAlert("Not connected to printer.\nCannot start printing");
-        return;
+        return false;
+    }
+    const std::string text = m_result.Text();
+    const int tooLong = LongLineNumber(text);
+    if (tooLong > 0) {
+        ShowAlert("Line " + std::to_string(tooLong) + " is longer than 64 KiB.\nCannot start printing");
+        return false;
     }
     m_ui.SetPauseButton("Pause", false, true);
     m_ui.SetPrintButton("Print", true, false);
@@ -54,8 +123,7 @@ void PrinterControl::BeginPrintJob()
     m_ui.ClearCommunicationLog();
 
     // From the line that holds the character at position 2 to the end; comment
-    // lines stay out, empty lines go too.
-    const std::string text = m_result.Text();
+    // lines stay out, empty lines are counted (the connection does not send them).
     const size_t at = std::min<size_t>(2, text.size());
     size_t pos = 0;
     if (at > 0) {
@@ -65,21 +133,21 @@ void PrinterControl::BeginPrintJob()
     }
     int queued = 0;
     while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
+        // CR LF, LF and CR alone each end a line.
+        size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos)
             end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        const std::string line = text.substr(pos, end - pos);
         if (line.empty() || line[0] != ';') {
             m_serial.QueueLine(line);
             ++queued;
         }
-        pos = end + 1;
+        pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     m_ui.SetProgress(0, queued);
     m_ui.SetProgressLabel("Printing");
     m_serial.BeginPrint();
+    return true;
 }
 
 void PrinterControl::PausePrintJob()
@@ -134,7 +202,7 @@ int PrinterControl::FanValueFromVoltage(double volts) { return static_cast<int>(
 
 void PrinterControl::RunExtruder()
 {
-    if (m_settings.Use3DGcode) {
+    if (m_serial.Settings().Use3DGcode) {
         m_serial.SendRawLine(extruderRunning ? "M103" : "M101");
         extruderRunning = !extruderRunning;
         return;
@@ -166,8 +234,9 @@ void PrinterControl::Home(const std::string& axis)
         return;
     }
     const bool z = axis == "Z";
-    const std::string fmax = FormatFloat(z ? m_settings.MaxPrintSpeedZ : m_settings.MaxPrintSpeedXY);
-    const std::string fmin = FormatFloat(z ? m_settings.MinPrintSpeedZ : m_settings.MinPrintSpeedXY);
+    const PrinterSettings s = m_serial.Settings();
+    const std::string fmax = FormatFloat(z ? s.MaxPrintSpeedZ : s.MaxPrintSpeedXY);
+    const std::string fmin = FormatFloat(z ? s.MinPrintSpeedZ : s.MinPrintSpeedXY);
     m_serial.SendRawLine("G1 F" + fmax);
     m_serial.SendRawLine("G1 " + axis + "-250 F" + fmax);
     m_serial.SendRawLine("G92 " + axis + "0");
@@ -194,7 +263,8 @@ void PrinterControl::Move(const std::string& axis, float distance)
 {
     if (!ManualMoveAllowed(axis, "Move"))
         return;
-    const std::string f = FormatFloat(axis == "Z" ? m_settings.MaxPrintSpeedZ : m_settings.MaxPrintSpeedXY);
+    const PrinterSettings s = m_serial.Settings();
+    const std::string f = FormatFloat(axis == "Z" ? s.MaxPrintSpeedZ : s.MaxPrintSpeedXY);
     m_serial.SendRawLine("G91");
     m_serial.SendRawLine("G1 F" + f);
     m_serial.SendRawLine("G1 " + axis + FormatFloat(distance) + " F" + f);
@@ -205,16 +275,16 @@ void PrinterControl::Goto(const std::string& axis, float position)
 {
     if (!ManualMoveAllowed(axis, "Goto"))
         return;
-    const std::string f = FormatFloat(m_settings.MaxPrintSpeedXY);  // Z too
+    const std::string f = FormatFloat(m_serial.Settings().MaxPrintSpeedXY);  // Z too
     m_serial.SendRawLine("G1 F" + f);
     m_serial.SendRawLine("G1 " + axis + FormatFloat(position) + " F" + f);
 }
 
 void PrinterControl::SendCustomButton(int number)
 {
-    if (number < 1 || number > ProcessController::CustomButtonCount)
+    if (number < 1 || number > PrinterSettings::CustomButtonCount)
         return;
-    m_serial.SendRawLine(m_settings.CustomButtonTexts[number - 1]);
+    m_serial.SendRawLine(m_serial.Settings().CustomButtonTexts[number - 1]);
 }
 
 void PrinterControl::SendButtonText(const std::string& text) { m_serial.SendRawLine(text); }

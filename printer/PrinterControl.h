@@ -2,21 +2,35 @@
 #include <string>
 #include <vector>
 
-class ProcessController;
+#include <cstdint>
+#include <memory>
+
+class PrinterTimers;
 class PrinterUI;
 class RepRapSerial;
 class TextBuffer;
 
 // The printer operations behind the window's buttons: connecting, starting,
 // pausing, continuing and restarting a print of the GCode result text, and
-// manual control. Each works without a window; refusals are alerts.
+// manual control. Each works without a window; refusals are alerts. All of
+// them run on the thread that runs the timers (the main thread), except
+// FinishPrintJob, which the connection calls from whichever thread ended the print.
 class PrinterControl {
 public:
-    PrinterControl(ProcessController& settings, RepRapSerial& serial, PrinterUI& ui, TextBuffer& result);
+    PrinterControl(RepRapSerial& serial, PrinterUI& ui, TextBuffer& result, PrinterTimers& timers);
+    ~PrinterControl();
 
     void SetConnection(bool on);
-    void ConnectAndPrint();
-    void BeginPrintJob();
+    // Prints the result text, connecting first when needed. Never waits: while
+    // a connection attempt runs it returns at once and the print begins from
+    // a timer once the firmware answered (and named itself, or had a moment
+    // to). Returns how it went.
+    enum class Start { Printing, WaitingForConnection, Refused };
+    Start ConnectAndPrint();
+    // A print is waiting for its connection.
+    bool WaitingToPrint() const { return m_waitGeneration != 0; }
+    // False, with an alert, when nothing could be started.
+    bool BeginPrintJob();
     void PausePrintJob();
     void ContinuePrintJob();
     void RestartPrintJob();
@@ -54,9 +68,18 @@ private:
     // False, with the alert the user sees, while printing or for an axis other than X, Y or Z.
     bool ManualMoveAllowed(const std::string& axis, const char* operation) const;
     bool AxisIsXYZ(const std::string& axis) const;
+    void WaitForConnectionTick(uint64_t generation);
 
-    ProcessController& m_settings;
     RepRapSerial& m_serial;
     PrinterUI& m_ui;
     TextBuffer& m_result;
+    PrinterTimers& m_timers;
+    uint64_t m_waitGeneration = 0;  // the pending ConnectAndPrint, 0 when none
+    uint64_t m_waits = 0;
+    std::shared_ptr<PrinterControl*> m_alive;
 };
+
+// A line of a print longer than this is refused: no firmware buffers it.
+constexpr size_t kLongestPrintLine = 65536;
+// The number (from 1) of the first line of the text longer than that, or 0.
+int LongLineNumber(const std::string& text);

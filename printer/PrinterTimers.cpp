@@ -9,6 +9,8 @@ uint64_t SteadyMilliseconds()
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+uint64_t PrinterTimers::NowMs() const { return SteadyMilliseconds(); }
+
 uint64_t TimerLoop::Now() const
 {
     if (!m_manual)
@@ -51,19 +53,22 @@ int TimerLoop::RunDue()
 
 bool TimerLoop::RunUntil(const std::function<bool()>& done, int timeoutMs, int pollMs)
 {
-    const uint64_t deadline = SteadyMilliseconds() + static_cast<uint64_t>(timeoutMs);
+    const uint64_t deadline = Now() + static_cast<uint64_t>(timeoutMs);
     while (true) {
         RunDue();
         if (done())
             return true;
-        const uint64_t now = SteadyMilliseconds();
+        const uint64_t now = Now();
         if (now >= deadline)
             return false;
         uint64_t wait = std::min<uint64_t>(static_cast<uint64_t>(pollMs), deadline - now);
         std::unique_lock<std::mutex> lock(m_lock);
-        if (!m_manual) {
-            for (const Entry& e : m_entries)
-                wait = std::min(wait, e.due > now ? e.due - now : 0);
+        for (const Entry& e : m_entries)
+            wait = std::min(wait, e.due > now ? e.due - now : 0);
+        if (m_manual) {
+            // Simulated time: whatever would happen while waiting happens now.
+            m_manualNow = now + wait;
+            continue;
         }
         if (wait > 0)
             m_started.wait_for(lock, std::chrono::milliseconds(wait));

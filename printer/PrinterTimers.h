@@ -13,6 +13,8 @@ public:
     virtual ~PrinterTimers() = default;
     // Calls callback once, on the timer thread, after the given time.
     virtual void Start(double seconds, std::function<void()> callback) = 0;
+    // Milliseconds of the clock the timers run on; any thread.
+    virtual uint64_t NowMs() const;
 };
 
 // Millisecond tick of a steady clock.
@@ -29,11 +31,14 @@ public:
     // Runs every timer that is due now; returns how many ran.
     int RunDue();
     // Runs due timers until done() holds or timeoutMs passed; sleeps in
-    // between until the next timer or at most pollMs. True when done() held.
+    // between until the next timer or at most pollMs. With the manual clock
+    // nothing sleeps: time jumps to the next timer (or by pollMs when none is
+    // due sooner), and timeoutMs counts on that clock. True when done() held.
     bool RunUntil(const std::function<bool()>& done, int timeoutMs, int pollMs = 10);
     // Manual clock: moves time forward and runs whatever falls due.
     void AdvanceTo(uint64_t ms);
     uint64_t Now() const;
+    uint64_t NowMs() const override { return Now(); }
     size_t Pending() const;
 
 private:

@@ -2,33 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 
 #include "printer/PrinterTimers.h"
 #include "printer/PrinterUI.h"
 #include "printer/ProgressLabel.h"
 #include "printer/WireLine.h"
-#include "process/ProcessController.h"
 
-void RepRapSerial::RepRapBufferedAsyncSerial::OnData(const char* bytes, size_t count)
+RepRapSerial::RepRapSerial(const PrinterSettings& settings, PrinterUI& ui, PrinterTimers& timers,
+                           SerialChannelFactory factory)
+    : m_ui(ui), m_timers(timers), m_factory(std::move(factory)), m_alive(std::make_shared<RepRapSerial*>(this))
 {
-    owner->ParseReceived(bytes, count);
-}
-
-RepRapSerial::RepRapSerial(ProcessController& settings, PrinterUI& ui, PrinterTimers& timers)
-    : m_settings(settings),
-      m_ui(ui),
-      m_timers(timers),
-      m_alive(std::make_shared<RepRapSerial*>(this)),
-      m_channel(std::make_unique<RepRapBufferedAsyncSerial>(this))
-{
+    if (!m_factory)
+        m_factory = [](SerialReceiver receiver) -> std::unique_ptr<SerialChannel> {
+            return std::make_unique<RepRapBufferedAsyncSerial>(std::move(receiver));
+        };
+    SetSettings(settings);
+    m_channel = MakeChannel();
 }
 
 RepRapSerial::~RepRapSerial()
 {
-    std::unique_ptr<RepRapBufferedAsyncSerial> channel;
+    std::unique_ptr<SerialChannel> channel;
     {
         std::lock_guard<std::mutex> lock(m_printLock);
         channel = std::move(m_channel);
@@ -36,6 +30,28 @@ RepRapSerial::~RepRapSerial()
     channel.reset();  // joins the I/O thread before anything else goes
     if (m_logFile)
         std::fclose(m_logFile);
+}
+
+std::unique_ptr<SerialChannel> RepRapSerial::MakeChannel()
+{
+    return m_factory([this](const char* bytes, size_t count) { ParseReceived(bytes, count); });
+}
+
+void RepRapSerial::SetSettings(const PrinterSettings& settings)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_settingsLock);
+        m_settings = settings;
+    }
+    validateConnection = settings.ValidateConnection;
+    receivingBufferSize = settings.ReceivingBufferSize;
+    receivingBufferBytes = settings.ReceivingBufferBytes;
+}
+
+PrinterSettings RepRapSerial::Settings() const
+{
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    return m_settings;
 }
 
 // ---- Helpers of the print lock ------------------------------------------
@@ -57,6 +73,13 @@ void RepRapSerial::Flush(Deferred& d)
         m_ui.SetProgressLabel(d.label);
     if (d.progress || !d.label.empty())
         FlushLog();  // at most once a second, so a crash loses little of the log file
+    if (!d.failure.empty()) {
+        LogCommunication(d.failure, true);
+        m_ui.ShowPrintError(d.failure);
+        FlushLog();
+        if (onPrintFinished)
+            onPrintFinished();  // the buttons go back as after a finished print
+    }
     if (d.finished) {
         m_ui.SetProgressLabel("Print done");
         FlushLog();
@@ -84,8 +107,7 @@ void RepRapSerial::WriteNumberedLocked(const std::string& text, int lineNumber, 
 {
     std::string wire = MakeNumberedLine(text, lineNumber, m.speed, m.extrusion);
     d.logs.emplace_back("SendData:" + wire, false);
-    // LF only: firmware that ends a line at CR and at LF would answer CR LF twice.
-    wire += '\n';
+    wire += m_lineEnd;
     m_channel->WriteString(wire);
 }
 
@@ -96,44 +118,52 @@ void RepRapSerial::WriteRawLocked(const std::string& text)
     m_channel->WriteString(text + "\n");
     // Only what an open connection carries draws an answer.
     if ((m_connected || m_connecting) && m_channel->IsOpen())
-        m_window.push_back(kCommandEntry);
+        m_window.SentCommand(text.size() + 1);
 }
 
-void RepRapSerial::PopWindowLocked()
+void RepRapSerial::SendProbeLocked(Deferred& d)
 {
-    if (m_window.empty())
-        return;
-    if (m_window.front() != kCommandEntry)
-        --m_printLinesInWindow;
-    m_window.pop_front();
+    ++m_stats.probes;
+    m_channel->WriteString("M105\n");
+    m_window.SentProbe(5);
+    m_lastProbeTick = m_timers.NowMs();
+    d.logs.emplace_back("Sending:M105\n", false);
 }
 
-void RepRapSerial::ClearWindowLocked()
+void RepRapSerial::ResetStreamLocked()
 {
-    m_window.clear();
-    m_printLinesInWindow = 0;
-    m_staleLeft = 0;
-    m_absorbOk = false;
+    m_window.Clear();
+    m_nextLine = 0;
+    m_linesSentEnd = 0;
+    m_lastAcked = -1;
+    m_rejectedLine = -1;
+    m_rejections = 0;
+    m_probesUnanswered = 0;
 }
 
 void RepRapSerial::FillWindowLocked(const Multipliers& m, Deferred& d)
 {
     if (ChannelFailedLocked(d) || !m_printing || !m_connected)
         return;
-    const size_t window = static_cast<size_t>(std::max(1, receivingBufferSize.load()));
-    const int total = static_cast<int>(m_printLines.size());
-    while (m_window.size() < window && m_nextLine < total) {
-        WriteNumberedLocked(m_printLines[m_nextLine], m_nextLine, m, d);
-        m_window.push_back(m_nextLine);
-        ++m_printLinesInWindow;
+    const int maxLines = m_oneLineInFlight ? 1 : std::max(1, receivingBufferSize.load());
+    const size_t maxBytes = static_cast<size_t>(std::max(1, receivingBufferBytes.load()));
+    const int total = static_cast<int>(m_sendable.size());
+    while (m_nextLine < total) {
+        const std::string& text = m_printLines[m_sendable[m_nextLine]];
+        const size_t bytes = MakeNumberedLine(text, m_nextLine, m.speed, m.extrusion).size() + m_lineEnd.size();
+        if (!m_window.HasRoom(bytes, maxLines, maxBytes))
+            break;
+        WriteNumberedLocked(text, m_nextLine, m, d);
+        m_window.SentPrintLine(m_nextLine, bytes);
         ++m_stats.numberedLinesSent;
-        m_stats.maxInFlight = std::max(m_stats.maxInFlight, m_printLinesInWindow);
+        m_stats.maxInFlight = std::max(m_stats.maxInFlight, m_window.PrintLinesInFlight());
+        m_stats.maxBytesInFlight = std::max(m_stats.maxBytesInFlight, m_window.BytesInFlight());
         ++m_nextLine;
         m_linesSentEnd = std::max(m_linesSentEnd, m_nextLine);
         UpdateProgressLocked(d);
     }
     // Done only when the last line was sent and every line was answered.
-    if (m_nextLine >= total && m_printLinesInWindow == 0)
+    if (m_nextLine >= total && m_window.PrintLinesInFlight() == 0)
         FinishLocked(m, d);
 }
 
@@ -141,29 +171,39 @@ void RepRapSerial::FinishLocked(const Multipliers& m, Deferred& d)
 {
     m_printing = false;
     m_printLines.clear();
-    m_nextLine = 0;
-    m_linesSentEnd = 0;
+    m_sendable.clear();
+    ResetStreamLocked();
     ++m_stats.printsFinished;
     WriteNumberedLocked("M110", -1, m, d);
-    m_window.push_back(kCommandEntry);
+    m_window.SentCommand(14);
     d.finished = true;
+}
+
+void RepRapSerial::FailLocked(const std::string& message, Deferred& d)
+{
+    m_printing = false;
+    m_failure = message;
+    ++m_stats.printsFailed;
+    d.failure = message;
 }
 
 void RepRapSerial::UpdateProgressLocked(Deferred& d)
 {
-    const uint64_t tick = SteadyMilliseconds();
+    const uint64_t tick = m_timers.NowMs();
     if (m_printStartTick == 0)
         m_printStartTick = tick;
     if (tick - m_lastProgressTick <= 1000)
         return;
     m_lastProgressTick = tick;
+    // Progress counts the lines of the file, sent or not.
     const int total = static_cast<int>(m_printLines.size());
+    const int done = m_nextLine < static_cast<int>(m_sendable.size()) ? m_sendable[m_nextLine] : total;
     const double elapsed = (tick - m_printStartTick) / 1000.0;
-    const double remaining = RemainingSeconds(elapsed, m_nextLine, total);
-    if (total > 0 && std::fabs(double(m_nextLine - m_progressValue) / total) > 0.001) {
-        m_progressValue = m_nextLine;
+    const double remaining = RemainingSeconds(elapsed, done, total);
+    if (total > 0 && std::fabs(double(done - m_progressValue) / total) > 0.001) {
+        m_progressValue = done;
         d.progress = true;
-        d.progressValue = m_nextLine;
+        d.progressValue = done;
         d.progressMaximum = total;
     }
     const std::string label = ProgressLabel(remaining);
@@ -192,18 +232,27 @@ void RepRapSerial::OpenConnection(const std::string& portName, int speed)
     SetConnectionState(true, false);
     LogCommunication("Connecting to port: " + portName + " at speed " + std::to_string(speed), false);
 
-    std::unique_ptr<RepRapBufferedAsyncSerial> old;
+    std::unique_ptr<SerialChannel> old;
     {
         std::lock_guard<std::mutex> lock(m_printLock);
         old = std::move(m_channel);
-        ClearWindowLocked();
+        m_window.Clear();
+        m_window.okFollowsResend = true;
+        m_numberMismatch = false;
+        m_firmwareName.clear();
+        m_firmwareIdentified = false;
+        m_oneLineInFlight = false;
+        m_teacupStyle = false;
+        m_lineEnd = "\n";
     }
+    m_connectedAt = 0;
     old.reset();  // closes its port quietly and joins its thread
     m_receiveText.clear();
-    RepRapBufferedAsyncSerial* channel;
+    SerialChannel* channel;
     {
+        std::unique_ptr<SerialChannel> fresh = MakeChannel();
         std::lock_guard<std::mutex> lock(m_printLock);
-        m_channel = std::make_unique<RepRapBufferedAsyncSerial>(this);
+        m_channel = std::move(fresh);
         channel = m_channel.get();
     }
     try {
@@ -214,7 +263,7 @@ void RepRapSerial::OpenConnection(const std::string& portName, int speed)
         SetConnectionState(false, false);
         return;
     }
-    m_lastReceiveTick = SteadyMilliseconds();
+    m_lastReceiveTick = m_timers.NowMs();
     if (validateConnection) {
         const int attempt = ++m_connectAttempt;
         std::weak_ptr<RepRapSerial*> alive = m_alive;
@@ -226,8 +275,16 @@ void RepRapSerial::OpenConnection(const std::string& portName, int speed)
     } else {
         m_ui.SetConnectButtons(true);
         SetConnectionState(false, true);
+        Connected();
     }
     StartTemperaturePoll(1.0);
+}
+
+void RepRapSerial::Connected()
+{
+    m_connectedAt = std::max<uint64_t>(1, m_timers.NowMs());
+    // Its name tells how many lines the firmware may be sent ahead.
+    SendRawLine("M115");
 }
 
 void RepRapSerial::ConnectAttemptTick(int attempt, int ticksLeft)
@@ -258,15 +315,14 @@ void RepRapSerial::CloseConnection(bool sendPowerOff)
     if (m_connected && sendPowerOff)
         SendRawLine("M81");
     SetConnectionState(false, false);
-    std::unique_ptr<RepRapBufferedAsyncSerial> old;
+    std::unique_ptr<SerialChannel> old;
     {
         std::lock_guard<std::mutex> lock(m_printLock);
         old = std::move(m_channel);
         m_printing = false;
-        m_nextLine = 0;
-        m_linesSentEnd = 0;
         m_printLines.clear();
-        ClearWindowLocked();
+        m_sendable.clear();
+        ResetStreamLocked();
     }
     if (old) {
         try {
@@ -277,8 +333,9 @@ void RepRapSerial::CloseConnection(bool sendPowerOff)
         old.reset();
     }
     {
+        std::unique_ptr<SerialChannel> fresh = MakeChannel();
         std::lock_guard<std::mutex> lock(m_printLock);
-        m_channel = std::make_unique<RepRapBufferedAsyncSerial>(this);
+        m_channel = std::move(fresh);
     }
     FlushLog();
     m_ui.SetConnectButtons(false);
@@ -302,6 +359,18 @@ bool RepRapSerial::CheckChannel()
     return m_connected;
 }
 
+bool RepRapSerial::FirmwareIdentified() const
+{
+    std::lock_guard<std::mutex> lock(m_printLock);
+    return m_firmwareIdentified;
+}
+
+std::string RepRapSerial::FirmwareName() const
+{
+    std::lock_guard<std::mutex> lock(m_printLock);
+    return m_firmwareName;
+}
+
 void RepRapSerial::EndAttempt()
 {
     if (!m_connecting)
@@ -310,6 +379,7 @@ void RepRapSerial::EndAttempt()
     // window already showing the connection.
     m_ui.SetConnectButtons(true);
     SetConnectionState(false, true);
+    Connected();
 }
 
 void RepRapSerial::StartTemperaturePoll(double seconds)
@@ -327,7 +397,7 @@ void RepRapSerial::TemperaturePollTick()
         return;
     if (!IsPrinting())
         SendRawLine("M105");
-    StartTemperaturePoll(m_ui.HasWindow() ? m_settings.TempUpdateSpeed : 10.0);
+    StartTemperaturePoll(m_ui.HasWindow() ? Settings().TempUpdateSpeed : 10.0);
 }
 
 // ---- Sending ------------------------------------------------------------------
@@ -351,7 +421,7 @@ void RepRapSerial::SendNumberedLine(const std::string& text, int lineNumber)
         std::lock_guard<std::mutex> lock(m_printLock);
         if (!ChannelFailedLocked(d)) {
             WriteNumberedLocked(text, lineNumber, m, d);
-            m_window.push_back(kCommandEntry);
+            m_window.SentCommand(MakeNumberedLine(text, lineNumber, m.speed, m.extrusion).size() + m_lineEnd.size());
         }
     }
     Flush(d);
@@ -376,10 +446,18 @@ void RepRapSerial::BeginPrint()
     Deferred d;
     {
         std::lock_guard<std::mutex> lock(m_printLock);
+        // An empty line still costs the firmware a round trip and a complaint.
+        m_sendable.clear();
+        for (size_t i = 0; i < m_printLines.size(); ++i)
+            if (!CleanLineText(m_printLines[i]).empty())
+                m_sendable.push_back(static_cast<int>(i));
         m_nextLine = 0;
         m_linesSentEnd = 0;
-        m_rewoundTo = -1;
-        m_staleLeft = 0;
+        m_lastAcked = -1;
+        m_rejectedLine = -1;
+        m_rejections = 0;
+        m_probesUnanswered = 0;
+        m_failure.clear();
         m_printing = true;
         m_printStartTick = 0;  // every print takes its own start tick
         m_lastProgressTick = 0;
@@ -387,7 +465,7 @@ void RepRapSerial::BeginPrint()
         m_progressLabel.clear();
         FillWindowLocked(m, d);
     }
-    m_lastReceiveTick = SteadyMilliseconds();
+    m_lastReceiveTick = m_timers.NowMs();
     Flush(d);
     StartWatchdog();
 }
@@ -410,15 +488,14 @@ void RepRapSerial::ResetPrint()
     {
         std::lock_guard<std::mutex> lock(m_printLock);
         m_printing = false;
-        m_nextLine = 0;
-        m_linesSentEnd = 0;
         // Answers still owed from before belong to nothing of the new print.
-        ClearWindowLocked();
+        ResetStreamLocked();
         if (m_connected && !ChannelFailedLocked(d)) {
             WriteNumberedLocked("M110", -1, m, d);
-            m_window.push_back(kCommandEntry);
+            m_window.SentCommand(14);
         }
         m_printLines.clear();
+        m_sendable.clear();
     }
     Flush(d);
 }
@@ -434,8 +511,9 @@ void RepRapSerial::ContinuePrinting()
     {
         std::lock_guard<std::mutex> lock(m_printLock);
         m_printing = true;
+        m_probesUnanswered = 0;
     }
-    m_lastReceiveTick = SteadyMilliseconds();
+    m_lastReceiveTick = m_timers.NowMs();
     SendNextQueuedLine();
     StartWatchdog();
 }
@@ -458,11 +536,19 @@ int RepRapSerial::QueuedLines() const
     return static_cast<int>(m_printLines.size());
 }
 
+std::string RepRapSerial::PrintFailure() const
+{
+    std::lock_guard<std::mutex> lock(m_printLock);
+    return m_failure;
+}
+
 RepRapSerial::Statistics RepRapSerial::Stats() const
 {
     std::lock_guard<std::mutex> lock(m_printLock);
     return m_stats;
 }
+
+// ---- Silence --------------------------------------------------------------
 
 void RepRapSerial::StartWatchdog()
 {
@@ -471,7 +557,7 @@ void RepRapSerial::StartWatchdog()
         std::lock_guard<std::mutex> lock(m_printLock);
         generation = ++m_watchdogGeneration;
     }
-    const double period = std::min(1.0, silenceKickMs / 4000.0);
+    const double period = std::min(0.5, silenceProbeMs / 4000.0);
     std::weak_ptr<RepRapSerial*> alive = m_alive;
     m_timers.Start(period, [alive, generation] {
         if (auto self = alive.lock())
@@ -481,34 +567,28 @@ void RepRapSerial::StartWatchdog()
 
 void RepRapSerial::WatchdogTick(uint64_t generation)
 {
-    const Multipliers m = ReadMultipliers();
     Deferred d;
     {
         std::lock_guard<std::mutex> lock(m_printLock);
         if (generation != m_watchdogGeneration)
             return;  // a newer chain runs
-        if (ChannelFailedLocked(d) || !m_printing) {
-            // Over: nothing to watch.
-        } else {
-            const uint64_t now = SteadyMilliseconds();
-            if (!m_window.empty() && now - m_lastReceiveTick >= static_cast<uint64_t>(silenceKickMs.load())) {
-                // Answers were lost (a dropped "ok", or a resend request with
-                // no "ok" after it): whatever was owed will not come. Count the
-                // window afresh and ask for an answer.
-                ++m_stats.silenceKicks;
-                ClearWindowLocked();
-                m_channel->WriteString("M105\n");
-                m_window.push_back(kCommandEntry);
-                d.logs.emplace_back("Sending:M105\n", false);
-                m_lastReceiveTick = now;
-                FillWindowLocked(m, d);
+        const uint64_t now = m_timers.NowMs();
+        const uint64_t quietSince = std::max<uint64_t>(m_lastReceiveTick, m_lastProbeTick);
+        if (!ChannelFailedLocked(d) && m_printing && !m_window.Empty() &&
+            now - quietSince >= static_cast<uint64_t>(silenceProbeMs.load())) {
+            if (m_probesUnanswered >= 3) {
+                FailLocked("The printer stopped answering at line " + std::to_string(m_lastAcked), d);
+            } else {
+                // Only a probe: what it shows lost is sent again once its answer comes.
+                ++m_probesUnanswered;
+                SendProbeLocked(d);
             }
         }
     }
     Flush(d);
     if (IsPrinting()) {
         std::weak_ptr<RepRapSerial*> alive = m_alive;
-        m_timers.Start(std::min(1.0, silenceKickMs / 4000.0), [alive, generation] {
+        m_timers.Start(std::min(0.5, silenceProbeMs / 4000.0), [alive, generation] {
             if (auto self = alive.lock())
                 (*self)->WatchdogTick(generation);
         });

@@ -1,10 +1,8 @@
 #pragma once
 #include <atomic>
-#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,37 +11,51 @@
 #include <vector>
 
 #include "printer/AsyncSerial.h"
+#include "printer/FlowWindow.h"
+#include "printer/PrinterSettings.h"
+#include "printer/ReplyKind.h"
+#include "printer/SerialChannel.h"
 
-class ProcessController;
 class PrinterUI;
 class PrinterTimers;
 
 // The printer connection: opens a channel to the firmware, optionally waits for
-// it to answer, streams numbered and checksummed print lines under "ok" flow
-// control, honours resend requests, sends manual commands bare, parses every
+// it to answer, asks its name, streams numbered and checksummed print lines
+// under "ok" flow control within what the firmware can buffer, honours resend
+// requests, probes a silent firmware, sends manual commands bare, parses every
 // reply line, polls the temperature and logs everything it sends and receives.
 //
-// Two threads use it: the caller's (GUI or head-less loop, which also runs the
-// timers) and the channel's I/O thread, which parses replies and sends the next
-// print lines. The print state is guarded by one mutex; widgets are reached only
-// through PrinterUI and never while that mutex is held.
+// Two threads use it: the caller's (main thread or head-less loop, which also
+// runs the timers) and the channel's I/O thread, which parses replies and sends
+// the next print lines. The print state is guarded by one mutex; widgets are
+// reached only through PrinterUI, which never blocks, and never while that
+// mutex is held.
 class RepRapSerial {
 public:
-    RepRapSerial(ProcessController& settings, PrinterUI& ui, PrinterTimers& timers);
+    // Without a factory every connection attempt opens a real serial port.
+    RepRapSerial(const PrinterSettings& settings, PrinterUI& ui, PrinterTimers& timers,
+                 SerialChannelFactory factory = {});
     ~RepRapSerial();
     RepRapSerial(const RepRapSerial&) = delete;
     RepRapSerial& operator=(const RepRapSerial&) = delete;
 
-    // The channel that hands received bytes to its owner's parser.
+    // The channel of a real serial port, handing received bytes to a receiver.
     class RepRapBufferedAsyncSerial : public BufferedAsyncSerial {
     public:
-        explicit RepRapBufferedAsyncSerial(RepRapSerial* owner) : owner(owner) {}
+        explicit RepRapBufferedAsyncSerial(SerialReceiver receiver) : m_receiver(std::move(receiver)) {}
         ~RepRapBufferedAsyncSerial() override { CloseQuietly(); }
-        RepRapSerial* owner;
 
     protected:
-        void OnData(const char* bytes, size_t count) override;
+        void OnData(const char* bytes, size_t count) override { m_receiver(bytes, count); }
+
+    private:
+        SerialReceiver m_receiver;
     };
+
+    // ---- Settings ----
+    // Any thread. Also sets the live copies below from the settings.
+    void SetSettings(const PrinterSettings& settings);
+    PrinterSettings Settings() const;
 
     // ---- Connection ----
     void OpenConnection(const std::string& portName, int speed);  // returns at once
@@ -56,6 +68,11 @@ public:
     bool CheckChannel();
     bool IsConnected() const { return m_connected; }
     bool IsConnecting() const { return m_connecting; }
+    // The firmware named itself in its answer to "M115" (sent on connecting).
+    bool FirmwareIdentified() const;
+    std::string FirmwareName() const;
+    // When the connection came up, on the timers' clock; 0 before.
+    uint64_t ConnectedAtMs() const { return m_connectedAt; }
     // Pressing the temperature "Enable" button starts one more poll chain.
     void StartTemperaturePoll(double seconds = 1.0);
 
@@ -65,18 +82,24 @@ public:
     void SendDebugMask();
 
     // ---- Printing ----
+    // Lines of the program in file order. Lines that are empty once their
+    // comment is cut are counted for progress but never sent.
     void QueueLine(const std::string& text);
     void BeginPrint();
-    // Sends print lines while the firmware's window has room, or finishes the
-    // print once every line has been acknowledged.
+    // Sends print lines while the firmware has room, or finishes the print
+    // once every line has been acknowledged.
     void SendNextQueuedLine();
     // Stops streaming, back to line 0, "M110" numbered -1 and no print lines.
     void ResetPrint();
     void PausePrinting();
     void ContinuePrinting();
     bool IsPrinting() const;
+    // The line number (as on the wire) of the next print line to send.
     int NextLine() const;
     int QueuedLines() const;
+    // Why the last print stopped on its own ("The printer stopped answering at
+    // line N", "The printer rejected line N 10 times"); empty when it did not.
+    std::string PrintFailure() const;
 
     // ---- Receiving and logs ----
     void ParseReceived(const char* bytes, size_t count);
@@ -84,13 +107,13 @@ public:
     void LogEcho(const std::string& text);
     void FlushLog();
 
-    // Copies of settings, set by the controller.
+    // Live copies of settings, read by the I/O thread; SetSettings sets them.
     std::atomic<bool> validateConnection{true};
     std::atomic<int> receivingBufferSize{4};
+    std::atomic<int> receivingBufferBytes{63};
     std::atomic<uint16_t> debugMask{7};
-    // With lines in flight and nothing received for this long, "M105" goes out
-    // raw to draw an answer and the window is counted afresh.
-    std::atomic<int> silenceKickMs{10000};
+    // With answers owed and nothing received for this long, a probe goes out.
+    std::atomic<int> silenceProbeMs{2000};
     std::string logFilePath = "./Corvane.log";
     // After "Print done": the controller resets its buttons.
     std::function<void()> onPrintFinished;
@@ -99,18 +122,18 @@ public:
         long numberedLinesSent = 0;  // print lines put on the wire, repeats included
         long resendRequests = 0;     // valid "Resend:"/"rs" lines received
         long rewinds = 0;            // requests that rewound the stream
-        long staleRequests = 0;      // further requests for the same loss, ignored
+        long staleRequests = 0;      // requests answering lines sent before a rewind
         long invalidRequests = 0;    // negative, not a number or never sent
-        long silenceKicks = 0;
+        long probes = 0;             // "M105" sent to learn what was lost
+        long lostLines = 0;          // print lines a probe showed lost, sent again
         long printsFinished = 0;
-        int maxInFlight = 0;         // most numbered lines ever unacknowledged at once
+        long printsFailed = 0;
+        int maxInFlight = 0;         // most print lines ever unacknowledged at once
+        size_t maxBytesInFlight = 0;
     };
     Statistics Stats() const;
 
 private:
-    // Marks a window entry that is not a print line (a raw command or "M110").
-    static constexpr int kCommandEntry = INT_MIN;
-
     // Widget updates and log lines gathered under the print lock, done after it.
     struct Deferred {
         std::vector<std::pair<std::string, bool>> logs;
@@ -120,6 +143,7 @@ private:
         int progressMaximum = 0;
         std::string label;
         bool finished = false;
+        std::string failure;
     };
     struct Multipliers {
         double speed = 1.0;
@@ -129,10 +153,10 @@ private:
     Multipliers ReadMultipliers();
     void Flush(Deferred& deferred);
     void SetConnectionState(bool connecting, bool connected);
+    void Connected();
     void EndAttempt();
     void Dispatch(const std::string& line);
-    void Acknowledge();
-    void HandleResend(const std::string& line, const std::string& parameter);
+    void HandleFlow(const Reply& reply, const std::string& line);
     void ShowTemperature(const std::string& text);
     void ConnectAttemptTick(int attempt, int ticksLeft);
     void ConnectionTimedOut();
@@ -140,20 +164,26 @@ private:
     void StartWatchdog();
     void WatchdogTick(uint64_t generation);
     void WriteLogLine(const std::string& line);
+    std::unique_ptr<SerialChannel> MakeChannel();
 
     // All of these need m_printLock.
     bool ChannelFailedLocked(Deferred& deferred);
     void WriteNumberedLocked(const std::string& text, int lineNumber, const Multipliers& m, Deferred& deferred);
     void WriteRawLocked(const std::string& text);
-    void PopWindowLocked();
+    void SendProbeLocked(Deferred& deferred);
     void FillWindowLocked(const Multipliers& m, Deferred& deferred);
     void FinishLocked(const Multipliers& m, Deferred& deferred);
+    void FailLocked(const std::string& message, Deferred& deferred);
+    void RewindLocked(int wireLine, Deferred& deferred);
     void UpdateProgressLocked(Deferred& deferred);
-    void ClearWindowLocked();
+    void ResetStreamLocked();
+    void IdentifyLocked(const std::string& name, Deferred& deferred);
 
-    ProcessController& m_settings;
+    mutable std::mutex m_settingsLock;
+    PrinterSettings m_settings;
     PrinterUI& m_ui;
     PrinterTimers& m_timers;
+    SerialChannelFactory m_factory;
     // Timer callbacks hold a weak reference, so a timer outliving this object does nothing.
     std::shared_ptr<RepRapSerial*> m_alive;
 
@@ -161,21 +191,33 @@ private:
     std::condition_variable m_stateChanged;
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_connecting{false};
+    std::atomic<uint64_t> m_connectedAt{0};
     int m_connectAttempt = 0;
 
     mutable std::mutex m_printLock;
-    std::unique_ptr<RepRapBufferedAsyncSerial> m_channel;
+    std::unique_ptr<SerialChannel> m_channel;
     bool m_printing = false;
     std::vector<std::string> m_printLines;
-    int m_nextLine = 0;
-    // Lines sent and not yet answered, oldest first: print line numbers, or
-    // kCommandEntry. Its length never exceeds receivingBufferSize while printing.
-    std::deque<int> m_window;
-    int m_printLinesInWindow = 0;
-    int m_linesSentEnd = 0;    // one past the highest print line sent
-    int m_rewoundTo = -1;      // line of the last rewind
-    int m_staleLeft = 0;       // requests still expected for the lines behind it
-    bool m_absorbOk = false;   // the "ok" right after a resend request is part of it
+    // Indexes into m_printLines of the lines that go on the wire; line number
+    // k on the wire is m_printLines[m_sendable[k]].
+    std::vector<int> m_sendable;
+    int m_nextLine = 0;        // next wire line to send
+    int m_linesSentEnd = 0;    // one past the highest wire line sent
+    int m_lastAcked = -1;      // highest wire line acknowledged
+    int m_rejectedLine = -1;   // line of the last fresh rejection
+    int m_rejections = 0;      // fresh rejections of it without progress
+    FlowWindow m_window;
+    // Firmware that takes the lines after a rejected one (it does not check
+    // line numbers) gets one line at a time, or a rewind would run them twice.
+    bool m_oneLineInFlight = false;
+    bool m_teacupStyle = false;
+    bool m_numberMismatch = false;  // the last line was "Line Number is not Last Line Number+1"
+    std::string m_firmwareName;
+    bool m_firmwareIdentified = false;
+    std::string m_lineEnd = "\n";
+    std::string m_failure;
+    int m_probesUnanswered = 0;
+    uint64_t m_lastProbeTick = 0;
     uint64_t m_printStartTick = 0;
     uint64_t m_lastProgressTick = 0;
     int m_progressValue = 0;

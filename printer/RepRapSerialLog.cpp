@@ -3,7 +3,6 @@
 
 #include "printer/PrinterUI.h"
 #include "printer/RepRapSerial.h"
-#include "process/ProcessController.h"
 
 namespace {
 // 'HH:MM:SS' + kind + the text with its line ends turned into spaces + LF.
@@ -41,11 +40,17 @@ void RepRapSerial::LogEcho(const std::string& text)
 
 void RepRapSerial::WriteLogLine(const std::string& line)
 {
+    bool enabled, clear;
+    {
+        std::lock_guard<std::mutex> lock(m_settingsLock);
+        enabled = m_settings.FileLogginEnabled;
+        clear = m_settings.ClearLogfilesWhenPrintStarts;
+    }
     std::lock_guard<std::mutex> lock(m_logLock);
-    if (!m_settings.FileLogginEnabled)
+    if (!enabled)
         return;
     if (!m_logFile) {
-        m_logFile = std::fopen(logFilePath.c_str(), m_settings.ClearLogfilesWhenPrintStarts ? "w" : "a");
+        m_logFile = std::fopen(logFilePath.c_str(), clear ? "w" : "a");
         if (!m_logFile)
             return;  // an unwritable folder costs the file, not the print
     }

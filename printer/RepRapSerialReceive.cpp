@@ -1,5 +1,4 @@
 // The receive side of the printer connection: reply lines and what each does.
-#include <cstdlib>
 #include <cstring>
 
 #include "printer/PrinterTimers.h"
@@ -7,32 +6,21 @@
 #include "printer/RepRapSerial.h"
 
 namespace {
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
 bool StartsWith(const std::string& s, const char* prefix)
 {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-// The line number of "Resend: 7", "Resend:N7" or "rs N7 Expected checksum 98":
-// blanks and one "N" skipped, then a decimal integer. False when there is none.
-bool ReadResendNumber(const std::string& text, long& number)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    if (i < text.size() && text[i] == 'N')
-        ++i;
-    const char* start = text.c_str() + i;
-    char* end = nullptr;
-    number = std::strtol(start, &end, 10);
-    return end != start;
 }
 }  // namespace
 
 void RepRapSerial::ParseReceived(const char* bytes, size_t count)
 {
-    m_lastReceiveTick = SteadyMilliseconds();
+    m_lastReceiveTick = m_timers.NowMs();
+    {
+        std::lock_guard<std::mutex> lock(m_printLock);
+        m_probesUnanswered = 0;
+    }
     m_receiveText.append(bytes, strnlen(bytes, count));
 
     size_t start = m_receiveText.find_first_not_of("\r\n \t");
@@ -59,116 +47,180 @@ void RepRapSerial::ParseReceived(const char* bytes, size_t count)
 
 void RepRapSerial::Dispatch(const std::string& line)
 {
-    bool absorb;
-    {
-        std::lock_guard<std::mutex> lock(m_printLock);
-        absorb = m_absorbOk;
-        m_absorbOk = false;
-    }
-    auto parameter = [&line](size_t prefixLength) { return line.substr(prefixLength); };
-    auto logWithParameter = [&](size_t prefixLength, bool isError, const char* tail = "") {
-        LogCommunication("Received:" + line + " with parameter " + parameter(prefixLength) + tail, isError);
+    const Reply reply = ClassifyReply(line);
+    auto logWithParameter = [&](bool isError, const char* tail = "") {
+        LogCommunication("Received:" + line + " with parameter " + reply.parameter + tail, isError);
     };
-
-    if (line == "ok") {
-        EndAttempt();
-        if (!absorb)  // a resend request and its "ok" answer one line, not two
-            Acknowledge();
-    } else if (StartsWith(line, "Echo:")) {
-        EndAttempt();
-        LogEcho("Echo:" + parameter(5));
-    } else if (StartsWith(line, "T:")) {
-        EndAttempt();
-        logWithParameter(2, false);
-        ShowTemperature(parameter(2));
-    } else if (line == "start") {
-        EndAttempt();
+    switch (reply.kind) {
+    case ReplyKind::Ok:
+        break;
+    case ReplyKind::Echo:
+        LogEcho("Echo:" + reply.parameter);
+        break;
+    case ReplyKind::Temperature:
+        logWithParameter(false);
+        ShowTemperature(reply.parameter);
+        break;
+    case ReplyKind::Start:
         LogCommunication("Received: start", false);
-    } else if (StartsWith(line, "E: ")) {
-        EndAttempt();
-        logWithParameter(3, false);
-    } else if (StartsWith(line, "ok ")) {
-        EndAttempt();
-        logWithParameter(3, true, "**************************************");
+        break;
+    case ReplyKind::FirmwareError:
+        logWithParameter(false);
+        break;
+    case ReplyKind::OkWithText: {
+        logWithParameter(true, "**************************************");
         // "ok T:22 @:0 B:0" is how firmware answers M105 today.
         const size_t t = line.find("T:");
         if (t != std::string::npos)
             ShowTemperature(line.substr(t + 2, line.find(' ', t) - (t + 2)));
-        Acknowledge();
-    } else if (StartsWith(line, "huh? ")) {
-        EndAttempt();
-        logWithParameter(5, true);
-        Acknowledge();
-    } else if (StartsWith(line, "Resend:")) {
-        EndAttempt();
-        logWithParameter(7, true);
-        HandleResend(line, parameter(7));
-    } else if (StartsWith(line, "rs ")) {
-        EndAttempt();
-        logWithParameter(3, true);
-        HandleResend(line, parameter(3));
-    } else if (StartsWith(line, "[FIRMWARE WARNING] invalid M-Code received: M")) {
-        EndAttempt();
-        logWithParameter(std::strlen("[FIRMWARE WARNING] invalid M-Code received: M"), true);
-    } else {
-        LogCommunication("Received:" + line + "\n", true);
+        break;
     }
+    case ReplyKind::Huh:
+    case ReplyKind::Resend:
+    case ReplyKind::TeacupResend:
+    case ReplyKind::FirmwareWarning:
+        logWithParameter(true);
+        break;
+    case ReplyKind::FirmwareName:
+        LogCommunication("Firmware: " + reply.parameter, false);
+        break;
+    case ReplyKind::NumberlessChecksum:
+    case ReplyKind::LineNumberError:
+    case ReplyKind::LineError:
+    case ReplyKind::Unknown:
+        LogCommunication("Received:" + line + "\n", true);
+        break;
+    }
+    // Every reply but an unknown line or an error tells that a firmware is there.
+    switch (reply.kind) {
+    case ReplyKind::NumberlessChecksum:
+    case ReplyKind::LineNumberError:
+    case ReplyKind::LineError:
+    case ReplyKind::Unknown: break;
+    default: EndAttempt(); break;
+    }
+    HandleFlow(reply, line);
 }
 
-void RepRapSerial::Acknowledge()
+void RepRapSerial::HandleFlow(const Reply& reply, const std::string& line)
 {
     const Multipliers m = ReadMultipliers();
     Deferred d;
     {
         std::lock_guard<std::mutex> lock(m_printLock);
-        PopWindowLocked();
+        auto acknowledge = [&] {
+            const int acked = m_window.OnOk();
+            if (acked >= 0) {
+                m_lastAcked = acked;
+                if (acked >= m_rejectedLine)
+                    m_rejections = 0;
+            }
+        };
+        auto probeAnswered = [&](bool okIncluded) {
+            const int lost = m_window.OnProbeAnswered(okIncluded);
+            if (lost >= 0 && lost < m_nextLine) {
+                m_stats.lostLines += m_nextLine - lost;
+                m_nextLine = lost;
+            }
+        };
+        switch (reply.kind) {
+        case ReplyKind::Ok:
+        case ReplyKind::Huh:
+            acknowledge();
+            break;
+        case ReplyKind::OkWithText:
+            if (reply.parameter.find("T:") != std::string::npos && m_window.HasProbe())
+                probeAnswered(true);
+            else
+                acknowledge();
+            break;
+        case ReplyKind::Temperature:
+            // Teacup answers M105 with the report first and its "ok" after it.
+            if (m_teacupStyle && m_window.HasProbe())
+                probeAnswered(false);
+            else
+                m_window.OnOtherLine();
+            break;
+        case ReplyKind::Resend:
+        case ReplyKind::TeacupResend: {
+            long number = 0;
+            const bool isNumber = ReadResendNumber(reply.parameter, number);
+            if (!isNumber || number < 0 || number > m_linesSentEnd) {
+                ++m_stats.invalidRequests;
+                d.logs.emplace_back("Ignored resend request for a line never sent: " + line, true);
+                break;
+            }
+            if (reply.kind == ReplyKind::TeacupResend && !m_teacupStyle) {
+                // Only firmware that takes the lines after a rejected one says "rs".
+                m_teacupStyle = true;
+                m_oneLineInFlight = true;
+            }
+            ++m_stats.resendRequests;
+            const bool mismatch = m_numberMismatch || reply.parameter.find("Expected line number") != std::string::npos;
+            m_numberMismatch = false;
+            if (m_window.OnResend(static_cast<int>(number), mismatch) == FlowWindow::Request::Stale) {
+                ++m_stats.staleRequests;
+                break;
+            }
+            RewindLocked(static_cast<int>(number), d);
+            break;
+        }
+        case ReplyKind::FirmwareName:
+            m_window.OnOtherLine();
+            IdentifyLocked(reply.parameter, d);
+            break;
+        case ReplyKind::LineNumberError:
+        case ReplyKind::LineError:
+            m_window.OnRejectionNotice();
+            m_numberMismatch = reply.kind == ReplyKind::LineNumberError;
+            break;
+        case ReplyKind::NumberlessChecksum:
+            // A line whose number was destroyed: it draws nothing else, not
+            // even an "ok". A probe shows at once whether anything was lost.
+            m_window.OnRejectionNotice();
+            if (m_printing && !m_window.HasProbe() && m_channel)
+                SendProbeLocked(d);
+            break;
+        default:
+            m_window.OnOtherLine();
+            break;
+        }
+        if (reply.kind != ReplyKind::LineNumberError)
+            m_numberMismatch = false;  // it speaks of the request right after it only
         if (m_printing)
             FillWindowLocked(m, d);
     }
     Flush(d);
 }
 
-void RepRapSerial::HandleResend(const std::string& line, const std::string& parameter)
+void RepRapSerial::RewindLocked(int wireLine, Deferred& d)
 {
-    long number = 0;
-    const bool isNumber = ReadResendNumber(parameter, number);
-    const Multipliers m = ReadMultipliers();
-    Deferred d;
-    {
-        std::lock_guard<std::mutex> lock(m_printLock);
-        if (!isNumber || number < 0 || number >= m_linesSentEnd) {
-            ++m_stats.invalidRequests;
-            d.logs.emplace_back("Ignored resend request for a line never sent: " + line, true);
-        } else {
-            const int n = static_cast<int>(number);
-            ++m_stats.resendRequests;
-            m_absorbOk = true;
-            if (n == m_rewoundTo && m_staleLeft > 0) {
-                // The firmware rejects every line that was in flight behind the
-                // lost one and asks for the lost one each time: already rewound.
-                --m_staleLeft;
-                ++m_stats.staleRequests;
-                PopWindowLocked();
-            } else {
-                ++m_stats.rewinds;
-                // Everything sent before line n was answered already (the
-                // firmware took up to n-1), then line n itself was refused.
-                while (!m_window.empty() && (m_window.front() == kCommandEntry || m_window.front() < n))
-                    PopWindowLocked();
-                if (!m_window.empty() && m_window.front() == n)
-                    PopWindowLocked();
-                m_staleLeft = 0;
-                for (int entry : m_window)
-                    if (entry != kCommandEntry && entry > n)
-                        ++m_staleLeft;
-                m_rewoundTo = n;
-                m_nextLine = n;
-            }
-            if (m_printing)
-                FillWindowLocked(m, d);
-        }
+    ++m_stats.rewinds;
+    if (wireLine == m_rejectedLine) {
+        ++m_rejections;
+    } else {
+        m_rejectedLine = wireLine;
+        m_rejections = 1;
     }
-    Flush(d);
+    m_nextLine = wireLine;
+    if (m_printing && m_rejections >= 10)
+        FailLocked("The printer rejected line " + std::to_string(wireLine) + " 10 times", d);
+}
+
+void RepRapSerial::IdentifyLocked(const std::string& name, Deferred&)
+{
+    m_firmwareName = name;
+    m_firmwareIdentified = true;
+    if (StartsWith(name, "Teacup")) {
+        // Teacup does not check line numbers and ends a line at CR and at LF alike.
+        m_teacupStyle = true;
+        m_oneLineInFlight = true;
+        m_lineEnd = "\n";
+    } else if (StartsWith(name, "Sprinter")) {
+        // The LF after the CR is an empty line to Sprinter, which ends a
+        // comment left open by a damaged line.
+        m_lineEnd = "\r\n";
+    }
 }
 
 void RepRapSerial::ShowTemperature(const std::string& text)

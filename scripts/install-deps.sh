@@ -9,7 +9,8 @@ PACKAGES="g++ cmake make pkg-config git
   libboost-system-dev libboost-thread-dev libboost-date-time-dev libboost-filesystem-dev
   libgtest-dev libgmock-dev
   xvfb xauth xdotool socat imagemagick
-  clang libclang-rt-14-dev"
+  clang libclang-rt-14-dev
+  printcore"
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 

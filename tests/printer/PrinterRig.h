@@ -3,10 +3,13 @@
 // every log line and alert for the test to read.
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "FakeChannel.h"
 #include "RecordingAlerts.h"
 #include "common/Alerts.h"
 #include "common/TextBuffer.h"
@@ -14,7 +17,6 @@
 #include "printer/PrinterTimers.h"
 #include "printer/PrinterUI.h"
 #include "printer/RepRapSerial.h"
-#include "process/ProcessController.h"
 
 class RecordingUI : public ConsolePrinterUI {
 public:
@@ -81,11 +83,25 @@ private:
     int m_tempUpdates = 0;
 };
 
+// The connection, its controls and a recording UI. Over a real port (a pty)
+// with the real clock, or, given a firmware, over FakeChannels at the manual
+// clock, where RunUntil jumps time forward instead of waiting.
 struct PrinterRig {
-    explicit PrinterRig(bool manualClock = false)
-        : timers(manualClock), serial(settings, ui, timers), control(settings, serial, ui, result)
+    PrinterRig() : PrinterRig(false, nullptr) {}
+    explicit PrinterRig(bool manualClock) : PrinterRig(manualClock, nullptr) {}
+    explicit PrinterRig(std::shared_ptr<FakeFirmware> fake) : PrinterRig(true, std::move(fake)) {}
+
+    static PrinterSettings QuietSettings()
     {
-        settings.FileLogginEnabled = false;
+        PrinterSettings s;
+        s.FileLogginEnabled = false;
+        return s;
+    }
+    void Configure(const std::function<void(PrinterSettings&)>& change)
+    {
+        PrinterSettings s = serial.Settings();
+        change(s);
+        serial.SetSettings(s);
     }
     // Connects without waiting for a reply.
     bool ConnectDirect(const std::string& port, int window = 4)
@@ -93,17 +109,59 @@ struct PrinterRig {
         serial.validateConnection = false;
         serial.receivingBufferSize = window;
         serial.OpenConnection(port, 115200);
+        wireRead = 0;
         return serial.IsConnected();
+    }
+    // A fake rig connected to a firmware that says nothing by itself, with the
+    // answer to "M115" fed and the wire read so far: the test plays the firmware.
+    bool ConnectScripted(int window = 4)
+    {
+        if (!ConnectDirect("fake", window))
+            return false;
+        serial.receivingBufferBytes = 1 << 20;  // only the line window counts
+        Feed("ok\r\n");
+        SkipWire();
+        return true;
     }
     bool RunUntil(const std::function<bool()>& done, int timeoutMs = 30000)
     {
-        return timers.RunUntil(done, timeoutMs);
+        return timers.RunUntil(done, timeoutMs, firmware ? 1 : 10);
     }
+    // The fake channel of the current connection (fake rigs only).
+    FakeChannel& Channel() { return *channels.latest; }
+    void Feed(const std::string& text) { serial.ParseReceived(text.data(), text.size()); }
+    // The next whole line the host handed to the fake channel, without its
+    // line end; "" when there is none.
+    std::string NextWireLine()
+    {
+        const std::string& wire = Channel().written;
+        const size_t end = wire.find_first_of("\r\n", wireRead);
+        if (end == std::string::npos)
+            return "";
+        std::string line = wire.substr(wireRead, end - wireRead);
+        wireRead = std::min(wire.size(), wire.find_first_not_of("\r\n", end));
+        return line;
+    }
+    // Nothing was handed to the channel since the last line read.
+    bool WireQuiet() { return wireRead >= Channel().written.size(); }
+    void SkipWire() { wireRead = Channel().written.size(); }
+    size_t wireRead = 0;
 
-    ProcessController settings;
-    RecordingUI ui;
+    std::shared_ptr<FakeFirmware> firmware;
     TimerLoop timers;
+    FakeChannelFactory channels;
+    RecordingUI ui;
     PlainTextBuffer result;
     RepRapSerial serial;
     PrinterControl control;
+
+private:
+    PrinterRig(bool manualClock, std::shared_ptr<FakeFirmware> fake)
+        : firmware(std::move(fake)),
+          timers(manualClock),
+          channels{firmware, &timers, nullptr, {}},
+          serial(QuietSettings(), ui, timers, firmware ? channels.Make() : SerialChannelFactory{}),
+          control(serial, ui, result, timers)
+    {
+    }
 };

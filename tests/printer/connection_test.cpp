@@ -12,64 +12,81 @@
 
 namespace {
 
-TEST(Connection, ValidatesOnTheFirstReplyInEitherStyle)
+FakeFirmwareOptions Style(FakeFirmwareOptions::Style style)
 {
-    for (auto style : {FakePrinterOptions::Style::Sprinter, FakePrinterOptions::Style::Teacup}) {
-        FakePrinterOptions options;
-        options.style = style;
-        FakePrinter firmware(options);
-        PrinterRig rig;
+    FakeFirmwareOptions o;
+    o.style = style;
+    return o;
+}
+
+TEST(Connection, ValidatesOnTheFirstReplyAndLearnsTheFirmware)
+{
+    struct Case {
+        FakeFirmwareOptions::Style style;
+        const char* name;
+        const char* temperature;
+    } cases[] = {
+        {FakeFirmwareOptions::Style::Sprinter, "Sprinter Experimental", "22"},  // "ok T:22 @:0 B:0"
+        {FakeFirmwareOptions::Style::Teacup, "Teacup", "22.0/0.0 B:22.0/0.0"},
+    };
+    for (const Case& c : cases) {
+        PrinterRig rig(std::make_shared<FakeFirmware>(Style(c.style)));
         rig.serial.validateConnection = true;
-        rig.serial.OpenConnection(firmware.PortName(), 115200);
-        EXPECT_TRUE(rig.serial.WaitForConnectionEnd(20000));
+        rig.serial.OpenConnection("fake", 115200);
+        EXPECT_TRUE(rig.RunUntil([&] { return rig.serial.FirmwareIdentified(); }, 5000)) << c.name;
         EXPECT_TRUE(rig.serial.IsConnected());
         EXPECT_TRUE(rig.ui.Snapshot().connectPressed);
-        if (style == FakePrinterOptions::Style::Sprinter) {  // "ok T:22 @:0 B:0"
-            EXPECT_TRUE(rig.RunUntil([&] { return rig.ui.Snapshot().currentTemp == "22"; }, 10000));
-        }
-        EXPECT_FALSE(firmware.RawCommands().empty());
-        EXPECT_EQ(firmware.RawCommands().front(), "M105");
+        EXPECT_EQ(rig.serial.FirmwareName(), c.name);
+        EXPECT_TRUE(rig.ui.LogHas(std::string("Send >>Firmware: ") + c.name));
+        EXPECT_EQ(rig.ui.Snapshot().currentTemp, c.temperature);
+        EXPECT_EQ(rig.firmware->RawCommands(), (std::vector<std::string>{"M105", "M115"})) << c.name;
+        EXPECT_LT(rig.timers.Now(), 100u);  // one round trip or two, not a poll
     }
 }
 
 TEST(Connection, AttemptTimesOutAfterFivePolls)
 {
-    PtyPair silent;
-    PrinterRig rig(/*manualClock=*/true);
+    FakeFirmwareOptions silent;
+    silent.silent = true;
+    PrinterRig rig(std::make_shared<FakeFirmware>(silent));
     rig.ui.SetTemperatureEnabled(false);  // only the attempt's own M105 on the wire
     rig.serial.validateConnection = true;
-    rig.serial.OpenConnection(silent.SlavePath(), 19200);
-    rig.serial.OpenConnection(silent.SlavePath(), 19200);  // ignored while the attempt runs
+    rig.serial.OpenConnection("fake", 19200);
+    rig.serial.OpenConnection("fake", 19200);  // ignored while the attempt runs
     EXPECT_EQ(rig.ui.Texts("Connecting to port: ").size(), 1u);
-    EXPECT_EQ(silent.ReadLine(10000), "M105");  // at 0 s
     for (int second = 1; second <= 4; ++second) {
+        rig.timers.AdvanceTo(second * 1000 - 1);
+        EXPECT_EQ(rig.ui.RawSent().size(), static_cast<size_t>(second)) << "at " << second << " s";
         rig.timers.AdvanceTo(second * 1000);
         EXPECT_TRUE(rig.serial.IsConnecting());
-        EXPECT_EQ(silent.ReadLine(10000), "M105") << "at " << second << " s";
     }
-    EXPECT_FALSE(rig.serial.WaitForConnectionEnd(1));
+    EXPECT_FALSE(rig.serial.WaitForConnectionEnd(0));
+    rig.timers.AdvanceTo(4999);
+    EXPECT_TRUE(rig.serial.IsConnecting());
     rig.timers.AdvanceTo(5000);
     EXPECT_FALSE(rig.serial.IsConnecting());
     EXPECT_FALSE(rig.serial.IsConnected());
-    EXPECT_TRUE(rig.serial.WaitForConnectionEnd(1));
+    EXPECT_TRUE(rig.serial.WaitForConnectionEnd(0));
     EXPECT_TRUE(rig.ui.LogHas("Send >>Connection attempt timed out"));
     EXPECT_FALSE(rig.ui.Snapshot().connectPressed);
     EXPECT_EQ(rig.ui.Texts("Sending:M81").size(), 0u);  // never connected: no power-off
     rig.timers.AdvanceTo(20000);
-    EXPECT_EQ(rig.ui.Texts("Sending:M105").size(), 5u);
+    EXPECT_EQ(rig.ui.RawSent(), std::vector<std::string>(5, "M105"));
+    EXPECT_EQ(rig.firmware->GetCounts().linesReceived, 5);
 }
 
 TEST(Connection, TemperaturePollChains)
 {
-    PtyPair peer;
-    PrinterRig rig(/*manualClock=*/true);
+    FakeFirmwareOptions silent;
+    silent.silent = true;
+    PrinterRig rig(std::make_shared<FakeFirmware>(silent));
     auto polls = [&] {
         const std::vector<std::string> sent = rig.ui.RawSent();
         return std::count(sent.begin(), sent.end(), "M105");
     };
-    ASSERT_TRUE(rig.ConnectDirect(peer.SlavePath()));
+    ASSERT_TRUE(rig.ConnectDirect("fake"));
     rig.serial.CloseConnection();
-    ASSERT_TRUE(rig.ConnectDirect(peer.SlavePath()));  // each connection starts one more chain
+    ASSERT_TRUE(rig.ConnectDirect("fake"));  // each connection starts one more chain
     rig.timers.AdvanceTo(999);
     EXPECT_EQ(polls(), 0);
     rig.timers.AdvanceTo(1000);
@@ -77,6 +94,7 @@ TEST(Connection, TemperaturePollChains)
     rig.timers.AdvanceTo(11000);  // without a window every 10 s
     EXPECT_EQ(polls(), 4);
     rig.serial.QueueLine("G1 X1");
+    rig.serial.silenceProbeMs = 1000000;  // the line stays unanswered: no probes here
     rig.serial.BeginPrint();
     rig.timers.AdvanceTo(21000);  // re-armed, but nothing sent while printing
     EXPECT_EQ(polls(), 4);
@@ -91,8 +109,8 @@ TEST(Connection, TemperaturePollChains)
 
 TEST(Connection, PortThatCannotOpen)
 {
-    PrinterRig rig;
-    rig.serial.OpenConnection("/dev/no-such-printer", 19200);
+    PrinterRig rig(std::make_shared<FakeFirmware>());
+    rig.serial.OpenConnection(kMissingPort, 19200);
     EXPECT_FALSE(rig.serial.IsConnecting());
     EXPECT_FALSE(rig.serial.IsConnected());
     const std::vector<std::string> errors = rig.ui.Errors();
@@ -101,8 +119,14 @@ TEST(Connection, PortThatCannotOpen)
               std::string::npos) << errors[0];
 }
 
-TEST(Connection, FailingCloseIsLoggedAndEndsIdle)
+TEST(Connection, RealPortThatCannotOpenAndFailingClose)
 {
+    PrinterRig missing;
+    missing.serial.OpenConnection("/dev/no-such-printer", 19200);
+    ASSERT_EQ(missing.ui.Errors().size(), 1u);
+    EXPECT_NE(missing.ui.Errors()[0].find("Send >>Exception: open: No such file or directory:/dev/no-such-printer "),
+              std::string::npos) << missing.ui.Errors()[0];
+
     PtyPair peer;
     PrinterRig rig;
     rig.serial.OpenConnection(peer.SlavePath(), 12345);  // no such baud rate: open fails half-way
@@ -117,15 +141,17 @@ TEST(Connection, FailingCloseIsLoggedAndEndsIdle)
     EXPECT_FALSE(rig.ui.Snapshot().connectPressed);
     // The next attempt starts from a fresh channel.
     EXPECT_TRUE(rig.ConnectDirect(peer.SlavePath()));
+    rig.serial.SendRawLine("M105");
+    EXPECT_EQ(peer.ReadLine(10000), "M115");
+    EXPECT_EQ(peer.ReadLine(10000), "M105");
 }
 
 TEST(Connection, LostPortEndsThePrint)
 {
-    FakePrinterOptions options;
+    FakeFirmwareOptions options;
     options.closeAfterLines = 50;
-    FakePrinter firmware(options);
-    PrinterRig rig;
-    ASSERT_TRUE(rig.ConnectDirect(firmware.PortName()));
+    PrinterRig rig(std::make_shared<FakeFirmware>(options));
+    ASSERT_TRUE(rig.ConnectDirect("fake"));
     rig.ui.SetConnectButtons(true);
     for (int i = 0; i < 500; ++i)
         rig.serial.QueueLine("G1 X" + std::to_string(i));
@@ -141,16 +167,19 @@ TEST(Connection, LogFileAndPowerOffOnClose)
 {
     // Named after the process, so that test runs side by side keep to their own file.
     const std::string path = ::testing::TempDir() + "/corvane_connection_test_" + std::to_string(getpid()) + ".log";
-    PtyPair peer;
-    PrinterRig rig;
-    rig.settings.FileLogginEnabled = true;
-    rig.settings.ClearLogfilesWhenPrintStarts = true;
+    FakeFirmwareOptions silent;
+    silent.silent = true;
+    PrinterRig rig(std::make_shared<FakeFirmware>(silent));
+    rig.Configure([](PrinterSettings& s) {
+        s.FileLogginEnabled = true;
+        s.ClearLogfilesWhenPrintStarts = true;
+    });
     rig.serial.logFilePath = path;
-    ASSERT_TRUE(rig.ConnectDirect(peer.SlavePath()));
+    ASSERT_TRUE(rig.ConnectDirect("fake"));
     rig.serial.SendNumberedLine("G21", 0);
+    EXPECT_EQ(rig.Channel().written, "M115\n N0 G21 *26\n");
     rig.serial.CloseConnection();
-    EXPECT_EQ(peer.ReadLine(10000), " N0 G21 *26");
-    EXPECT_EQ(peer.ReadLine(10000), "M81");
+    EXPECT_EQ(rig.ui.RawSent(), (std::vector<std::string>{"M115", "M81"}));
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
@@ -159,26 +188,6 @@ TEST(Connection, LogFileAndPowerOffOnClose)
     EXPECT_TRUE(std::regex_match(log, stamped)) << log;
     EXPECT_NE(log.find(" Send >>SendData: N0 G21 *26\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" Send >>Sending:M81 \n"), std::string::npos) << log;
-}
-
-TEST(Connection, SilenceKickDrawsAnAnswer)
-{
-    PtyPair peer;
-    PrinterRig rig;
-    rig.serial.silenceKickMs = 300;
-    ASSERT_TRUE(rig.ConnectDirect(peer.SlavePath(), 2));
-    for (int i = 0; i < 5; ++i)
-        rig.serial.QueueLine("G1 X" + std::to_string(i));
-    rig.serial.BeginPrint();
-    std::string wire;
-    // Nobody answers lines 0 and 1: after the silence "M105" goes out raw and
-    // the window is counted afresh, so line 2 follows.
-    ASSERT_TRUE(rig.RunUntil([&] {
-        wire += peer.ReadFor(1);
-        return wire.find(" N2 ") != std::string::npos;
-    }, 20000)) << wire;
-    EXPECT_NE(wire.find("M105\n N2 "), std::string::npos) << wire;
-    EXPECT_EQ(rig.serial.Stats().silenceKicks, 1);
 }
 
 }  // namespace

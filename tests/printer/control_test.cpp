@@ -17,54 +17,60 @@ TEST(ManualControl, CommandTexts)
 {
     struct Case {
         const char* what;
-        std::function<void(PrinterControl&, ProcessController&)> action;
+        std::function<void(PrinterControl&, PrinterRig&)> action;
         Lines sent;
     } cases[] = {
-        {"move", [](PrinterControl& c, ProcessController&) { c.Move("X", -0.1f); },
+        {"move", [](PrinterControl& c, PrinterRig&) { c.Move("X", -0.1f); },
          {"G91", "G1 F2300", "G1 X-0.1 F2300", "G90"}},
-        {"move z", [](PrinterControl& c, ProcessController&) { c.Move("Z", 10); },
+        {"move z", [](PrinterControl& c, PrinterRig&) { c.Move("Z", 10); },
          {"G91", "G1 F70", "G1 Z10 F70", "G90"}},
-        {"goto z takes the xy speed", [](PrinterControl& c, ProcessController&) { c.Goto("Z", 20); },
+        {"goto z takes the xy speed", [](PrinterControl& c, PrinterRig&) { c.Goto("Z", 20); },
          {"G1 F2300", "G1 Z20 F2300"}},
-        {"home x", [](PrinterControl& c, ProcessController& s) { s.MinPrintSpeedXY = 70; c.Home("X"); },
+        {"home x", [](PrinterControl& c, PrinterRig& r) { r.Configure([](PrinterSettings& s) { s.MinPrintSpeedXY = 70; }); c.Home("X"); },
          {"G1 F2300", "G1 X-250 F2300", "G92 X0", "G1 X1 F2300", "G1 F70", "G1 X-10 F70", "G92 X0"}},
-        {"home z", [](PrinterControl& c, ProcessController& s) { s.MinPrintSpeedZ = 50; c.Home("Z"); },
+        {"home z", [](PrinterControl& c, PrinterRig& r) { r.Configure([](PrinterSettings& s) { s.MinPrintSpeedZ = 50; }); c.Home("Z"); },
          {"G1 F70", "G1 Z-250 F70", "G92 Z0", "G1 Z1 F70", "G1 F50", "G1 Z-10 F50", "G92 Z0"}},
-        {"home all", [](PrinterControl& c, ProcessController&) { c.Home("ALL"); }, {"G28"}},
-        {"fan at 5 V", [](PrinterControl& c, ProcessController&) { c.SetFanSpeed(PrinterControl::FanValueFromVoltage(5)); },
+        {"home all", [](PrinterControl& c, PrinterRig&) { c.Home("ALL"); }, {"G28"}},
+        {"fan at 5 V", [](PrinterControl& c, PrinterRig&) { c.SetFanSpeed(PrinterControl::FanValueFromVoltage(5)); },
          {"M106 S106"}},
-        {"fan at 12 V", [](PrinterControl& c, ProcessController&) { c.SetFanSpeed(PrinterControl::FanValueFromVoltage(12)); },
+        {"fan at 12 V", [](PrinterControl& c, PrinterRig&) { c.SetFanSpeed(PrinterControl::FanValueFromVoltage(12)); },
          {"M106 S255"}},
-        {"fan off", [](PrinterControl& c, ProcessController&) { c.SetFanSpeed(0); }, {"M107"}},
-        {"heater", [](PrinterControl& c, ProcessController&) { c.SetHeater(true, 200); c.SetHeater(true, 212.5f); c.SetHeater(false, 200); },
+        {"fan off", [](PrinterControl& c, PrinterRig&) { c.SetFanSpeed(0); }, {"M107"}},
+        {"heater", [](PrinterControl& c, PrinterRig&) { c.SetHeater(true, 200); c.SetHeater(true, 212.5f); c.SetHeater(false, 200); },
          {"M104 S200", "M104 S212.5", "M104 S0"}},
-        {"power", [](PrinterControl& c, ProcessController&) { c.SetPower(true); c.SetPower(false); }, {"M80", "M81"}},
-        {"extruder", [](PrinterControl& c, ProcessController&) { c.RunExtruder(); },
+        {"power", [](PrinterControl& c, PrinterRig&) { c.SetPower(true); c.SetPower(false); }, {"M80", "M81"}},
+        {"extruder", [](PrinterControl& c, PrinterRig&) { c.RunExtruder(); },
          {"G1 F3000", "G92 E0", "G1 E150", "G1 F1500.0", "G92 E0"}},
-        {"extruder reverse", [](PrinterControl& c, ProcessController&) { c.ExtruderForward = false; c.ExtruderLength = 20; c.RunExtruder(); },
+        {"extruder reverse", [](PrinterControl& c, PrinterRig&) { c.ExtruderForward = false; c.ExtruderLength = 20; c.RunExtruder(); },
          {"G1 F3000", "G92 E0", "G1 E-20", "G1 F1500.0", "G92 E0"}},
-        {"3D GCode extruder toggles", [](PrinterControl& c, ProcessController& s) { s.Use3DGcode = true; c.RunExtruder(); c.RunExtruder(); c.RunExtruder(); },
+        {"3D GCode extruder toggles", [](PrinterControl& c, PrinterRig& r) { r.Configure([](PrinterSettings& s) { s.Use3DGcode = true; }); c.RunExtruder(); c.RunExtruder(); c.RunExtruder(); },
          {"M101", "M103", "M101"}},
-        {"debug bits", [](PrinterControl& c, ProcessController&) { c.SetDebugBit(4, false); c.SetDebugBit(8, true); },
+        {"debug bits", [](PrinterControl& c, PrinterRig&) { c.SetDebugBit(4, false); c.SetDebugBit(8, true); },
          {"M111 S3", "M111 S11"}},
-        {"custom button", [](PrinterControl& c, ProcessController& s) { s.CustomButtonTexts[2] = "G28 X0"; c.SendCustomButton(3); c.SendCustomButton(21); },
+        {"custom button", [](PrinterControl& c, PrinterRig& r) { r.Configure([](PrinterSettings& s) { s.CustomButtonTexts[2] = "G28 X0"; }); c.SendCustomButton(3); c.SendCustomButton(21); },
          {"G28 X0"}},
-        {"typed line and test text", [](PrinterControl& c, ProcessController&) { c.SendTypedLine("M114"); c.SendButtonText("M115"); },
+        {"typed line and test text", [](PrinterControl& c, PrinterRig&) { c.SendTypedLine("M114"); c.SendButtonText("M115"); },
          {"M114", "M115"}},
     };
     for (const Case& c : cases) {
         PrinterRig rig;
         RecordingAlerts alerts;
-        c.action(rig.control, rig.settings);
+        c.action(rig.control, rig);
         EXPECT_EQ(rig.ui.RawSent(), c.sent) << c.what;
         EXPECT_TRUE(alerts.messages.empty()) << c.what;
     }
 }
 
+FakeFirmwareOptions Silent()
+{
+    FakeFirmwareOptions o;
+    o.silent = true;
+    return o;
+}
+
 TEST(ManualControl, UnknownAxesAndRefusalsWhilePrinting)
 {
-    PtyPair peer;
-    PrinterRig rig;
+    PrinterRig rig(std::make_shared<FakeFirmware>(Silent()));
     RecordingAlerts alerts;
     rig.control.Home("x");
     rig.control.Move("Q", 1);
@@ -75,7 +81,7 @@ TEST(ManualControl, UnknownAxesAndRefusalsWhilePrinting)
     EXPECT_EQ(alerts.messages.back(), "Not connected to printer.\nCannot start printing");
     EXPECT_TRUE(rig.ui.RawSent().empty());
 
-    ASSERT_TRUE(rig.ConnectDirect(peer.SlavePath()));
+    ASSERT_TRUE(rig.ConnectScripted());
     rig.result.SetText("G1 X1\nG1 X2\nG1 X3\n");
     rig.control.BeginPrintJob();
     ASSERT_TRUE(rig.serial.IsPrinting());
@@ -85,7 +91,7 @@ TEST(ManualControl, UnknownAxesAndRefusalsWhilePrinting)
     rig.control.Move("X", 1);
     rig.control.Goto("X", 1);
     const int next = rig.serial.NextLine();
-    rig.control.ConnectAndPrint();
+    EXPECT_EQ(rig.control.ConnectAndPrint(), PrinterControl::Start::Refused);
     EXPECT_EQ(alerts.messages, (Lines{"Can't go home while printing", "Can't move manually while printing",
                                       "Can't move manually while printing", "Already printing.\nCannot start printing"}));
     EXPECT_TRUE(rig.ui.RawSent().empty());
@@ -97,10 +103,9 @@ std::string Numbered(const std::string& head) { return head + std::to_string(Lin
 
 TEST(PrintJob, StartPauseContinueFinish)
 {
-    PtyPair peer;
-    PrinterRig rig;
-    ASSERT_TRUE(rig.ConnectDirect(peer.SlavePath(), 4));
-    // Comment lines stay out, the empty line goes.
+    PrinterRig rig(std::make_shared<FakeFirmware>(Silent()));
+    ASSERT_TRUE(rig.ConnectScripted(4));
+    // Comment lines stay out; the empty line counts for progress but is not sent.
     rig.result.SetText("; start\nG21\n\nG1 X1 ; move\n;skip\nG1 X2");
     rig.control.BeginPrintJob();
     auto state = rig.ui.Snapshot();
@@ -112,14 +117,15 @@ TEST(PrintJob, StartPauseContinueFinish)
     EXPECT_EQ(state.progressMaximum, 4);
     EXPECT_EQ(rig.serial.QueuedLines(), 4);
 
-    EXPECT_EQ(peer.ReadLine(10000), " N-1 M110 *15");
-    EXPECT_EQ(peer.ReadLine(10000), "M111 S7");
-    EXPECT_EQ(peer.ReadLine(10000), " N-1 M110 *15");
+    EXPECT_EQ(rig.NextWireLine(), " N-1 M110 *15");
+    EXPECT_EQ(rig.NextWireLine(), "M111 S7");
+    EXPECT_EQ(rig.NextWireLine(), " N-1 M110 *15");
     // The three commands before it still owe their "ok": one print line fits.
-    EXPECT_EQ(peer.ReadLine(10000), Numbered(" N0 G21 *"));
-    rig.serial.ParseReceived("ok\r\nok\r\n", 8);
-    EXPECT_EQ(peer.ReadLine(10000), Numbered(" N1  *"));
-    EXPECT_EQ(peer.ReadLine(10000), Numbered(" N2 G1 X1 *"));
+    EXPECT_EQ(rig.NextWireLine(), Numbered(" N0 G21 *"));
+    EXPECT_TRUE(rig.WireQuiet());
+    rig.Feed("ok\r\nok\r\n");
+    EXPECT_EQ(rig.NextWireLine(), Numbered(" N1 G1 X1 *"));
+    EXPECT_EQ(rig.NextWireLine(), Numbered(" N2 G1 X2 *"));
 
     rig.control.PausePrintJob();
     state = rig.ui.Snapshot();
@@ -127,14 +133,14 @@ TEST(PrintJob, StartPauseContinueFinish)
     EXPECT_TRUE(state.pause.pressed);
     EXPECT_EQ(state.print.label, "Restart");
     EXPECT_TRUE(state.print.active);
-    rig.serial.ParseReceived("ok\r\nok\r\nok\r\n", 12);  // lines in flight still answer; nothing is sent
-    EXPECT_TRUE(peer.ReadFor(150).empty());
+    rig.Feed("ok\r\nok\r\n");  // lines in flight still answer; nothing is sent
+    EXPECT_TRUE(rig.WireQuiet());
 
     rig.control.ContinuePrintJob();
-    EXPECT_EQ(peer.ReadLine(10000), Numbered(" N3 G1 X2 *"));
-    rig.serial.ParseReceived("ok\r\n", 4);  // line 2
     EXPECT_TRUE(rig.serial.IsPrinting());
-    rig.serial.ParseReceived("ok\r\n", 4);  // line 3, the last
+    rig.Feed("ok\r\n");  // line 1
+    EXPECT_TRUE(rig.serial.IsPrinting());
+    rig.Feed("ok\r\n");  // line 2, the last
     EXPECT_FALSE(rig.serial.IsPrinting());
     state = rig.ui.Snapshot();
     EXPECT_EQ(state.progressLabel, "Print done");
@@ -142,29 +148,40 @@ TEST(PrintJob, StartPauseContinueFinish)
     EXPECT_FALSE(state.print.pressed);
     EXPECT_TRUE(state.print.active);
     EXPECT_FALSE(state.pause.active);
-    EXPECT_EQ(peer.ReadLine(10000), " N-1 M110 *15");
+    EXPECT_EQ(rig.NextWireLine(), " N-1 M110 *15");
 }
 
 TEST(PrintJob, EdgesOfTheResultText)
 {
     struct Case {
-        const char* text;
+        std::string text;
         int queued;
+        const char* alert;
     } cases[] = {
-        {"; only\n;comments\n", 0},
-        {"", 0},
-        {"G\nG21\nG1 X1\n", 2},  // the walk starts at the line holding character 2
-        {"G21\r\nG1 X1\r\n", 2},
+        {"; only\n;comments\n", 0, nullptr},
+        {"", 0, nullptr},
+        {"G\nG21\nG1 X1\n", 2, nullptr},  // the walk starts at the line holding character 2
+        {"G21\r\nG1 X1\r\n", 2, nullptr},
+        {"G21\rG1 X1\rM104 S0\r", 3, nullptr},  // CR alone ends a line too
+        {"G21\n" + std::string(70000, 'X') + "\nG1 X1\n", -1, "Line 2 is longer than 64 KiB.\nCannot start printing"},
     };
     for (const Case& c : cases) {
-        PtyPair peer;
-        PrinterRig rig;
-        ASSERT_TRUE(rig.ConnectDirect(peer.SlavePath()));
+        PrinterRig rig(std::make_shared<FakeFirmware>(Silent()));
+        RecordingAlerts alerts;
+        ASSERT_TRUE(rig.ConnectScripted());
         rig.result.SetText(c.text);
-        rig.control.BeginPrintJob();
-        EXPECT_EQ(rig.ui.Snapshot().progressMaximum, c.queued) << c.text;
+        const bool started = rig.control.BeginPrintJob();
+        const std::string what = c.text.substr(0, 20);
+        if (c.alert) {
+            EXPECT_FALSE(started) << what;
+            EXPECT_EQ(alerts.messages, Lines{c.alert}) << what;
+            EXPECT_TRUE(rig.WireQuiet()) << what;
+            continue;
+        }
+        EXPECT_TRUE(started) << what;
+        EXPECT_EQ(rig.ui.Snapshot().progressMaximum, c.queued) << what;
         if (c.queued == 0) {
-            EXPECT_EQ(rig.ui.Snapshot().progressLabel, "Print done") << c.text;
+            EXPECT_EQ(rig.ui.Snapshot().progressLabel, "Print done") << what;
             EXPECT_FALSE(rig.serial.IsPrinting());
         }
     }
@@ -172,7 +189,7 @@ TEST(PrintJob, EdgesOfTheResultText)
 
 TEST(PrintJob, PauseWhileIdleChangesNothing)
 {
-    PrinterRig rig;
+    PrinterRig rig(std::make_shared<FakeFirmware>(Silent()));
     const auto before = rig.ui.Snapshot();
     rig.control.PausePrintJob();
     const auto after = rig.ui.Snapshot();

@@ -5,15 +5,15 @@
 #include <random>
 
 #include "PrinterRig.h"
-#include "PtyPair.h"
 
 namespace {
 
 TEST(GarbageReplies, RandomBytesAndHostileResendsKeepThePrintInBounds)
 {
-    PtyPair peer;
-    PrinterRig rig;
-    ASSERT_TRUE(rig.ConnectDirect(peer.SlavePath(), 4));
+    FakeFirmwareOptions silent;
+    silent.silent = true;
+    PrinterRig rig(std::make_shared<FakeFirmware>(silent));
+    ASSERT_TRUE(rig.ConnectScripted(4));
     const int lines = 50;
     for (int i = 0; i < lines; ++i)
         rig.serial.QueueLine("G1 X" + std::to_string(i));
@@ -37,12 +37,10 @@ TEST(GarbageReplies, RandomBytesAndHostileResendsKeepThePrintInBounds)
         const int next = rig.serial.NextLine();
         ASSERT_GE(next, 0) << "round " << round;
         ASSERT_LE(next, lines) << "round " << round;
-        peer.ReadFor(0);  // keep the pty from filling up
     }
     // Enough plain acknowledgements still finish the print.
     for (int i = 0; i < 4 * lines && rig.serial.IsPrinting(); ++i) {
         rig.serial.ParseReceived("ok\n", 3);
-        peer.ReadFor(0);
     }
     EXPECT_FALSE(rig.serial.IsPrinting());
 }

@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "PrinterRig.h"
-#include "PtyPair.h"
 #include "printer/WireLine.h"
 
 namespace {
 
 std::string MakeLine(const std::string& head) { return head + std::to_string(LineChecksum(head)); }
-
-void Feed(PrinterRig& rig, const std::string& text) { rig.serial.ParseReceived(text.data(), text.size()); }
 
 // The number of a wire line ' N7 G1 X7 *..', or -2 for anything else.
 int WireNumber(const std::string& line)
@@ -20,32 +17,35 @@ int WireNumber(const std::string& line)
     return std::atoi(line.c_str() + 2);
 }
 
-struct ProtocolTest : ::testing::Test {
-    PtyPair peer;
-    PrinterRig rig;
+FakeFirmwareOptions Silent()
+{
+    FakeFirmwareOptions o;
+    o.silent = true;
+    return o;
+}
 
+struct ProtocolTest : ::testing::Test {
+    PrinterRig rig{std::make_shared<FakeFirmware>(Silent())};
+
+    void Feed(const std::string& text) { rig.Feed(text); }
+    void Connect(int window) { ASSERT_TRUE(rig.ConnectScripted(window)); }
     // Connected, `lines` print lines "G1 X<i>" queued, streaming started.
     void StartPrint(int lines, int window)
     {
-        ASSERT_TRUE(rig.ConnectDirect(peer.SlavePath(), window));
+        Connect(window);
         for (int i = 0; i < lines; ++i)
             rig.serial.QueueLine("G1 X" + std::to_string(i));
         rig.serial.BeginPrint();
     }
+    std::string NextWireLine() { return rig.NextWireLine(); }
     std::vector<int> ReadNumbers(int count)
     {
         std::vector<int> numbers;
-        for (int i = 0; i < count; ++i) {
-            bool timedOut = false;
-            const std::string line = peer.ReadLine(10000, &timedOut);
-            if (timedOut)
-                break;
-            numbers.push_back(WireNumber(line));
-        }
+        for (int i = 0; i < count && !rig.WireQuiet(); ++i)
+            numbers.push_back(WireNumber(NextWireLine()));
         return numbers;
     }
-    // Nothing more on the wire for a while (used only to prove an absence).
-    bool WireStaysQuiet() { return peer.ReadFor(150).empty(); }
+    bool WireStaysQuiet() { return rig.WireQuiet(); }
 };
 
 TEST_F(ProtocolTest, WindowOfFourWithTenLines)
@@ -54,25 +54,53 @@ TEST_F(ProtocolTest, WindowOfFourWithTenLines)
     EXPECT_EQ(ReadNumbers(4), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_TRUE(WireStaysQuiet());
     for (int i = 4; i < 10; ++i) {
-        Feed(rig, "ok\r\n");
+        Feed("ok\r\n");
         EXPECT_EQ(ReadNumbers(1), std::vector<int>{i});
     }
-    Feed(rig, "ok\r\nok\r\nok\r\n");
+    Feed("ok\r\nok\r\nok\r\n");
     EXPECT_TRUE(rig.serial.IsPrinting());  // line 9 not yet answered
-    Feed(rig, "ok\r\n");
+    Feed("ok\r\n");
     EXPECT_FALSE(rig.serial.IsPrinting());
     EXPECT_EQ(rig.ui.Snapshot().progressLabel, "Print done");
-    EXPECT_EQ(peer.ReadLine(10000), " N-1 M110 *15");
+    EXPECT_EQ(NextWireLine(), " N-1 M110 *15");
     EXPECT_EQ(rig.serial.Stats().maxInFlight, 4);
+}
+
+TEST_F(ProtocolTest, ByteBudgetKeepsLongLinesApart)
+{
+    Connect(4);
+    rig.serial.receivingBufferBytes = 63;
+    // 28 to 30 bytes on the wire with the line end: two fit in 63, three do not.
+    const std::string shortLine = "G1 X10.5 Y20.5 E1.25";
+    for (int i = 0; i < 4; ++i)
+        rig.serial.QueueLine(shortLine);
+    rig.serial.QueueLine("G1 X100.123456 Y200.123456 Z300.123456 E400.123456 F5000.123456");
+    rig.serial.QueueLine(shortLine);
+    rig.serial.BeginPrint();
+    EXPECT_EQ(ReadNumbers(4), (std::vector<int>{0, 1}));
+    Feed("ok\r\n");
+    EXPECT_EQ(ReadNumbers(4), (std::vector<int>{2}));
+    Feed("ok\r\n");
+    EXPECT_EQ(ReadNumbers(4), (std::vector<int>{3}));
+    Feed("ok\r\n");
+    EXPECT_TRUE(WireStaysQuiet());  // line 4 is longer than the budget: it waits for 3
+    Feed("ok\r\n");
+    EXPECT_EQ(ReadNumbers(4), (std::vector<int>{4}));
+    Feed("ok\r\n");
+    EXPECT_EQ(ReadNumbers(4), (std::vector<int>{5}));
+    EXPECT_GT(rig.serial.Stats().maxBytesInFlight, 63u);
+    EXPECT_EQ(rig.serial.Stats().maxInFlight, 2);
+    Feed("ok\r\n");
+    EXPECT_FALSE(rig.serial.IsPrinting());
 }
 
 TEST_F(ProtocolTest, OkSplitOverTwoChunksSendsOneLine)
 {
     StartPrint(10, 1);
     EXPECT_EQ(ReadNumbers(1), std::vector<int>{0});
-    Feed(rig, "o");
+    Feed("o");
     EXPECT_TRUE(WireStaysQuiet());
-    Feed(rig, "k\r\n");
+    Feed("k\r\n");
     EXPECT_EQ(ReadNumbers(1), std::vector<int>{1});
     EXPECT_TRUE(WireStaysQuiet());
 }
@@ -81,11 +109,11 @@ TEST_F(ProtocolTest, LineEndsAtCrOrLf)
 {
     StartPrint(10, 1);
     ReadNumbers(1);
-    Feed(rig, "ok\n");  // LF-only firmware
+    Feed("ok\n");  // LF-only firmware
     EXPECT_EQ(ReadNumbers(1), std::vector<int>{1});
-    Feed(rig, "ok\r");
+    Feed("ok\r");
     EXPECT_EQ(ReadNumbers(1), std::vector<int>{2});
-    Feed(rig, "\r\n\n\nok\r\n\r\n");  // empty lines are no replies
+    Feed("\r\n\n\nok\r\n\r\n");  // empty lines are no replies
     EXPECT_EQ(ReadNumbers(1), std::vector<int>{3});
     EXPECT_TRUE(WireStaysQuiet());
 }
@@ -94,7 +122,7 @@ TEST_F(ProtocolTest, TemperatureReplies)
 {
     StartPrint(10, 1);
     ReadNumbers(1);
-    Feed(rig, "ok T:200\r\n");
+    Feed("ok T:200\r\n");
     EXPECT_EQ(ReadNumbers(1), std::vector<int>{1});  // still an acknowledgement
     EXPECT_EQ(rig.ui.Snapshot().currentTemp, "200");
     const std::vector<std::string> errors = rig.ui.Errors();
@@ -102,13 +130,13 @@ TEST_F(ProtocolTest, TemperatureReplies)
     EXPECT_NE(errors.back().find("Received:ok T:200 with parameter T:200**************************************"),
               std::string::npos) << errors.back();
 
-    Feed(rig, "ok T:22 @:0 B:0\r\n");
+    Feed("ok T:22 @:0 B:0\r\n");
     EXPECT_EQ(rig.ui.Snapshot().currentTemp, "22");
-    Feed(rig, "T:201.5\r\n");  // a bare report during heat-and-wait: no acknowledgement
+    Feed("T:201.5\r\n");  // a bare report during heat-and-wait: no acknowledgement
     EXPECT_EQ(rig.ui.Snapshot().currentTemp, "201.5");
     EXPECT_TRUE(rig.ui.LogHas("Send >>Received:T:201.5 with parameter 201.5"));
     const int updates = rig.ui.TempUpdates();
-    Feed(rig, "T:201.5\r\n");
+    Feed("T:201.5\r\n");
     EXPECT_EQ(rig.ui.TempUpdates(), updates);  // unchanged text, no widget update
     EXPECT_EQ(ReadNumbers(1), std::vector<int>{2});
     EXPECT_TRUE(WireStaysQuiet());
@@ -119,21 +147,27 @@ TEST_F(ProtocolTest, ResendRewindsOnceDespiteStaleRequests)
     StartPrint(20, 4);
     ReadNumbers(4);
     for (int i = 0; i < 7; ++i)
-        Feed(rig, "ok\r\n");
+        Feed("ok\r\n");
     EXPECT_EQ(ReadNumbers(7), (std::vector<int>{4, 5, 6, 7, 8, 9, 10}));
-    // Line 7 was refused; 8, 9 and 10 were in flight behind it and are refused too.
-    Feed(rig, "Error: checksum mismatch, Last Line:6\r\nResend: 7\r\nok\r\n");
-    EXPECT_EQ(ReadNumbers(1), std::vector<int>{7});
+    // Line 7 was refused; 8, 9 and 10 were in flight behind it. The firmware
+    // dropped them: they are sent again at once, after 7.
+    Feed("Error: checksum mismatch, Last Line:6\r\nResend: 7\r\nok\r\n");
+    EXPECT_EQ(ReadNumbers(4), (std::vector<int>{7, 8, 9, 10}));
+    // The refusals of the old 8, 9 and 10 come first and send nothing.
     for (int stale = 0; stale < 3; ++stale)
-        Feed(rig, "Serial Error: Line Number is not Last Line Number+1, Last Line:6\r\nResend: 7\r\nok\r\n");
-    // Each stale refusal frees its slot; no second copy of line 7.
-    EXPECT_EQ(ReadNumbers(3), (std::vector<int>{8, 9, 10}));
+        Feed("Serial Error: Line Number is not Last Line Number+1, Last Line:6\r\nResend: 7\r\nok\r\n");
     EXPECT_TRUE(WireStaysQuiet());
     const RepRapSerial::Statistics stats = rig.serial.Stats();
     EXPECT_EQ(stats.rewinds, 1);
     EXPECT_EQ(stats.staleRequests, 3);
     EXPECT_LE(stats.maxInFlight, 4);
-    Feed(rig, "ok\r\n");
+    // A fresh refusal of the re-sent 7 rewinds again.
+    Feed("Error: checksum mismatch, Last Line:6\r\nResend: 7\r\nok\r\n");
+    EXPECT_EQ(ReadNumbers(4), (std::vector<int>{7, 8, 9, 10}));
+    EXPECT_EQ(rig.serial.Stats().rewinds, 2);
+    for (int stale = 0; stale < 3; ++stale)
+        Feed("Serial Error: Line Number is not Last Line Number+1, Last Line:6\r\nResend: 7\r\nok\r\n");
+    Feed("ok\r\n");
     EXPECT_EQ(ReadNumbers(1), std::vector<int>{11});
 }
 
@@ -142,37 +176,54 @@ TEST_F(ProtocolTest, ResendWithoutOkAndTeacupStyle)
     StartPrint(20, 2);
     ReadNumbers(2);
     // No "ok" after the request: the request itself answers the refused line.
-    Feed(rig, "Resend:0\r\n");
-    EXPECT_EQ(ReadNumbers(1), std::vector<int>{0});
-    Feed(rig, "Resend:0\r\n");  // line 1, stale
-    EXPECT_EQ(ReadNumbers(1), std::vector<int>{1});
+    Feed("Resend:0\r\n");
+    EXPECT_EQ(ReadNumbers(2), (std::vector<int>{0, 1}));
+    Feed("Resend:0\r\n");  // the old line 1, stale
+    EXPECT_TRUE(WireStaysQuiet());
     // The "ok" for the second copy of line 0 comes right after a request, so it
     // counts as part of it: the window runs one short for now.
-    Feed(rig, "ok\r\n");
+    Feed("ok\r\n");
     EXPECT_TRUE(WireStaysQuiet());
-    Feed(rig, "ok\r\nok\r\n");
+    Feed("ok\r\nok\r\n");
     EXPECT_EQ(ReadNumbers(2), (std::vector<int>{2, 3}));
-    // "rs N<n>" with text after the number. It also tells that everything before
-    // line 3 was taken, so the window is whole again: 3 and 4 go out.
-    Feed(rig, "rs N3 Expected checksum 98\nok\n");
-    EXPECT_EQ(ReadNumbers(2), (std::vector<int>{3, 4}));
-    EXPECT_TRUE(WireStaysQuiet());
+    // "rs N<n>" with text after the number: the firmware holds line 2 (its
+    // "ok" was lost) and refused 3. From now on one line at a time.
+    Feed("rs N3 Expected checksum 98\nok\n");
+    EXPECT_EQ(ReadNumbers(2), (std::vector<int>{3}));
+    Feed("ok\n");
+    EXPECT_EQ(ReadNumbers(2), (std::vector<int>{4}));
     EXPECT_EQ(rig.serial.Stats().rewinds, 2);
+}
+
+TEST_F(ProtocolTest, RejectedTenTimesStopsThePrint)
+{
+    StartPrint(5, 1);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(ReadNumbers(1), std::vector<int>{0}) << i;
+        Feed("Error: checksum mismatch, Last Line:-1\r\nResend:0\r\nok\r\n");
+    }
+    EXPECT_TRUE(rig.serial.IsPrinting());
+    EXPECT_EQ(ReadNumbers(1), std::vector<int>{0});
+    Feed("Error: checksum mismatch, Last Line:-1\r\nResend:0\r\nok\r\n");
+    EXPECT_FALSE(rig.serial.IsPrinting());
+    EXPECT_EQ(rig.serial.PrintFailure(), "The printer rejected line 0 10 times");
+    EXPECT_EQ(rig.ui.Snapshot().printError, "The printer rejected line 0 10 times");
+    EXPECT_TRUE(WireStaysQuiet());
 }
 
 TEST_F(ProtocolTest, InvalidResendRequestsAreIgnored)
 {
     StartPrint(5, 2);
     ReadNumbers(2);
-    for (const char* bad : {"Resend: -1\r\n", "Resend: x\r\n", "rs N2 Expected checksum 1\r\n", "Resend:\r\n"})
-        Feed(rig, bad);
+    for (const char* bad : {"Resend: -1\r\n", "Resend: x\r\n", "rs N3 Expected checksum 1\r\n", "Resend:\r\n"})
+        Feed(bad);
     EXPECT_EQ(rig.serial.Stats().invalidRequests, 4);
     EXPECT_EQ(rig.serial.Stats().rewinds, 0);
     EXPECT_TRUE(rig.serial.IsPrinting());
     EXPECT_EQ(rig.serial.NextLine(), 2);
     EXPECT_TRUE(WireStaysQuiet());
     EXPECT_TRUE(rig.ui.LogHas("Ignored resend request for a line never sent: Resend: -1"));
-    Feed(rig, "ok\r\n");
+    Feed("ok\r\n");
     EXPECT_EQ(ReadNumbers(1), std::vector<int>{2});
 }
 
@@ -184,10 +235,24 @@ TEST_F(ProtocolTest, EmptyPrintFinishesAtOnce)
     EXPECT_EQ(rig.serial.Stats().printsFinished, 1);
 }
 
+TEST_F(ProtocolTest, EmptyAndCommentLinesAreCountedButNotSent)
+{
+    Connect(1);
+    for (const char* line : {"G21", "", "   ", "; a comment", "G1 X1 ; move", ";", "G1 X2"})
+        rig.serial.QueueLine(line);
+    rig.serial.BeginPrint();
+    EXPECT_EQ(NextWireLine(), MakeLine(" N0 G21 *"));
+    Feed("ok\r\n");
+    EXPECT_EQ(NextWireLine(), MakeLine(" N1 G1 X1 *"));  // numbers stay consecutive
+    Feed("ok\r\n");
+    EXPECT_EQ(NextWireLine(), MakeLine(" N2 G1 X2 *"));
+    Feed("ok\r\n");
+    EXPECT_FALSE(rig.serial.IsPrinting());
+}
+
 TEST_F(ProtocolTest, ReceiveTable)
 {
-    ASSERT_TRUE(rig.ConnectDirect(peer.SlavePath()));
-    rig.ui.ClearLogs();
+    Connect(4);
     struct Row {
         const char* reply;
         const char* logged;
@@ -198,23 +263,25 @@ TEST_F(ProtocolTest, ReceiveTable)
         {"huh? G99", "Received:huh? G99 with parameter G99", true},
         {"[FIRMWARE WARNING] invalid M-Code received: M999", "with parameter 999", true},
         {"Unknown command:", "Received:Unknown command: ", true},
+        {"FIRMWARE_NAME:Teacup FIRMWARE_URL:x PROTOCOL_VERSION:1.0", "Firmware: Teacup", false},
     };
     for (const Row& row : rows) {
         rig.ui.ClearLogs();
-        Feed(rig, std::string(row.reply) + "\r\n");
+        Feed(std::string(row.reply) + "\r\n");
         const std::vector<std::string> log = rig.ui.Log();
         ASSERT_EQ(log.size(), 1u) << row.reply;
         EXPECT_NE(log[0].find(row.logged), std::string::npos) << log[0];
         EXPECT_EQ(rig.ui.Errors().size(), row.isError ? 1u : 0u) << row.reply;
     }
+    EXPECT_EQ(rig.serial.FirmwareName(), "Teacup");
     rig.ui.ClearLogs();
-    Feed(rig, "Echo:hello\r\n");
+    Feed("Echo:hello\r\n");
     ASSERT_EQ(rig.ui.Echo().size(), 1u);
     EXPECT_NE(rig.ui.Echo()[0].find(" Echo >>Echo:hello\n"), std::string::npos);
 
     // Ctrl-A and the byte after it go; the rest is parsed.
     rig.ui.ClearLogs();
-    Feed(rig, "\x01Xstart\r\n");
+    Feed("\x01Xstart\r\n");
     EXPECT_TRUE(rig.ui.LogHas("Recieved a Ctrl character"));
     EXPECT_TRUE(rig.ui.LogHas("Received: start"));
     // A line of received text stops at a zero byte.
@@ -226,14 +293,14 @@ TEST_F(ProtocolTest, ReceiveTable)
 
 TEST_F(ProtocolTest, SpeedMultiplierOnTheWire)
 {
-    ASSERT_TRUE(rig.ConnectDirect(peer.SlavePath(), 1));
+    Connect(1);
     rig.ui.SetMultipliers(1.5, 1.0);
     rig.serial.QueueLine("G1 X1 F1000 E2");
     rig.serial.QueueLine("G1 F1000");
     rig.serial.BeginPrint();
-    EXPECT_EQ(peer.ReadLine(10000), MakeLine(" N0 G1 X1 F1500 E2 *"));
-    Feed(rig, "ok\r\n");
-    EXPECT_EQ(peer.ReadLine(10000), MakeLine(" N1 G1 F1500 *"));
+    EXPECT_EQ(NextWireLine(), MakeLine(" N0 G1 X1 F1500 E2 *"));
+    Feed("ok\r\n");
+    EXPECT_EQ(NextWireLine(), MakeLine(" N1 G1 F1500 *"));
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ TEST_F(SettingsFolder, EveryKeyLoadsBackAsSaved)
     settings.m_sPortName = "/dev/ttyACM1"; settings.ValidateConnection = false;
     settings.m_iSerialSpeed = 115200; settings.FileLogginEnabled = false;
     settings.TempReadingEnabled = false; settings.ClearLogfilesWhenPrintStarts = false;
-    settings.TempUpdateSpeed = 5; settings.ReceivingBufferSize = 8;
+    settings.TempUpdateSpeed = 5; settings.ReceivingBufferSize = 8; settings.ReceivingBufferBytes = 127;
     for (int i = 0; i < ProcessController::CustomButtonCount; ++i) {
         settings.CustomButtonTexts[i] = "G" + std::to_string(i);
         settings.CustomButtonLabels[i] = "B" + std::to_string(i);

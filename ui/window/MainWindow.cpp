@@ -12,9 +12,9 @@
 #include <FL/Fl_Tree.H>
 #include <FL/fl_ask.H>
 
-#include "printer/RepRapSerial.h"
 #include "ui/window/EditorText.h"
 #include "ui/window/PrinterPanel.h"
+#include "ui/window/ToolkitSeams.h"
 #include "ui/window/WidgetKit.h"
 
 namespace {
@@ -40,14 +40,16 @@ MainWindow::MainWindow(FileChooser& chooser) : m_chooser(chooser)
     Fl_Text_Buffer* resultBuffer = new Fl_Text_Buffer();
     resultText = std::make_unique<EditorText>(*resultBuffer);
     printerPanel = std::make_unique<PrinterPanel>(*this);
+    timers = std::make_unique<ToolkitTimers>();
 
     window = new Fl_Double_Window(kWindowWidth, kWindowHeight, kTitle);
     window->user_data(this);
     window->callback(&CloseMainWindow, this);
     window->xclass("corvane");
 
-    view = new WindowController(*this, printerPanel->queue);
+    view = new WindowController(*this);
     view->resize(10, 25, 700, 805);
+    view->AttachPrinter(printerPanel->queue, *timers);
 
     tabs = new Fl_Tabs(710, 5, 575, 825);
     BuildSimpleTab();
@@ -82,7 +84,7 @@ MainWindow::~MainWindow()
 {
     view->process.windowHooks = nullptr;
     view->SetHost(nullptr);
-    view->serial.CloseConnection(false);
+    view->Serial().CloseConnection(false);
     // Editors do not own their buffers.
     std::vector<Fl_Text_Buffer*> buffers;
     for (Fl_Text_Editor* editor : {startEditor, layerEditor, endEditor, resultEditor, buttonGCode, luaEditor})
@@ -119,7 +121,7 @@ void MainWindow::Show()
 
 bool MainWindow::ConfirmClose()
 {
-    if (view->serial.IsPrinting() &&
+    if (view->Serial().IsPrinting() &&
         fl_choice("A print is running. Quit and stop it?", "Keep printing", "Quit", nullptr) != 1)
         return false;
     if (view->IsConverting()) {
@@ -128,7 +130,7 @@ bool MainWindow::ConfirmClose()
         if (auto* sink = dynamic_cast<ProgressBarSink*>(view->process.progress))
             sink->stop = true;
     }
-    view->serial.CloseConnection();
+    view->Serial().CloseConnection();
     printerDialog->hide();
     raftDialog->hide();
     return true;
@@ -161,7 +163,7 @@ void MainWindow::BuildSimpleTab()
     simpleSpeed = MakeValueInput(printer.inner.Row(25, 0, 60, 120), "Speed:", 0, 0, 0, 0);
     EndGroup(c, printer);
     On(simpleConnect, [](MainWindow& w, Fl_Widget& b) {
-        w.view->printer.SetConnection(static_cast<Fl_Button&>(b).value() != 0);
+        w.view->Printer().SetConnection(static_cast<Fl_Button&>(b).value() != 0);
     });
     On(simplePort, [](MainWindow& w, Fl_Widget& p) { w.SetPortName(static_cast<Fl_Input_Choice&>(p).value()); });
     On(simpleSpeed, [](MainWindow& w, Fl_Widget& s) { w.SetSerialSpeed(static_cast<Fl_Value_Input&>(s).value()); });
@@ -170,7 +172,7 @@ void MainWindow::BuildSimpleTab()
     simplePrint = MakeButton(print.inner.Row(25), "Print");
     MakeCaption(print.inner.Row(18), "Make a print");
     EndGroup(c, print);
-    On(simplePrint, [](MainWindow& w, Fl_Widget&) { w.view->printer.ConnectAndPrint(); });
+    On(simplePrint, [](MainWindow& w, Fl_Widget&) { w.view->Printer().ConnectAndPrint(); });
 
     GroupBox calibrate = BeginGroup(c, "Calibrate");
     calibrationPrint = MakeButton(calibrate.inner.Row(25), "Calibration Print");

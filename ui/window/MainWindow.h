@@ -337,6 +337,8 @@ public:
     std::unique_ptr<EditorText> resultText;
     // The printer's widgets as the connection sees them.
     std::unique_ptr<PrinterPanel> printerPanel;
+    // The printer's timers, as toolkit timers on the main thread.
+    std::unique_ptr<class ToolkitTimers> timers;
 
     Settings& settings();
     FileChooser& chooser() { return m_chooser; }

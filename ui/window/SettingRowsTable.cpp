@@ -32,14 +32,8 @@ void AccelerationChanged(MainWindow& w, Fl_Widget&)
     ActivateIf(w.distanceToReachFullSpeed, w.enableAcceleration->value());
 }
 
-void BufferSizeChanged(MainWindow& w, Fl_Widget&)
-{
-    w.view->serial.receivingBufferSize = w.settings().ReceivingBufferSize;
-}
-
 void ValidateChanged(MainWindow& w, Fl_Widget&)
 {
-    w.view->serial.validateConnection = w.settings().ValidateConnection;
     w.CopyPortToGUI();
 }
 
@@ -47,7 +41,7 @@ void TemperatureEnableChanged(MainWindow& w, Fl_Widget&)
 {
     w.printerPanel->ReadControls();
     if (w.tempReadingEnabled->value())
-        w.view->serial.StartTemperaturePoll();
+        w.view->Serial().StartTemperaturePoll();
 }
 
 void KeepLinesChanged(MainWindow& w, Fl_Widget&)
@@ -155,7 +149,7 @@ void MainWindow::BuildSettingRows()
         {antioozeSpeed, &S::AntioozeSpeed, kRedraw},
         {enableAcceleration, &S::EnableAcceleration, kRedraw, kPushed, &AccelerationChanged},
         {distanceToReachFullSpeed, &S::DistanceToReachFullSpeed, kNoRedraw},
-        {receivingBufferSize, &S::ReceivingBufferSize, kNoRedraw, kPushed, &BufferSizeChanged},
+        {receivingBufferSize, &S::ReceivingBufferSize, kNoRedraw},
         {validateConnection, &S::ValidateConnection, kNoRedraw, kPushed, &ValidateChanged},
         // "Raft Settings"
         {raftSize, &S::RaftSize, kRedraw},
@@ -182,8 +176,11 @@ void MainWindow::BindSettingRows()
                 auto* bound = static_cast<std::pair<MainWindow*, const SettingRow*>*>(data);
                 MainWindow& w = *bound->first;
                 const SettingRow& r = *bound->second;
-                if (r.stored)
+                if (r.stored) {
                     StoreRow(r, w.settings());
+                    // The connection works on its own copy of its settings.
+                    w.view->UpdatePrinterSettings();
+                }
                 if (r.after != nullptr)
                     r.after(w, *r.widget);
                 if (r.redraw)

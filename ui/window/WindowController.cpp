@@ -22,15 +22,10 @@ std::string EditorContent(const Fl_Text_Editor* editor)
 
 }  // namespace
 
-WindowController::WindowController(MainWindow& window, PrinterUI& printerUI)
-    : serial(process, printerUI, timers),
-      printer(process, serial, printerUI, *window.resultText),
-      m_window(window)
+WindowController::WindowController(MainWindow& window) : m_window(window)
 {
     result = window.resultText.get();
 }
-
-WindowController::~WindowController() = default;
 
 std::string WindowController::StartText() const { return EditorContent(m_window.startEditor); }
 std::string WindowController::LayerText() const { return EditorContent(m_window.layerEditor); }

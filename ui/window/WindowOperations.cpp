@@ -24,7 +24,9 @@
 #include "ui/window/EditorText.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/PrinterPanel.h"
+#include "ui/window/ToolkitSeams.h"
 #include "ui/window/PrinterPanel.h"
+#include "ui/window/ToolkitSeams.h"
 
 namespace {
 
@@ -64,8 +66,7 @@ void MainWindow::CopySettingsToGUI()
     for (Fl_Widget* w : {static_cast<Fl_Widget*>(antioozeDistance), static_cast<Fl_Widget*>(antioozeSpeed)})
         antiooze ? w->activate() : w->deactivate();
     enableAcceleration->value() ? distanceToReachFullSpeed->activate() : distanceToReachFullSpeed->deactivate();
-    view->serial.receivingBufferSize = s.ReceivingBufferSize;
-    view->serial.validateConnection = s.ValidateConnection;
+    view->UpdatePrinterSettings();
     printerPanel->ReadControls();
     CopyButtonLabelsToGUI();
     ShowCustomButton(0);
@@ -95,12 +96,14 @@ void MainWindow::CopyPortToGUI()
 void MainWindow::SetPortName(const std::string& name)
 {
     settings().m_sPortName = name;
+    view->UpdatePrinterSettings();
     CopyPortToGUI();
 }
 
 void MainWindow::SetSerialSpeed(double speed)
 {
     settings().m_iSerialSpeed = static_cast<int>(speed);
+    view->UpdatePrinterSettings();
     CopyPortToGUI();
 }
 
@@ -134,6 +137,7 @@ void MainWindow::StoreCustomButton()
         return;
     settings().CustomButtonTexts[index] = BufferText(buttonGCode->buffer());
     settings().CustomButtonLabels[index] = buttonLabel->value();
+    view->UpdatePrinterSettings();
     CopyButtonLabelsToGUI();
 }
 
@@ -152,7 +156,7 @@ void MainWindow::ShowCustomButtonLabels(const Settings&)
 
 std::string MainWindow::ValidatePortName(const std::string& loaded)
 {
-    return view->printer.ValidatePortName(loaded);
+    return view->Printer().ValidatePortName(loaded);
 }
 
 // ---- Files -------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "common/Alerts.h"
 #include "ui/window/MainWindow.h"
+#include "ui/window/ToolkitSeams.h"
 
 namespace {
 
@@ -26,10 +27,8 @@ void TickAgain(void* data)
 void MainWindow::Init()
 {
     // The ports first: loading the settings keeps a port name only when it is known.
-    view->printer.ProbeSerialPorts();
+    view->Printer().ProbeSerialPorts();
     view->Init();
-    view->serial.receivingBufferSize = settings().ReceivingBufferSize;
-    view->serial.validateConnection = settings().ValidateConnection;
     CopySettingsToGUI();
     Fl::add_timeout(kTickSeconds, &TickAgain, this);
 }
@@ -38,9 +37,9 @@ void MainWindow::Tick()
 {
     // Probed while nothing is connected, so the "Simple" tab's list is as
     // current as the dialog's.
-    if (!view->serial.IsConnected() && !view->serial.IsConnecting()) {
+    if (!view->Serial().IsConnected() && !view->Serial().IsConnecting()) {
         if (probeTicks % 4 == 0)
-            view->printer.ProbeSerialPorts();
+            view->Printer().ProbeSerialPorts();
         ++probeTicks;
     }
     if (tabs->value() == printTab)

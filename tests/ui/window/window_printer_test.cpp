@@ -37,14 +37,14 @@ protected:
     {
         s().m_sPortName = printer.PortName();
         s().ValidateConnection = false;
-        w().view->serial.validateConnection = false;
+        w().view->UpdatePrinterSettings();
         w().connect->value(1);
         w().connect->do_callback();
-        ASSERT_TRUE(LoopUntil([this] { return w().view->serial.IsConnected(); }, 5000));
+        ASSERT_TRUE(LoopUntil([this] { return w().view->Serial().IsConnected(); }, 5000));
     }
     void TearDown() override
     {
-        w().view->serial.CloseConnection(false);
+        w().view->Serial().CloseConnection(false);
         WindowTest::TearDown();
     }
     FakePrinter printer;
@@ -150,26 +150,26 @@ TEST_F(PrinterWindowTest, ClosingDuringAPrintAsksAndClosingOtherwiseEndsTheConne
     Fl::add_timeout(0.1, &DismissModal, &question);
     EXPECT_FALSE(w().ConfirmClose());
     EXPECT_NE(question.find("print"), std::string::npos);
-    EXPECT_TRUE(w().view->serial.IsConnected());
-    EXPECT_TRUE(w().view->serial.IsPrinting());
+    EXPECT_TRUE(w().view->Serial().IsConnected());
+    EXPECT_TRUE(w().view->Serial().IsPrinting());
 
     w().pause->do_callback();  // "Pause": no print runs any more
-    ASSERT_FALSE(w().view->serial.IsPrinting());
+    ASSERT_FALSE(w().view->Serial().IsPrinting());
     EXPECT_TRUE(w().ConfirmClose());
-    EXPECT_FALSE(w().view->serial.IsConnected());
+    EXPECT_FALSE(w().view->Serial().IsConnected());
 }
 
 TEST_F(PrinterWindowTest, PrintOnTheSimpleTabConnectsFirstThenPrints)
 {
-    // The connection is confirmed by the printer's answer, which the I/O
-    // thread sees while the main thread waits for it.
+    // The press returns at once; the print starts from the window's timers
+    // once the printer answered, so the loop has to turn.
     s().m_sPortName = printer.PortName();
     s().ValidateConnection = true;
-    w().view->serial.validateConnection = true;
+    w().view->UpdatePrinterSettings();
     w().view->result->SetText(Lines(50));
     w().simplePrint->do_callback();
-    EXPECT_TRUE(w().view->serial.IsConnected());
-    ASSERT_TRUE(printer.WaitForExecuted(50, 10000));
+    ASSERT_TRUE(LoopUntil([this] { return printer.Executed().size() >= 50; }, 10000));
+    EXPECT_TRUE(w().view->Serial().IsConnected());
     ASSERT_TRUE(LoopUntil([this] { return w().connect->value() == 1 && w().simpleConnect->value() == 1; }, 5000));
     EXPECT_TRUE(alerts.messages.empty());
 }
@@ -181,7 +181,7 @@ TEST_F(PrinterWindowTest, TheTickProbesThePortsOnceASecondWhileNothingIsConnecte
     ASSERT_EQ(std::system(("mkdir -p '" + byId + "'").c_str()), 0);
     const std::string link = byId + "/usb-Printer";
     ASSERT_EQ(symlink(printer.PortName().c_str(), link.c_str()), 0);
-    w().view->printer.DevRoot = dir;
+    w().view->Printer().DevRoot = dir;
     auto listed = [this](Fl_Input_Choice* list, bool& active) {
         w().printerPanel->Drain();
         const Fl_Menu_Item* items = list->menubutton()->menu();
