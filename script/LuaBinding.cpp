@@ -96,11 +96,20 @@ int AddText(lua_State* L)
     return Guarded(L, [&] { app.AddText(std::string(text)); });
 }
 
+// Connects when needed and starts the print of the "Result" text; returns at
+// once, the print goes on after the script.
+int Print(lua_State* L)
+{
+    AppController& app = Self(L);
+    return Guarded(L, [&] { app.Print(); });
+}
+
 const luaL_Reg kMethods[] = {
     {"ReadStl", ReadStl},
     {"ConvertToGCode", ConvertToGCode},
     {"ClearGCode", ClearGCode},
     {"AddText", AddText},
+    {"Print", Print},
     {nullptr, nullptr},
 };
 
@@ -120,6 +129,7 @@ void AbortScript(lua_State* L, const std::string& message)
     ScriptRun& run = CurrentRun(L);
     run.aborted = true;
     run.abortMessage = message;
+    lua_sethook(run.main, ReraiseHook, LUA_MASKCOUNT, 1);
     lua_sethook(L, ReraiseHook, LUA_MASKCOUNT, 1);
     lua_pushlstring(L, message.data(), message.size());
     lua_error(L);

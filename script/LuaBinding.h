@@ -7,8 +7,9 @@ class AppController;
 
 // What one run of a script shares between its bound calls and its hook.
 struct ScriptRun {
-    explicit ScriptRun(AppController& app_) : app(app_) {}
+    ScriptRun(AppController& app_, lua_State* main_) : app(app_), main(main_) {}
     AppController& app;
+    lua_State* main;  // the state the script was loaded in; coroutines have their own
     // Set when the script must end whatever it catches: a C++ exception out
     // of a bound call, or the user's stop request. `abortMessage` is the error
     // raised again at every instruction until the script has unwound.
@@ -23,7 +24,7 @@ void BindController(lua_State* L, ScriptRun& run);
 
 ScriptRun& CurrentRun(lua_State* L);
 
-// Raises `message` as a Lua error now and again at each later instruction, so
-// a pcall in the script cannot keep it running. Does not return: Lua's
-// error unwinds out of it.
+// Raises `message` as a Lua error now and again at each later instruction of
+// the script's main state and of `L`, so neither a pcall nor a coroutine in
+// the script can keep it running. Does not return: the error unwinds from it.
 void AbortScript(lua_State* L, const std::string& message);

@@ -22,7 +22,11 @@ bool g_scriptRunning = false;
 
 void CheckForStop(lua_State* L, lua_Debug*)
 {
-    ProgressSink* progress = CurrentRun(L).app.process.progress;
+    const ScriptRun& run = CurrentRun(L);
+    // A coroutine made before the script was stopped still has this hook.
+    if (run.aborted)
+        AbortScript(L, run.abortMessage);
+    ProgressSink* progress = run.app.process.progress;
     if (progress == nullptr)
         return;
     progress->HandlePendingEvents();
@@ -68,7 +72,7 @@ void RunInFreshState(AppController& app, const std::string& script)
         std::fprintf(stderr, "not enough memory for a Lua state\n");
         return;
     }
-    ScriptRun run(app);
+    ScriptRun run(app, L);
     BindController(L, run);
     lua_sethook(L, CheckForStop, LUA_MASKCOUNT, kInstructionsPerCheck);
 

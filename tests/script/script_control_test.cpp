@@ -28,10 +28,18 @@ public:
         if (onEvents)
             onEvents();
     }
-    bool StopRequested() override { return stopAfter >= 0 && eventRounds >= stopAfter; }
+    // The user's stop, seen once or for as long as it is asked.
+    bool StopRequested() override
+    {
+        const bool stop = stopAfter >= 0 && eventRounds >= stopAfter && !(onlyOnce && reported);
+        reported = reported || stop;
+        return stop;
+    }
 
     int eventRounds = 0;
     int stopAfter = -1;
+    bool onlyOnce = false;
+    bool reported = false;
     std::function<void()> onEvents;
 };
 
@@ -41,7 +49,7 @@ protected:
     ScriptedProgress progress;
 };
 
-TEST_F(ControlTest, StopEndsAnEndlessLoopEvenInsidePcall)
+TEST_F(ControlTest, StopEndsAnEndlessLoopWhateverCatchesIt)
 {
     struct Case {
         const char* what;
@@ -51,19 +59,26 @@ TEST_F(ControlTest, StopEndsAnEndlessLoopEvenInsidePcall)
         {"plain loop", "base:AddText('G1 X1 Y1\\n')\nwhile true do end"},
         {"loop that swallows errors", "base:AddText('G1 X1 Y1\\n')\n"
                                       "while true do pcall(function() while true do end end) end"},
+        {"loop in coroutines", "base:AddText('G1 X1 Y1\\n')\n"
+                               "local spin = coroutine.create(function() while true do end end)\n"
+                               "while true do coroutine.resume(spin) spin = coroutine.create(function() end) end"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+      for (const bool onlyOnce : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (onlyOnce ? ", stop reported once" : ", stop reported until the end"));
         app.plainResult.SetText("");
         alerts.messages.clear();
         progress.eventRounds = 0;
         progress.stopAfter = 3;
+        progress.onlyOnce = onlyOnce;
+        progress.reported = false;
         Run(c.script);
         ASSERT_EQ(alerts.messages.size(), 1u);
         EXPECT_EQ(alerts.messages[0], "Error: script stopped");
         EXPECT_EQ(progress.eventRounds, 3) << "the stop is seen at the round that brings it";
         EXPECT_EQ(Result(), "G1 X1 Y1\n");
         EXPECT_EQ(Moves(), 1u);
+      }
     }
 }
 
