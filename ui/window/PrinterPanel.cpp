@@ -58,6 +58,7 @@ PrinterPanel::PrinterPanel(MainWindow& window)
 
 PrinterPanel::~PrinterPanel()
 {
+    Fl::remove_timeout(&PrinterPanel::DrainNow, this);
     std::lock_guard<std::mutex> hold(g_liveLock);
     g_live.erase(this);
 }
@@ -70,7 +71,16 @@ void PrinterPanel::DrainLater(void* data)
         if (g_live.count(panel) == 0)
             return;
     }
-    panel->Drain();
+    // The widgets catch up a twentieth of a second later, with everything the
+    // connection queued meanwhile: during a print that is hundreds of log
+    // lines per drain instead of a few, and the lists take only what they keep.
+    if (!Fl::has_timeout(&PrinterPanel::DrainNow, panel))
+        Fl::add_timeout(kDrainDelay, &PrinterPanel::DrainNow, panel);
+}
+
+void PrinterPanel::DrainNow(void* data)
+{
+    static_cast<PrinterPanel*>(data)->Drain();
 }
 
 void PrinterPanel::Drain()

@@ -40,7 +40,9 @@ public:
     QueuedPrinterUI queue;
 
 private:
+    static constexpr double kDrainDelay = 0.05;
     static void DrainLater(void* data);
+    static void DrainNow(void* data);
 
     // Log lines of the drain under way; only the last "Keep only the last #
     // lines:" of them reach a list, so a burst costs the list no more than that.

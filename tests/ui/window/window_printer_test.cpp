@@ -82,7 +82,11 @@ TEST_F(PrinterWindowTest, PrintKeepsStreamingWhileTheMainThreadConverts)
     w().ReadStl(model);
     w().ConvertToGCode();
     ASSERT_TRUE(printer.WaitForExecuted(lines, 20000));
-    ASSERT_TRUE(LoopUntil([this] { return std::string(w().print->label()) == "Print" && w().print->active(); }, 5000));
+    ASSERT_TRUE(LoopUntil([this] { return w().view->Serial().Stats().printsFinished > 0; }, 5000));
+    w().printerPanel->Drain();
+    EXPECT_STREQ(w().print->label(), "Print");
+    EXPECT_TRUE(w().print->active());
+    EXPECT_EQ(w().print->value(), 0);
 
     // The widgets show what the I/O thread queued, logs trimmed to their limit.
     EXPECT_LE(w().communicationLog->size(), 1000);
