@@ -168,11 +168,11 @@ void MainWindow::BuildSimpleTab()
     On(simplePort, [](MainWindow& w, Fl_Widget& p) { w.SetPortName(static_cast<Fl_Input_Choice&>(p).value()); });
     On(simpleSpeed, [](MainWindow& w, Fl_Widget& s) { w.SetSerialSpeed(static_cast<Fl_Value_Input&>(s).value()); });
 
-    GroupBox print = BeginGroup(c, "Print");
-    simplePrint = MakeButton(print.inner.Row(25), "Print");
-    MakeCaption(print.inner.Row(18), "Make a print");
-    EndGroup(c, print);
-    On(simplePrint, [](MainWindow& w, Fl_Widget&) { w.view->Printer().ConnectAndPrint(); });
+    GroupBox printBox = BeginGroup(c, "Print");
+    simplePrint = MakeButton(printBox.inner.Row(25), "Print");
+    MakeCaption(printBox.inner.Row(18), "Make a print");
+    EndGroup(c, printBox);
+    On(simplePrint, [](MainWindow& w, Fl_Widget&) { w.view->Print(); });
 
     GroupBox calibrate = BeginGroup(c, "Calibrate");
     calibrationPrint = MakeButton(calibrate.inner.Row(25), "Calibration Print");

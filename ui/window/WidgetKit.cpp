@@ -14,7 +14,6 @@ Rect Column::Cell(int index, int count, int h, int above)
 {
     if (index == 0 || m_cellRowTop < 0) {
         m_cellRowTop = m_y;
-        m_cellRowHeight = above + h;
         m_y += above + h + kRowGap;
     }
     const int gap = 6;

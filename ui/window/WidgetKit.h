@@ -36,7 +36,6 @@ public:
 private:
     int m_x, m_y, m_w;
     int m_cellRowTop = -1;
-    int m_cellRowHeight = 0;
 };
 
 constexpr int kRowGap = 4;
