@@ -33,8 +33,8 @@ void MainWindow::BuildDisplayTab()
     displayPolygons = MakeLightButton(stl.inner.Row(kRow), "Display Polygons", true);
     polygonColour = Colour(stl.inner);
     polygonOpacity = LeftSlider(stl.inner, "Opa", 0.5);
-    displayWireframe = MakeLightButton(stl.inner.Cell(0, 2, kRow), "Display Wireframe", false);
-    displayWireframeShaded = MakeLightButton(stl.inner.Cell(1, 2, kRow), "Shaded", false);
+    displayWireframe = MakeLightButton(stl.inner.Row(kRow), "Display Wireframe", false);
+    displayWireframeShaded = MakeLightButton(stl.inner.Row(kRow, 0, 20), "Shaded", false);
     wireframeColour = Colour(stl.inner);
     displayNormals = MakeLightButton(stl.inner.Row(kRow), "Display Normals", false);
     normalsColour = Colour(stl.inner);
@@ -63,13 +63,13 @@ void MainWindow::BuildDisplayTab()
     On(resetCropRange, [](MainWindow& w, Fl_Widget&) { w.ResetCropRange(); });
 
     GroupBox layers = BeginGroup(right, "Layer preview");
-    displayCuttingPlane = MakeLightButton(layers.inner.Cell(0, 3, kRow), "Display CuttingPlane", false);
-    displayInfill = MakeLightButton(layers.inner.Cell(1, 3, kRow), "Display inFill", false);
-    displayAllLayers = MakeLightButton(layers.inner.Cell(2, 3, kRow), "Display all layers", false);
+    displayCuttingPlane = MakeLightButton(layers.inner.Row(kRow), "Display CuttingPlane", false);
+    displayInfill = MakeLightButton(layers.inner.Cell(0, 2, kRow), "Display inFill", false);
+    displayAllLayers = MakeLightButton(layers.inner.Cell(1, 2, kRow), "Display all layers", false);
     cuttingPlaneValue = MakeValueSlider(layers.inner.Row(kSlider, kLabelAbove), "Cuttingplane", 0, 1, 0, 0.5);
     const char* numberLabels[3] = {"Vertex numbers", "Line numbers", "Polygon numbers"};
     for (int i = 0; i < 3; ++i)
-        cuttingPlaneNumbers[i] = MakeLightButton(layers.inner.Cell(i, 3, kRow), numberLabels[i], false);
+        cuttingPlaneNumbers[i] = MakeLightButton(layers.inner.Cell(i % 2, 2, kRow), numberLabels[i], false);
     EndGroup(right, layers);
 
     GroupBox lightsBox = BeginGroup(right, "Lights");
@@ -90,8 +90,8 @@ void MainWindow::BuildDisplayTab()
 
     displayDebug = MakeLightButton(right.Row(kRow), "Debug", false);
     displayDebugInfill = MakeLightButton(right.Row(kRow), "Display Debug inFill", false);
-    drawVertexNumbers = MakeLightButton(right.Cell(0, 2, kRow), "Draw vertex numbers", false);
-    drawLineNumbers = MakeLightButton(right.Cell(1, 2, kRow), "Draw line numbers", false);
+    drawVertexNumbers = MakeLightButton(right.Row(kRow), "Draw vertex numbers", false);
+    drawLineNumbers = MakeLightButton(right.Row(kRow), "Draw line numbers", false);
     examine = new Fl_Value_Slider(0, 0, 10, 10, "Examine");
     const Rect examineRect = right.Row(kSlider, kLabelAbove);
     examine->resize(examineRect.x, examineRect.y, examineRect.w, examineRect.h);

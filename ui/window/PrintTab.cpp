@@ -37,12 +37,12 @@ void MainWindow::BuildPrintTab()
     Column c(720, 35, 555);
 
     GroupBox printBox = BeginGroup(c, "Print");
-    connect = MakeLightButton(printBox.inner.Cell(0, 5, kRow), "Connect to printer", false);
-    powerOn = MakeLightButton(printBox.inner.Cell(1, 5, kRow), "Power on", false);
-    print = MakeLightButton(printBox.inner.Cell(2, 5, kRow), "Print", false);
-    pause = MakeLightButton(printBox.inner.Cell(3, 5, kRow), "Pause", false);
+    connect = MakeLightButton(printBox.inner.Cell(0, 2, kRow), "Connect to printer", false);
+    powerOn = MakeLightButton(printBox.inner.Cell(1, 2, kRow), "Power on", false);
+    print = MakeLightButton(printBox.inner.Cell(0, 3, kRow), "Print", false);
+    pause = MakeLightButton(printBox.inner.Cell(1, 3, kRow), "Pause", false);
     pause->deactivate();
-    kick = MakeButton(printBox.inner.Cell(4, 5, kRow), "Kick");
+    kick = MakeButton(printBox.inner.Cell(2, 3, kRow), "Kick");
     EndGroup(c, printBox);
     On(connect, [](MainWindow& w, Fl_Widget& b) { Printer(w).SetConnection(Pressed(b)); });
     On(powerOn, [](MainWindow& w, Fl_Widget& b) { Printer(w).SetPower(Pressed(b)); });
