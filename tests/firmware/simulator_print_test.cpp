@@ -171,16 +171,10 @@ TEST_P(SimulatorJob, EveryLineExecutedOnceInOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Firmware, SimulatorJob,
-    ::testing::Values(
-        PrintCase{"SprinterClean", Firmware::Sprinter, 0.0,
-                  "4 lines in flight overrun Sprinter's 64-byte ring (5 rejects, at times a merged line) and the "
-                  "rewind leaves answers owed: \"Print done\" 10.3 s after the last \"ok\""},
-        PrintCase{"SprinterDamaged", Firmware::Sprinter, 0.02,
-                  "every rejection grows the window: 277 resend requests for 46 damaged lines, "
-                  "\"Print done\" 10.4 s after the last \"ok\""},
-        PrintCase{"TeacupClean", Firmware::Teacup, 0.0, nullptr},
-        PrintCase{"TeacupDamaged", Firmware::Teacup, 0.02,
-                  "Teacup executes the lines in flight behind a rejected one, the rewind runs them again"}),
+    ::testing::Values(PrintCase{"SprinterClean", Firmware::Sprinter, 0.0, nullptr},
+                      PrintCase{"SprinterDamaged", Firmware::Sprinter, 0.02, nullptr},
+                      PrintCase{"TeacupClean", Firmware::Teacup, 0.0, nullptr},
+                      PrintCase{"TeacupDamaged", Firmware::Teacup, 0.02, nullptr}),
     [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
 
 struct KillCase {
@@ -219,9 +213,7 @@ TEST_P(SimulatorKilled, HostGivesUpWithoutSendingNewLines)
 
 INSTANTIATE_TEST_SUITE_P(
     Firmware, SimulatorKilled,
-    ::testing::Values(
-        KillCase{"Sprinter", Firmware::Sprinter, "every 10 s silence kick sends M105 and three new lines; never exits"},
-        KillCase{"Teacup", Firmware::Teacup, "every 10 s silence kick sends M105 and three new lines; never exits"}),
+    ::testing::Values(KillCase{"Sprinter", Firmware::Sprinter, nullptr}, KillCase{"Teacup", Firmware::Teacup, nullptr}),
     [](const ::testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
