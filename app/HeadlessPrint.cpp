@@ -135,7 +135,9 @@ int RunHeadlessPrint(AppController& controller, TimerLoop& timers, const Headles
         const std::string failure = serial.PrintFailure();
         if (!failure.empty()) {
             say(failure);
-            serial.CloseConnection();
+            // A firmware that stopped answering hears no power-off either;
+            // one that keeps rejecting a line is still there to take it.
+            serial.CloseConnection(/*sendPowerOff=*/!serial.Stats().silentFailure);
             return kPrintConnectionLost;
         }
         if (stop.Stopped()) {

@@ -162,15 +162,17 @@ int WriteDefaultSettings(const std::string& path)
 
 }  // namespace
 
-int RunStartup(const CommandLineOptions& options)
+int RunStartup(const CommandLineOptions& options, InteractiveRoad interactive)
 {
     if (!options.write_settings_file.empty())
         return WriteDefaultSettings(options.write_settings_file);
-    AppController controller;
-    controller.Init();
     if (options.use_gui) {
-        std::fprintf(stderr, "corvane: this build has no window yet; run it head-less with -t\n");
+        if (interactive != nullptr)
+            return interactive(options);
+        std::fprintf(stderr, "corvane: this build has no window; run it head-less with -t\n");
         return 1;
     }
+    AppController controller;
+    controller.Init();
     return RunHeadless(options, controller);
 }

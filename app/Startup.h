@@ -10,5 +10,10 @@ enum ExitCode {
     kExitConversionRefused = 6,
 };
 
-// Takes the road the options ask for and returns the process exit code.
-int RunStartup(const CommandLineOptions& options);
+// The window's road, given by the program that links the window; null in a
+// build without one.
+using InteractiveRoad = int (*)(const CommandLineOptions& options);
+
+// Takes the road the options ask for and returns the process exit code. The
+// head-less road builds no window and needs no display.
+int RunStartup(const CommandLineOptions& options, InteractiveRoad interactive = nullptr);

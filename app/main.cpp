@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Startup.h"
+#include "ui/window/WindowStartup.h"
 
 int main(int argc, char** argv)
 {
@@ -13,5 +14,5 @@ int main(int argc, char** argv)
         WriteUsage(std::cerr);
         return 1;
     }
-    return RunStartup(parsed.options);
+    return RunStartup(parsed.options, &RunWindow);
 }

@@ -179,11 +179,12 @@ void RepRapSerial::FinishLocked(const Multipliers& m, Deferred& d)
     d.finished = true;
 }
 
-void RepRapSerial::FailLocked(const std::string& message, Deferred& d)
+void RepRapSerial::FailLocked(const std::string& message, bool silent, Deferred& d)
 {
     m_printing = false;
     m_failure = message;
     ++m_stats.printsFailed;
+    m_stats.silentFailure = silent;
     d.failure = message;
 }
 
@@ -577,7 +578,7 @@ void RepRapSerial::WatchdogTick(uint64_t generation)
         if (!ChannelFailedLocked(d) && m_printing && !m_window.Empty() &&
             now - quietSince >= static_cast<uint64_t>(silenceProbeMs.load())) {
             if (m_probesUnanswered >= 3) {
-                FailLocked("The printer stopped answering at line " + std::to_string(m_lastAcked), d);
+                FailLocked("The printer stopped answering at line " + std::to_string(m_lastAcked), true, d);
             } else {
                 // Only a probe: what it shows lost is sent again once its answer comes.
                 ++m_probesUnanswered;

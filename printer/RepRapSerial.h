@@ -128,6 +128,7 @@ public:
         long lostLines = 0;          // print lines a probe showed lost, sent again
         long printsFinished = 0;
         long printsFailed = 0;
+        bool silentFailure = false;  // the last failure: the printer stopped answering
         int maxInFlight = 0;         // most print lines ever unacknowledged at once
         size_t maxBytesInFlight = 0;
     };
@@ -173,7 +174,7 @@ private:
     void SendProbeLocked(Deferred& deferred);
     void FillWindowLocked(const Multipliers& m, Deferred& deferred);
     void FinishLocked(const Multipliers& m, Deferred& deferred);
-    void FailLocked(const std::string& message, Deferred& deferred);
+    void FailLocked(const std::string& message, bool silent, Deferred& deferred);
     void RewindLocked(int wireLine, Deferred& deferred);
     void UpdateProgressLocked(Deferred& deferred);
     void ResetStreamLocked();

@@ -204,7 +204,7 @@ void RepRapSerial::RewindLocked(int wireLine, Deferred& d)
     }
     m_nextLine = wireLine;
     if (m_printing && m_rejections >= 10)
-        FailLocked("The printer rejected line " + std::to_string(wireLine) + " 10 times", d);
+        FailLocked("The printer rejected line " + std::to_string(wireLine) + " 10 times", false, d);
 }
 
 void RepRapSerial::IdentifyLocked(const std::string& name, Deferred&)

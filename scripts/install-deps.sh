@@ -9,8 +9,9 @@ PACKAGES="g++ cmake make pkg-config git
   liblua5.1-0-dev libpolyclipping-dev
   libboost-system-dev libboost-thread-dev libboost-date-time-dev libboost-filesystem-dev
   libgtest-dev libgmock-dev
-  xvfb xauth xdotool socat time
-  clang libclang-rt-14-dev"
+  xvfb xauth xdotool socat time imagemagick
+  clang libclang-rt-14-dev
+  printcore"
 
 missing=""
 for p in $PACKAGES; do

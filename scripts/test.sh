@@ -3,6 +3,16 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/build.sh
+# Real firmware for the printer tests (label "firmware"): Sprinter in simavr and
+# Teacup's own simulator, built from ../shared/firmware-sim into build/firmware-sim.
+# Without ../shared those tests skip with a message.
+SIM=../shared/firmware-sim
+if [ -d "$SIM" ]; then
+  if [ "$(id -u)" -eq 0 ]; then "$SIM/install-deps.sh"
+  elif command -v sudo >/dev/null 2>&1; then sudo "$SIM/install-deps.sh"
+  fi
+  "$SIM/build.sh" build/firmware-sim
+fi
 # One virtual X server serves every test that draws with OpenGL (llvmpipe);
 # the head-less tests unset DISPLAY for themselves and never need it.
 xvfb-run -a -s "-screen 0 1600x1200x24" ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 900

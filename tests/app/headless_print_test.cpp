@@ -138,7 +138,7 @@ TEST_F(HeadlessPrint, FirmwareThatDiesWithThePortOpen)
     const size_t lastLine = wire.rfind(" N4");
     ASSERT_NE(lastLine, std::string::npos);
     const std::string after = wire.substr(wire.find('\n', lastLine) + 1);
-    EXPECT_EQ(after, "M105\nM105\nM105\nM81\n") << after;
+    EXPECT_EQ(after, "M105\nM105\nM105\n") << after;  // not even a power-off to a firmware that is gone
     EXPECT_LT(timers.Now(), 35000u);
 }
 

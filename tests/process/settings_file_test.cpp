@@ -241,6 +241,7 @@ TEST_F(SettingsFolder, EveryKeyLoadsBackAsSaved)
     settings.Highlight = 0.5f; settings.NormalsLength = 12; settings.EndPointSize = 6;
     settings.STLPath = "/m/stl"; settings.RFOPath = "/m/rfo"; settings.GCodePath = "/m/gcode";
     settings.SettingsPath = "/m/s.xml";
+    settings.ReceivingBufferBytes = 127;
     ASSERT_TRUE(settings.SaveXML(Path("all.xml")));
 
     ProcessController loaded;

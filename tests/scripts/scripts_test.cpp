@@ -71,7 +71,8 @@ TEST_F(Scripts, InstallDepsAsRootWithSudoOrNeither)
         const std::string said = Stderr();
         EXPECT_EQ(said.rfind("install-deps.sh: not root and no sudo; as root run: apt-get install g++ cmake ", 0), 0u)
             << said;
-        EXPECT_NE(said.find(" time clang libclang-rt-14-dev\n"), std::string::npos) << said;
+        for (const char* package : {" time ", " clang ", " libclang-rt-14-dev", " xvfb ", " libfltk1.3-dev "})
+            EXPECT_NE(said.find(package), std::string::npos) << package << " in " << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
         EXPECT_EQ(Stdout(), "") << c.what;
     }

@@ -1,0 +1,186 @@
+// Corvane's head-less print beside printcore's (a peer host, one line in
+// flight) on the same real firmware simulators, with the same job in the same
+// run: Sprinter (simavr, uncapped) and Teacup (warp mode), each clean and with
+// one bit flipped in 2 % of the host's lines by the project's relay.
+//
+//   firmware_bench [lines=20000] [parallel=4] [seed=17] [timeout_s=900] [corvane=the built one]
+//
+// The last argument names another Corvane program to put beside printcore, such
+// as an older build, to see what a change of the protocol did.
+// Needs the simulators in build/firmware-sim (scripts/test.sh builds them) and
+// ../shared/models; printcore's rows are left out when it is not installed.
+// Rates are lines of the job per second of print, from the first print line on
+// the wire to the "ok" after the last; for Sprinter also per simulated second
+// (wall time times the simulator's mean speed over its run). A stall is a time
+// between two print lines on the wire; "end after last ok" runs from the
+// answer to the last line to the host's exit.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FirmwareRun.h"
+#include "RunChecks.h"
+#include "SimulatorJob.h"
+
+namespace {
+
+struct Row {
+    Firmware firmware;
+    double damage;
+    bool corvane;
+    RunRecord run;
+    ExecutionSummary exec;
+    WireSummary wire;
+};
+
+std::string FindInPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+double PrintSeconds(const Row& r)
+{
+    if (!r.wire.okAfterLastSendMs || r.run.timedOut)
+        return 0;
+    return (*r.wire.okAfterLastSendMs - r.wire.firstLineMs) / 1000.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const long lines = argc > 1 ? std::atol(argv[1]) : 20000;
+    const int parallel = argc > 2 ? std::max(1, std::atoi(argv[2])) : 4;
+    const uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 17;
+    const int timeoutSeconds = argc > 4 ? std::atoi(argv[4]) : 900;
+    const std::string corvaneProgram = argc > 5 ? argv[5] : CORVANE_BINARY;
+
+    const SimulatorTools tools{CORVANE_FIRMWARE_SIM, CORVANE_RELAY};
+    std::string why;
+    if (!tools.Present(&why)) {
+        std::printf("firmware_bench: %s; build the simulators with ../shared/firmware-sim/build.sh %s\n", why.c_str(),
+                    CORVANE_FIRMWARE_SIM);
+        return 1;
+    }
+    const std::string printcore = FindInPath("printcore");
+    if (printcore.empty())
+        std::printf("printcore is not installed (Debian package printcore): its rows are left out\n");
+
+    char pattern[] = "/tmp/corvane-firmware-bench-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string root = pattern;
+    std::string job, error;
+    // Thin layers of the gearwheel: short moves, so that 20,000 lines take a few
+    // minutes on Sprinter rather than a quarter of an hour.
+    const std::string model = std::string(CORVANE_SHARED_MODELS) + "/gearwheel.stl";
+    if (!MakeMoveJob(CORVANE_BINARY, model, lines, root, job, error, " LayerThickness=\"0.1\"")) {
+        std::printf("firmware_bench: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("Corvane: %s\n", corvaneProgram.c_str());
+    std::printf("job: %ld lines of moves sliced by Corvane from gearwheel.stl in 0.1 mm layers; damage seed %llu; %d runs at a time\n",
+                lines, static_cast<unsigned long long>(seed), parallel);
+
+    std::vector<Row> rows;
+    for (Firmware firmware : {Firmware::Sprinter, Firmware::Teacup})
+        for (double damage : {0.0, 0.02})
+            for (bool corvane : {true, false})
+                if (corvane || !printcore.empty())
+                    rows.push_back({firmware, damage, corvane, {}, {}, {}});
+
+    std::mutex lock;
+    size_t next = 0;
+    auto worker = [&] {
+        while (true) {
+            size_t i;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                if (next >= rows.size())
+                    return;
+                i = next++;
+            }
+            Row& r = rows[i];
+            const std::string dir = root + "/run" + std::to_string(i);
+            std::system(("mkdir -p '" + dir + "'").c_str());
+            RunOptions options;
+            options.firmware = r.firmware;
+            options.damageFraction = r.damage;
+            options.seed = seed;
+            options.timeoutMs = timeoutSeconds * 1000;
+            if (r.corvane)
+                options.host = {corvaneProgram, "-t", "--print", job, "--port", "{port}", "--speed", "115200"};
+            else
+                options.host = {printcore, "-b", "115200", "{port}", job};
+            r.run = RunOnSimulator(tools, options, dir);
+            r.exec = SummariseExecution(r.run, lines);
+            r.wire = SummariseWire(r.run, lines - 1);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < parallel; ++t)
+        threads.emplace_back(worker);
+    for (std::thread& t : threads)
+        t.join();
+
+    std::printf("\n| firmware | damage | host | exit | executed | host lines | damaged | resend requests | "
+                "rate (lines/s) | rate (lines/sim s) | vs printcore | longest stall (s) | stalls > 2 s | "
+                "end after last ok (s) | twice | missing | out of order | merged |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Row& r : rows) {
+        const double seconds = PrintSeconds(r);
+        const double speed = SimulatedSpeed(r.run);
+        char rate[32] = "-", simRate[32] = "-", ratio[32] = "-", exitText[32], endWait[32] = "-";
+        if (r.wire.okAfterLastSendMs && !r.run.timedOut)
+            std::snprintf(endWait, sizeof endWait, "%.2f", (r.run.endMs - *r.wire.okAfterLastSendMs) / 1000.0);
+        if (seconds > 0) {
+            std::snprintf(rate, sizeof rate, "%.1f", lines / seconds);
+            if (r.firmware == Firmware::Sprinter && speed > 0)
+                std::snprintf(simRate, sizeof simRate, "%.1f", lines / (seconds * speed));
+        }
+        for (const Row& base : rows) {
+            if (!r.corvane || base.corvane || base.firmware != r.firmware || base.damage != r.damage)
+                continue;
+            const double baseSeconds = PrintSeconds(base);
+            if (seconds > 0 && baseSeconds > 0)
+                std::snprintf(ratio, sizeof ratio, "%.3f", baseSeconds / seconds);
+            else if (baseSeconds <= 0)
+                std::snprintf(ratio, sizeof ratio, "printcore hung");
+        }
+        if (!r.run.failure.empty())
+            std::snprintf(exitText, sizeof exitText, "not run");
+        else if (r.run.timedOut)
+            std::snprintf(exitText, sizeof exitText, "hung, killed at %d s", timeoutSeconds);
+        else
+            std::snprintf(exitText, sizeof exitText, "%d", r.run.exitCode);
+        std::printf("| %s | %s | %s | %s | %ld | %ld | %ld | %ld | %s | %s | %s | %.2f | %ld | %s | %ld | %ld | %ld | %ld |\n",
+                    FirmwareName(r.firmware), r.damage > 0 ? "2 %" : "clean", r.corvane ? "Corvane" : "printcore",
+                    exitText, r.exec.executed, r.wire.hostLines, r.wire.damaged, r.wire.resendRequests, rate, simRate,
+                    ratio, r.wire.longestSilenceMs / 1000.0, r.wire.silencesOver2s, endWait, r.exec.duplicates,
+                    r.exec.missing, r.exec.orderBreaks, r.exec.foreign);
+        if (!r.run.failure.empty())
+            std::printf("    (%s)\n", r.run.failure.c_str());
+    }
+    std::printf("\n\"vs printcore\": printcore's print time over Corvane's on the same firmware and damage (above 1: "
+                "Corvane faster).\nLogs of every run: %s\n", root.c_str());
+    return 0;
+}

@@ -1,0 +1,248 @@
+// The printer headers come before the toolkit's, whose X11 macros clash with their names.
+#include "ui/window/WindowController.h"
+#include <FL/Fl_Multi_Browser.H>
+#include <FL/Fl_Tabs.H>
+#include <FL/Fl_Text_Buffer.H>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "ui/window/MainWindow.h"
+#include "ui/window/PrinterPanel.h"
+#include "ui/window/PrinterPanel.h"
+#include "ui/window/WidgetKit.h"
+
+namespace {
+
+constexpr int kRow = 22;
+constexpr int kSlider = 16;
+const char* const kAxes[3] = {"X", "Y", "Z"};
+const char* const kJogs[8] = {"-100", "-10", "-1", "-0.1", "+0.1", "+1", "+10", "+100"};
+
+template <class Array>
+int IndexOf(const Array& widgets, const Fl_Widget* widget)
+{
+    return static_cast<int>(std::find(widgets.begin(), widgets.end(), widget) - widgets.begin());
+}
+
+PrinterControl& Printer(MainWindow& w) { return w.view->Printer(); }
+bool Pressed(Fl_Widget& b) { return static_cast<Fl_Button&>(b).value() != 0; }
+
+}  // namespace
+
+void MainWindow::BuildPrintTab()
+{
+    printTab = new Fl_Group(710, 25, 575, 805, "Print");
+    Column c(720, 35, 555);
+
+    GroupBox printBox = BeginGroup(c, "Print");
+    connect = MakeLightButton(printBox.inner.Cell(0, 2, kRow), "Connect to printer", false);
+    powerOn = MakeLightButton(printBox.inner.Cell(1, 2, kRow), "Power on", false);
+    print = MakeLightButton(printBox.inner.Cell(0, 3, kRow), "Print", false);
+    pause = MakeLightButton(printBox.inner.Cell(1, 3, kRow), "Pause", false);
+    pause->deactivate();
+    kick = MakeButton(printBox.inner.Cell(2, 3, kRow), "Kick");
+    EndGroup(c, printBox);
+    On(connect, [](MainWindow& w, Fl_Widget& b) { Printer(w).SetConnection(Pressed(b)); });
+    On(powerOn, [](MainWindow& w, Fl_Widget& b) { Printer(w).SetPower(Pressed(b)); });
+    On(print, [](MainWindow& w, Fl_Widget& b) {
+        if (std::string(b.label()) == "Print")
+            Printer(w).BeginPrintJob();
+        else
+            Printer(w).RestartPrintJob();
+    });
+    On(pause, [](MainWindow& w, Fl_Widget& b) {
+        if (std::string(b.label()) == "Pause")
+            Printer(w).PausePrintJob();
+        else
+            Printer(w).ContinuePrintJob();
+    });
+    On(kick, [](MainWindow& w, Fl_Widget&) { Printer(w).ContinuePrintJob(); });
+
+    Column half(720, c.y(), 270);
+    Column otherHalf(1000, c.y(), 275);
+    GroupBox fan = BeginGroup(half, "Fan");
+    fanOn = MakeLightButton(fan.inner.Row(kRow), "Fan on", false);
+    voltage = MakeValueSlider(fan.inner.Row(kSlider, kLabelAbove), "Voltage", 0, 12, 0, 5);
+    voltage->when(FL_WHEN_RELEASE);
+    EndGroup(half, fan);
+    On(fanOn, [](MainWindow& w, Fl_Widget& b) {
+        Printer(w).SetFanSpeed(Pressed(b) ? PrinterControl::FanValueFromVoltage(w.voltage->value()) : 0);
+    });
+    On(voltage, [](MainWindow& w, Fl_Widget&) {
+        w.fanOn->value(1);
+        Printer(w).SetFanSpeed(PrinterControl::FanValueFromVoltage(w.voltage->value()));
+    });
+
+    GroupBox feedback = BeginGroup(otherHalf, "Feedback");
+    const char* bitLabels[3] = {"Errors", "Info", "Echo"};
+    for (int i = 0; i < 3; ++i)
+        debugBits[i] = MakeLightButton(feedback.inner.Cell(i, 3, kRow), bitLabels[i], true);
+    EndGroup(otherHalf, feedback);
+    On(debugBits[0], [](MainWindow& w, Fl_Widget& b) { Printer(w).SetDebugBit(4, Pressed(b)); });
+    On(debugBits[1], [](MainWindow& w, Fl_Widget& b) { Printer(w).SetDebugBit(2, Pressed(b)); });
+    On(debugBits[2], [](MainWindow& w, Fl_Widget& b) { Printer(w).SetDebugBit(1, Pressed(b)); });
+
+    Column line(770, std::max(half.y(), otherHalf.y()), 505);
+    gcodeLine = MakeInput(line.Cell(0, 2, kRow), "GCode");
+    gcodeLine->when(FL_WHEN_ENTER_KEY_ALWAYS);
+    const Rect sendRect = line.Cell(1, 2, kRow);
+    sendLine = MakeReturnButton(Rect{sendRect.x + sendRect.w - 100, sendRect.y, 100, sendRect.h}, "Send");
+    On(gcodeLine, [](MainWindow& w, Fl_Widget&) { Printer(w).SendTypedLine(w.gcodeLine->value()); });
+    On(sendLine, [](MainWindow& w, Fl_Widget&) { Printer(w).SendTypedLine(w.gcodeLine->value()); });
+
+    const int top = line.y() + 4;
+    printInnerTabs = new Fl_Tabs(715, top, 565, 825 - top);
+    BuildPrintLogsTab();
+    BuildInteractiveTab();
+    BuildCustomButtonsTab();
+    printInnerTabs->end();
+    printInnerTabs->value(interactiveTab);
+
+    printTab->end();
+    printTab->hide();
+}
+
+void MainWindow::BuildPrintLogsTab()
+{
+    const int top = printInnerTabs->y() + 20;
+    const int bottom = printInnerTabs->y() + printInnerTabs->h();
+    logsTab = new Fl_Group(715, top, 565, bottom - top, "Communication Logs");
+    const int listsBottom = bottom - 150;
+    logTabs = new Fl_Tabs(720, top + 5, 555, listsBottom - top - 5);
+    const char* names[3] = {"Communication Log", "Errors / warnings", "Echo"};
+    Fl_Multi_Browser** logs[3] = {&communicationLog, &errorLog, &echoLog};
+    for (int i = 0; i < 3; ++i) {
+        Fl_Group* page = new Fl_Group(720, top + 25, 555, listsBottom - top - 25, names[i]);
+        Fl_Multi_Browser* log = new Fl_Multi_Browser(725, top + 30, 545, listsBottom - top - 35);
+        // Printer replies are shown as they came, '@' included.
+        log->format_char(0);
+        *logs[i] = log;
+        page->resizable(log);
+        page->end();
+        if (i > 0)
+            page->hide();
+    }
+    logTabs->end();
+    logTabs->value(communicationLog->parent());
+
+    Column c(725, listsBottom + 5, 545);
+    autoScroll = MakeLightButton(c.Row(kRow, 0, 0, 200), "Auto scroll", true);
+    keepLines = MakeValueSlider(c.Row(kSlider, kLabelAbove), "Keep only the last # lines:", 100, 100000, 1, 1000);
+    fileLogging = MakeLightButton(c.Cell(0, 3, kRow), "LogFiles", true);
+    clearLogsOnPrint = MakeLightButton(c.Cell(1, 3, kRow), "Clear logs when print starts", true);
+    clearLogsNow = MakeButton(c.Cell(2, 3, kRow), "Clear logs now");
+    On(clearLogsNow, [](MainWindow& w, Fl_Widget&) {
+        w.communicationLog->clear();
+        w.errorLog->clear();
+        w.echoLog->clear();
+    });
+    logsTab->resizable(logTabs);
+    logsTab->end();
+    logsTab->hide();
+}
+
+void MainWindow::BuildInteractiveTab()
+{
+    const int top = printInnerTabs->y() + 20;
+    const int bottom = printInnerTabs->y() + printInnerTabs->h();
+    interactiveTab = new Fl_Group(715, top, 565, bottom - top, "Interactive control");
+
+    // Each axis row: "Home", eight jog buttons, the position field.
+    const int rowTop = top + 8;
+    const int cell = 50;
+    for (int a = 0; a < 3; ++a) {
+        home[a] = MakeButton(Rect{740, rowTop + a * 26, 50, kRow}, "Home");
+        home[a]->tooltip(kAxes[a]);
+        On(home[a], [](MainWindow& w, Fl_Widget& b) { Printer(w).Home(kAxes[IndexOf(w.home, &b)]); });
+    }
+    const int allTop = rowTop + 3 * 26;
+    homeAll = MakeButton(Rect{740, allTop, 90, kRow}, "Home all");
+    On(homeAll, [](MainWindow& w, Fl_Widget&) { Printer(w).Home("ALL"); });
+    for (int a = 0; a < 3; ++a)
+        for (int j = 0; j < 8; ++j) {
+            jog[a][j] = MakeButton(Rect{795 + j * cell, rowTop + a * 26, cell - 2, kRow}, kJogs[j]);
+            On(jog[a][j], [](MainWindow& w, Fl_Widget& b) {
+                for (int axis = 0; axis < 3; ++axis)
+                    if (IndexOf(w.jog[axis], &b) < 8)
+                        Printer(w).Move(kAxes[axis], std::strtof(b.label(), nullptr));
+            });
+        }
+    for (int a = 0; a < 3; ++a) {
+        gotoPosition[a] = MakeValueInput(Rect{1197, rowTop + a * 26, 70, kRow}, nullptr, 0, 500, 0, 0);
+        gotoPosition[a]->tooltip(kAxes[a]);
+        On(gotoPosition[a], [](MainWindow& w, Fl_Widget& input) {
+            Printer(w).Goto(kAxes[IndexOf(w.gotoPosition, &input)], static_cast<float>(static_cast<Fl_Value_Input&>(input).value()));
+        });
+    }
+    // The axis names at the left of the rows.
+    for (int a = 0; a < 3; ++a)
+        MakeCaption(Rect{722, rowTop + a * 26, 1, kRow}, kAxes[a]);
+    findPosition = MakeButton(Rect{840, allTop, 160, kRow}, "Find position in Gcode");
+    findPosition->deactivate();
+
+    Column left(725, allTop + 30, 270);
+    heater = MakeLightButton(left.Row(kRow), "Switch heat on", false);
+    targetTemp = MakeValueInput(left.Row(kRow, 0, 110), "Target temp", 0, 300, 0, 200);
+    currentTemp = MakeOutput(left.Row(kRow, 0, 110), "Current temp");
+    tempUpdateSpeed = MakeValueSlider(left.Row(kSlider, kLabelAbove), "Temperature update interval", 0.1, 10, 0.1, 3);
+    tempReadingEnabled = MakeLightButton(left.Row(kRow), "Enable", true);
+    runExtruder = MakeLightButton(left.Cell(0, 2, kRow), "Run extruder", false);
+    reverse = MakeLightButton(left.Cell(1, 2, kRow), "Reverse", false);
+    extruderSpeed = MakeValueSlider(left.Row(kSlider, kLabelAbove), "Speed", 5, 9999, 1, 3000);
+    extruderLength = MakeValueSlider(left.Row(kSlider, kLabelAbove), "Length", 10, 850, 1, 150);
+    speedMultiplier = MakeValueSlider(left.Row(kSlider, kLabelAbove), "Downstream speed multiplier", 0.01, 25, 0, 1);
+    extrusionMultiplier =
+        MakeValueSlider(left.Row(kSlider, kLabelAbove), "Downstream extrusion multiplier", 0.01, 25, 0, 1);
+    On(heater, [](MainWindow& w, Fl_Widget& b) {
+        Printer(w).SetHeater(Pressed(b), static_cast<float>(w.targetTemp->value()));
+    });
+    On(runExtruder, [](MainWindow& w, Fl_Widget&) { Printer(w).RunExtruder(); });
+    On(reverse, [](MainWindow& w, Fl_Widget& b) { Printer(w).ExtruderForward = !Pressed(b); });
+    On(extruderSpeed, [](MainWindow& w, Fl_Widget&) { Printer(w).ExtruderSpeed = static_cast<int>(w.extruderSpeed->value()); });
+    On(extruderLength, [](MainWindow& w, Fl_Widget&) { Printer(w).ExtruderLength = static_cast<int>(w.extruderLength->value()); });
+    On(speedMultiplier, [](MainWindow& w, Fl_Widget&) { w.printerPanel->ReadControls(); });
+    On(extrusionMultiplier, [](MainWindow& w, Fl_Widget&) { w.printerPanel->ReadControls(); });
+
+    Column right(1005, allTop + 30, 265);
+    for (int i = 0; i < Settings::CustomButtonCount; ++i) {
+        customButtons[i] = MakeButton(right.Cell(i % 2, 2, kRow), nullptr);
+        customButtons[i]->copy_label(("Custom button " + std::to_string(i + 1)).c_str());
+        On(customButtons[i], [](MainWindow& w, Fl_Widget& b) {
+            Printer(w).SendCustomButton(IndexOf(w.customButtons, &b) + 1);
+        });
+    }
+    interactiveTab->end();
+}
+
+void MainWindow::BuildCustomButtonsTab()
+{
+    const int top = printInnerTabs->y() + 20;
+    const int bottom = printInnerTabs->y() + printInnerTabs->h();
+    customButtonsTab = new Fl_Group(715, top, 565, bottom - top, "Custom buttons");
+    Column c(725, top + 10, 545);
+    buttonToEdit = new Fl_Value_Slider(0, 0, 10, 10, "Button to edit:");
+    const Rect sliderRect = c.Row(kSlider, kLabelAbove);
+    buttonToEdit->resize(sliderRect.x, sliderRect.y, sliderRect.w, sliderRect.h);
+    buttonToEdit->type(FL_HORIZONTAL);
+    buttonToEdit->align(FL_ALIGN_TOP_LEFT);
+    buttonToEdit->bounds(1, 20);
+    buttonToEdit->step(1);
+    buttonToEdit->value(1);
+    buttonLabel = MakeInput(c.Row(kRow, 0, 90), "Button label:");
+    buttonGCode = MakeEditor(c.Row(bottom - c.y() - 45, kLabelAbove), "Button gcode");
+    buttonSave = MakeButton(c.Cell(0, 2, kRow), "Save");
+    buttonTest = MakeButton(c.Cell(1, 2, kRow), "Test");
+    On(buttonToEdit, [](MainWindow& w, Fl_Widget&) { w.ShowCustomButton(static_cast<int>(w.buttonToEdit->value()) - 1); });
+    On(buttonSave, [](MainWindow& w, Fl_Widget&) { w.StoreCustomButton(); });
+    On(buttonTest, [](MainWindow& w, Fl_Widget&) {
+        char* text = w.buttonGCode->buffer()->text();
+        const std::string copy(text);
+        std::free(text);
+        Printer(w).SendButtonText(copy);
+    });
+    customButtonsTab->resizable(buttonGCode);
+    customButtonsTab->end();
+    customButtonsTab->hide();
+}

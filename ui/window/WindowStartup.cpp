@@ -1,0 +1,77 @@
+// The printer headers come before the toolkit's, whose X11 macros clash with their names.
+#include "ui/window/WindowController.h"
+#include "ui/window/WindowStartup.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Tabs.H>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/Alerts.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/ToolkitSeams.h"
+
+namespace {
+
+constexpr double kTickSeconds = 0.25;
+
+void TickAgain(void* data)
+{
+    static_cast<MainWindow*>(data)->Tick();
+    Fl::repeat_timeout(kTickSeconds, &TickAgain, data);
+}
+
+}  // namespace
+
+void MainWindow::Init()
+{
+    // The ports first: loading the settings keeps a port name only when it is known.
+    view->Printer().ProbeSerialPorts();
+    view->Init();
+    CopySettingsToGUI();
+    Fl::add_timeout(kTickSeconds, &TickAgain, this);
+}
+
+void MainWindow::Tick()
+{
+    // Probed while nothing is connected, so the "Simple" tab's list is as
+    // current as the dialog's.
+    if (!view->Serial().IsConnected() && !view->Serial().IsConnecting()) {
+        if (probeTicks % 4 == 0)
+            view->Printer().ProbeSerialPorts();
+        ++probeTicks;
+    }
+    if (tabs->value() == printTab)
+        printTab->redraw();
+}
+
+int RunWindow(const CommandLineOptions& options)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == 0) {
+        std::fprintf(stderr, "corvane: no display to show the window on; run it head-less with -t\n");
+        return 1;
+    }
+    // The printer's I/O thread wakes the loop; that needs the toolkit's lock set up.
+    Fl::lock();
+    FltkFileChooser chooser;
+    DialogAlerts alerts;
+    AlertSink* previous = SetAlertSink(&alerts);
+
+    MainWindow window(chooser);
+    window.Init();
+    for (const std::string& file : options.files)
+        window.ReadStl(file);
+    Fl::visual(FL_DOUBLE | FL_RGB);
+    Fl::scheme("plastic");
+    window.Show();
+    window.CopyTextsToGUI();
+    window.CopySettingsToGUI();
+    window.RedrawView();
+    const int result = Fl::run();
+
+    Fl::remove_timeout(&TickAgain, &window);
+    SetAlertSink(previous);
+    return result;
+}
