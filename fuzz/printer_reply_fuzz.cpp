@@ -1,34 +1,58 @@
 // Feeds arbitrary bytes to the printer connection's reply parser, in chunks
-// as the serial line delivers them, during a print over a pseudo-terminal:
-// whatever the firmware says, the print never runs before its first line or
-// past its last.
+// as the serial line delivers them, during a print: whatever the firmware
+// says, the print never runs before its first line or past its last. The
+// connection talks through a channel that swallows what is sent, so no port
+// and no other thread take part.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "PtyPair.h"
+#include "printer/PrinterSettings.h"
 #include "printer/PrinterTimers.h"
 #include "printer/PrinterUI.h"
 #include "printer/RepRapSerial.h"
-#include "process/ProcessController.h"
+#include "printer/SerialChannel.h"
 
 namespace {
+
+class SwallowingChannel : public SerialChannel {
+public:
+    void Open(const std::string&, unsigned) override { m_open = true; }
+    void Close() override { m_open = false; }
+    bool IsOpen() const override { return m_open; }
+    bool HasError() const override { return false; }
+    void WriteString(const std::string&) override {}
+
+private:
+    bool m_open = false;
+};
+
+PrinterSettings QuietSettings()
+{
+    PrinterSettings settings;
+    settings.FileLogginEnabled = false;
+    settings.ValidateConnection = false;
+    return settings;
+}
+
 struct Connection {
-    Connection() : serial(settings, ui, timers)
+    Connection()
+        : serial(QuietSettings(), ui, timers,
+                 [](SerialReceiver) { return std::make_unique<SwallowingChannel>(); })
     {
-        settings.FileLogginEnabled = false;
         serial.validateConnection = false;
-        serial.receivingBufferSize = 4;
-        serial.OpenConnection(peer.SlavePath(), 115200);
+        serial.OpenConnection("fuzzed-printer", 115200);
+        timers.AdvanceTo(100);
         if (!serial.IsConnected())
             __builtin_trap();
     }
-    PtyPair peer;
-    ProcessController settings;
     ConsolePrinterUI ui{nullptr};
     TimerLoop timers{true};
     RepRapSerial serial;
 };
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -51,7 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int next = serial.NextLine();
         if (next < 0 || next > kLines)
             __builtin_trap();
-        connection.peer.ReadFor(0);  // keep the terminal from filling up
     }
     return 0;
 }
