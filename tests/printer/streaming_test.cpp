@@ -147,6 +147,6 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{"teacup_damaged", false, Faulty(Style::Teacup, 0.02), 20000},
                       StreamCase{"pty_sprinter_damaged", true, Faulty(Style::Sprinter, 0.02), 1000},
                       StreamCase{"pty_teacup_damaged", true, Faulty(Style::Teacup, 0.02), 1000}),
-    [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StreamCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
