@@ -6,7 +6,6 @@
 
 #include <array>
 
-#include "ui/draw/gl/RenderDrawList.h"
 
 namespace {
 
@@ -81,6 +80,10 @@ void ModelViewController::InitGL()
 
 void ModelViewController::draw()
 {
+    // A new context (the first frame, or shown again after a hide) has none
+    // of the buffers of the last one.
+    if (!context_valid())
+        m_buffers.Forget();
     if (!valid())
         InitGL();
     glClearColor(0, 0, 0, 0);
@@ -99,13 +102,19 @@ void ModelViewController::draw()
     // The file of the first selected tree item is drawn highlighted.
     const RFO_File* selected = selection.empty() ? nullptr : process.rfo.FindFile(selection.front());
     const Scene& scene = m_drawer.Build(process, selected);
-    RenderScene(scene);
+    RenderFrame(scene);
     glPopMatrix();
     glFlush();
     ++m_frames;
 
     if (m_drawer.ProgramChanged() && m_host)
         m_host->ShowLengthText(process.gcode.LengthText(process.GCodeDrawStart, process.GCodeDrawEnd));
+}
+
+void ModelViewController::RenderFrame(const Scene& scene)
+{
+    RenderScene(scene, m_buffers);
+    m_buffers.EndFrame();
 }
 
 ViewEvent ToViewEvent(int event)

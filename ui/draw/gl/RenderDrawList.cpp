@@ -1,7 +1,13 @@
 #include "ui/draw/gl/RenderDrawList.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <FL/gl.h>
 #include <FL/glut.H>
+#include <GL/glext.h>
+
+#include <cstring>
+
+#include "ui/draw/FaceCulling.h"
 
 namespace {
 
@@ -32,12 +38,9 @@ GLenum ModeOf(DrawBatch::Primitive p)
     return GL_LINES;
 }
 
-}  // namespace
-
-void RenderBatch(const DrawBatch& b)
+// The switches a batch wants, before its arrays are drawn.
+void Begin(const DrawBatch& b)
 {
-    if (b.Empty())
-        return;
     Switch(GL_LIGHTING, b.lit);
     if (b.lit)
         SetMaterial(b.material);
@@ -57,20 +60,16 @@ void RenderBatch(const DrawBatch& b)
         glPointSize(b.size);
     else
         glLineWidth(b.size);
-
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, b.positions.data());
-    if (b.colors.empty()) {
+    if (b.colors.empty())
         glColor4f(b.color.r, b.color.g, b.color.b, b.color.a);
-    } else {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(4, GL_FLOAT, 0, b.colors.data());
-    }
-    if (!b.normals.empty()) {
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 0, b.normals.data());
-    }
-    glDrawArrays(ModeOf(b.primitive), 0, GLsizei(b.VertexCount()));
+}
+
+// Draws the bound arrays (unless the caller did) and leaves the switches as
+// every batch expects them.
+void End(const DrawBatch& b, bool draw = true)
+{
+    if (draw)
+        glDrawArrays(ModeOf(b.primitive), 0, GLsizei(b.VertexCount()));
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -81,6 +80,65 @@ void RenderBatch(const DrawBatch& b)
     glDisable(GL_CULL_FACE);
     glLineWidth(1);
     glPointSize(1);
+}
+
+void RenderLabels(const DrawList& list)
+{
+    glDisable(GL_DEPTH_TEST);
+    for (const TextLabel& l : list.labels) {
+        glColor4f(l.color.r, l.color.g, l.color.b, l.color.a);
+        DrawString(l.at.x, l.at.y, l.at.z, l.text);
+    }
+}
+
+const void* At(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+// Where the current matrices put model coordinates: projection x model-view.
+void ClipFromModel(double out[16], double& width, double& height)
+{
+    double modelview[16], projection[16];
+    int viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += projection[4 * k + r] * modelview[4 * c + k];
+            out[4 * c + r] = sum;
+        }
+    width = viewport[2];
+    height = viewport[3];
+}
+
+// Faces culled by OpenGL, as the culling would leave them: the ones that may
+// face the camera. Other batches draw every vertex.
+bool CullsFaces(const DrawBatch& b)
+{
+    GLint front = GL_CCW;
+    glGetIntegerv(GL_FRONT_FACE, &front);
+    return b.primitive == DrawBatch::Triangles && b.cullBack && front == GL_CCW;
+}
+
+}  // namespace
+
+void RenderBatch(const DrawBatch& b)
+{
+    if (b.Empty())
+        return;
+    Begin(b);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, b.positions.data());
+    if (!b.colors.empty()) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_FLOAT, 0, b.colors.data());
+    }
+    if (!b.normals.empty()) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, 0, b.normals.data());
+    }
+    End(b);
 }
 
 void DrawString(float x, float y, float z, const std::string& text)
@@ -94,20 +152,127 @@ void RenderDrawList(const DrawList& list)
 {
     for (const DrawBatch& b : list.batches)
         RenderBatch(b);
-    glDisable(GL_DEPTH_TEST);
-    for (const TextLabel& l : list.labels) {
-        glColor4f(l.color.r, l.color.g, l.color.b, l.color.a);
-        DrawString(l.at.x, l.at.y, l.at.z, l.text);
+    RenderLabels(list);
+}
+
+GlBufferCache::Entry GlBufferCache::Upload(const DrawList& list)
+{
+    Entry e;
+    size_t bytes = 0;
+    for (const DrawBatch& b : list.batches) {
+        Layout l;
+        l.offset = bytes;
+        l.stride = 3 * 4;
+        if (!b.normals.empty()) {
+            l.normal = l.stride;
+            l.stride += 3 * 4;
+        }
+        if (!b.colors.empty()) {
+            l.color = l.stride;
+            l.stride += 4 * 4;
+        }
+        bytes += b.VertexCount() * size_t(l.stride);
+        e.batches.push_back(l);
+    }
+    std::vector<char> data(bytes);
+    for (size_t k = 0; k < list.batches.size(); ++k) {
+        const DrawBatch& b = list.batches[k];
+        const Layout& l = e.batches[k];
+        char* out = data.data() + l.offset;
+        for (size_t i = 0; i < b.VertexCount(); ++i, out += l.stride) {
+            std::memcpy(out, &b.positions[3 * i], 3 * 4);
+            if (l.normal >= 0)
+                std::memcpy(out + l.normal, &b.normals[3 * i], 3 * 4);
+            if (l.color >= 0)
+                std::memcpy(out + l.color, &b.colors[4 * i], 4 * 4);
+        }
+    }
+    glGenBuffers(1, &e.buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, e.buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ++m_uploads;
+    return e;
+}
+
+void GlBufferCache::Render(const DrawList& list)
+{
+    auto found = m_lists.find(list.serial);
+    if (found == m_lists.end())
+        found = m_lists.emplace(list.serial, Upload(list)).first;
+    Entry& e = found->second;
+    e.used = true;
+    glBindBuffer(GL_ARRAY_BUFFER, e.buffer);
+    for (size_t k = 0; k < list.batches.size(); ++k) {
+        const DrawBatch& b = list.batches[k];
+        if (b.Empty())
+            continue;
+        const Layout& l = e.batches[k];
+        Begin(b);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, l.stride, At(l.offset));
+        if (l.normal >= 0) {
+            glEnableClientState(GL_NORMAL_ARRAY);
+            glNormalPointer(GL_FLOAT, l.stride, At(l.offset + size_t(l.normal)));
+        }
+        if (l.color >= 0) {
+            glEnableClientState(GL_COLOR_ARRAY);
+            glColorPointer(4, GL_FLOAT, l.stride, At(l.offset + size_t(l.color)));
+        }
+        if (CullsFaces(b)) {
+            double clip[16], width, height;
+            ClipFromModel(clip, width, height);
+            FrontFacingTriangles(b.positions, clip, width, height, m_indices);
+            glDrawElements(GL_TRIANGLES, GLsizei(m_indices.size()), GL_UNSIGNED_INT, m_indices.data());
+            End(b, false);
+        } else {
+            End(b);
+        }
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    RenderLabels(list);
+}
+
+void GlBufferCache::EndFrame()
+{
+    for (auto it = m_lists.begin(); it != m_lists.end();) {
+        if (!it->second.used) {
+            glDeleteBuffers(1, &it->second.buffer);
+            it = m_lists.erase(it);
+        } else {
+            it->second.used = false;
+            ++it;
+        }
     }
 }
 
-void RenderScene(const Scene& scene)
+namespace {
+
+template <class DrawListFn>
+void RenderItems(const Scene& scene, DrawListFn&& draw)
 {
     for (const Scene::Item& item : scene.items) {
         glPushMatrix();
         glMultMatrixf(item.transform.m);
-        RenderDrawList(*item.list);
+        draw(*item.list);
         glPopMatrix();
     }
     glDisable(GL_DEPTH_TEST);
+}
+
+}  // namespace
+
+void RenderScene(const Scene& scene)
+{
+    RenderItems(scene, [](const DrawList& list) { RenderDrawList(list); });
+}
+
+void RenderScene(const Scene& scene, GlBufferCache& buffers)
+{
+    RenderItems(scene, [&](const DrawList& list) {
+        if (list.serial != 0)
+            buffers.Render(list);
+        else
+            RenderDrawList(list);
+    });
 }
