@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/ParallelFor.h"
+
 namespace {
 
 // A corner in window pixels (origin at the viewport's centre, which moves
@@ -22,21 +24,17 @@ bool ToWindow(const double m[16], const float* p, double halfWidth, double halfH
     return true;
 }
 
-}  // namespace
-
-void FrontFacingTriangles(const std::vector<float>& positions, const double clipFromModel[16], double width,
-                          double height, std::vector<uint32_t>& indices)
+// Appends the corners of the triangles in [begin, end) that may face the camera.
+void KeepFacing(const std::vector<float>& positions, const double m[16], double hw, double hh, size_t begin,
+                size_t end, std::vector<uint32_t>& out)
 {
-    indices.clear();
-    const size_t triangles = positions.size() / 9;
-    indices.reserve(triangles * 3);
-    const double hw = width * 0.5, hh = height * 0.5, d = kWindowSlack;
-    for (size_t t = 0; t < triangles; ++t) {
+    const double d = kWindowSlack;
+    for (size_t t = begin; t < end; ++t) {
         const float* p = &positions[9 * t];
         double ax, ay, bx, by, cx, cy;
         bool away = false;
-        if (ToWindow(clipFromModel, p, hw, hh, ax, ay) && ToWindow(clipFromModel, p + 3, hw, hh, bx, by) &&
-            ToWindow(clipFromModel, p + 6, hw, hh, cx, cy)) {
+        if (ToWindow(m, p, hw, hh, ax, ay) && ToWindow(m, p + 3, hw, hh, bx, by) &&
+            ToWindow(m, p + 6, hw, hh, cx, cy)) {
             const double ux = bx - ax, uy = by - ay, vx = cx - ax, vy = cy - ay;
             const double twiceArea = ux * vy - uy * vx;
             // Each edge vector may change by 2d per coordinate: the area moves
@@ -46,9 +44,33 @@ void FrontFacingTriangles(const std::vector<float>& positions, const double clip
         }
         if (!away) {
             const uint32_t k = uint32_t(3 * t);
-            indices.push_back(k);
-            indices.push_back(k + 1);
-            indices.push_back(k + 2);
+            out.push_back(k);
+            out.push_back(k + 1);
+            out.push_back(k + 2);
         }
     }
+}
+
+}  // namespace
+
+void FrontFacingTriangles(const std::vector<float>& positions, const double clipFromModel[16], double width,
+                          double height, std::vector<uint32_t>& indices)
+{
+    indices.clear();
+    const size_t triangles = positions.size() / 9;
+    const double hw = width * 0.5, hh = height * 0.5;
+    // Every frame, twice for a model: on all cores, joined in order.
+    constexpr size_t kChunk = 4096;
+    const unsigned threads = HardwareThreads();
+    std::vector<std::vector<uint32_t>> parts(ChunkCount(triangles, threads, kChunk));
+    ParallelChunks(triangles, threads, kChunk, [&](size_t chunk, size_t begin, size_t end) {
+        parts[chunk].reserve((end - begin) * 3);
+        KeepFacing(positions, clipFromModel, hw, hh, begin, end, parts[chunk]);
+    });
+    size_t total = 0;
+    for (const auto& part : parts)
+        total += part.size();
+    indices.reserve(total);
+    for (const auto& part : parts)
+        indices.insert(indices.end(), part.begin(), part.end());
 }

@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include <array>
+#include <malloc.h>
 
 
 namespace {
@@ -27,12 +28,32 @@ void ApplyLight(const LightRecord& l)
         glDisable(id);
 }
 
+// A software OpenGL driver bins every frame's primitives into tens of
+// megabytes it frees when the frame is drawn. The C library hands freed memory
+// at the top of the heap back to the system, so the next frame faults every
+// page in and has it zeroed again: a third of the drawing thread's time for a
+// big program. Keeping a few hundred megabytes of freed memory for reuse, and
+// serving large blocks from the heap rather than from fresh mappings, ends
+// that; it changes nothing else.
+void KeepFreedMemoryForTheNextFrame()
+{
+#ifdef __GLIBC__
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        return true;
+    }();
+    (void)once;
+#endif
+}
+
 }  // namespace
 
 ModelViewController::ModelViewController()
     : Fl_Gl_Window(10, 25, ViewState::kStartWidth, ViewState::kStartHeight, "An instace of ModelViewController")
 {
     mode(FL_RGB | FL_DOUBLE | FL_DEPTH);
+    KeepFreedMemoryForTheNextFrame();
 }
 
 ModelViewController::~ModelViewController() = default;

@@ -155,36 +155,67 @@ void RenderDrawList(const DrawList& list)
     RenderLabels(list);
 }
 
+namespace {
+
+// True when b, drawn right after a, gives the same picture as part of one
+// call with a: the same primitive, size and switches, unlit, no normals.
+// Only the colour may differ.
+bool DrawsAlike(const DrawBatch& a, const DrawBatch& b)
+{
+    return a.primitive == b.primitive && a.size == b.size && !a.lit && !b.lit && a.normals.empty() &&
+           b.normals.empty() && a.depthTest == b.depthTest && a.cullBack == b.cullBack && a.blend == b.blend &&
+           a.polygonOffset == b.polygonOffset && a.offset == b.offset && a.smoothPoints == b.smoothPoints;
+}
+
+}  // namespace
+
 GlBufferCache::Entry GlBufferCache::Upload(const DrawList& list)
 {
     Entry e;
+    const std::vector<DrawBatch>& batches = list.batches;
     size_t bytes = 0;
-    for (const DrawBatch& b : list.batches) {
-        Layout l;
-        l.offset = bytes;
-        l.stride = 3 * 4;
+    for (size_t k = 0; k < batches.size();) {
+        if (batches[k].Empty()) {
+            ++k;
+            continue;
+        }
+        Group g;
+        g.first = k;
+        g.end = k + 1;
+        while (g.end < batches.size() && (batches[g.end].Empty() || DrawsAlike(batches[k], batches[g.end])))
+            ++g.end;
+        for (size_t j = g.first; j < g.end; ++j)
+            g.vertices += batches[j].VertexCount();
+        const DrawBatch& b = batches[k];
+        g.offset = bytes;
+        g.stride = 3 * 4;
         if (!b.normals.empty()) {
-            l.normal = l.stride;
-            l.stride += 3 * 4;
+            g.normal = g.stride;
+            g.stride += 3 * 4;
         }
-        if (!b.colors.empty()) {
-            l.color = l.stride;
-            l.stride += 4 * 4;
+        if (!b.colors.empty() || g.end - g.first > 1) {
+            g.color = g.stride;
+            g.stride += 4 * 4;
         }
-        bytes += b.VertexCount() * size_t(l.stride);
-        e.batches.push_back(l);
+        bytes += g.vertices * size_t(g.stride);
+        e.groups.push_back(g);
+        k = g.end;
     }
     std::vector<char> data(bytes);
-    for (size_t k = 0; k < list.batches.size(); ++k) {
-        const DrawBatch& b = list.batches[k];
-        const Layout& l = e.batches[k];
-        char* out = data.data() + l.offset;
-        for (size_t i = 0; i < b.VertexCount(); ++i, out += l.stride) {
-            std::memcpy(out, &b.positions[3 * i], 3 * 4);
-            if (l.normal >= 0)
-                std::memcpy(out + l.normal, &b.normals[3 * i], 3 * 4);
-            if (l.color >= 0)
-                std::memcpy(out + l.color, &b.colors[4 * i], 4 * 4);
+    for (const Group& g : e.groups) {
+        char* out = data.data() + g.offset;
+        for (size_t j = g.first; j < g.end; ++j) {
+            const DrawBatch& b = batches[j];
+            for (size_t i = 0; i < b.VertexCount(); ++i, out += g.stride) {
+                std::memcpy(out, &b.positions[3 * i], 3 * 4);
+                if (g.normal >= 0)
+                    std::memcpy(out + g.normal, &b.normals[3 * i], 3 * 4);
+                if (g.color >= 0) {
+                    const RGBA c = b.Color(i);
+                    const float rgba[4] = {c.r, c.g, c.b, c.a};
+                    std::memcpy(out + g.color, rgba, 4 * 4);
+                }
+            }
         }
     }
     glGenBuffers(1, &e.buffer);
@@ -203,31 +234,28 @@ void GlBufferCache::Render(const DrawList& list)
     Entry& e = found->second;
     e.used = true;
     glBindBuffer(GL_ARRAY_BUFFER, e.buffer);
-    for (size_t k = 0; k < list.batches.size(); ++k) {
-        const DrawBatch& b = list.batches[k];
-        if (b.Empty())
-            continue;
-        const Layout& l = e.batches[k];
+    for (const Group& g : e.groups) {
+        const DrawBatch& b = list.batches[g.first];
         Begin(b);
         glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, l.stride, At(l.offset));
-        if (l.normal >= 0) {
+        glVertexPointer(3, GL_FLOAT, g.stride, At(g.offset));
+        if (g.normal >= 0) {
             glEnableClientState(GL_NORMAL_ARRAY);
-            glNormalPointer(GL_FLOAT, l.stride, At(l.offset + size_t(l.normal)));
+            glNormalPointer(GL_FLOAT, g.stride, At(g.offset + size_t(g.normal)));
         }
-        if (l.color >= 0) {
+        if (g.color >= 0) {
             glEnableClientState(GL_COLOR_ARRAY);
-            glColorPointer(4, GL_FLOAT, l.stride, At(l.offset + size_t(l.color)));
+            glColorPointer(4, GL_FLOAT, g.stride, At(g.offset + size_t(g.color)));
         }
-        if (CullsFaces(b)) {
+        if (g.end - g.first == 1 && CullsFaces(b)) {
             double clip[16], width, height;
             ClipFromModel(clip, width, height);
             FrontFacingTriangles(b.positions, clip, width, height, m_indices);
             glDrawElements(GL_TRIANGLES, GLsizei(m_indices.size()), GL_UNSIGNED_INT, m_indices.data());
-            End(b, false);
         } else {
-            End(b);
+            glDrawArrays(ModeOf(b.primitive), 0, GLsizei(g.vertices));
         }
+        End(b, false);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     RenderLabels(list);

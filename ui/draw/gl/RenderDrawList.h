@@ -20,7 +20,8 @@ void RenderScene(const Scene& scene);
 // context, interleaved per batch, so a frame that draws them again sends no
 // vertices: the driver copies client arrays at every draw call, a few
 // megabytes a frame for a model and its program. Culled faces are sent
-// without the triangles that face away (FaceCulling.h).
+// without the triangles that face away (FaceCulling.h), and runs of batches
+// that draw alike but for their colour in one call.
 class GlBufferCache {
 public:
     GlBufferCache() = default;
@@ -38,14 +39,19 @@ public:
     size_t Size() const { return m_lists.size(); }
 
 private:
-    struct Layout {
+    // Consecutive batches that differ only in their one colour (a preview
+    // alternates white rings and yellow infill, layer after layer) go out as
+    // one call with a colour per vertex, in the same order.
+    struct Group {
+        size_t first = 0, end = 0;  // the batches [first, end)
+        size_t vertices = 0;
         size_t offset = 0;  // bytes into the buffer
         int stride = 0;     // bytes per vertex
         int normal = -1, color = -1;  // bytes into a vertex, -1 when absent
     };
     struct Entry {
         unsigned buffer = 0;
-        std::vector<Layout> batches;
+        std::vector<Group> groups;
         bool used = true;
     };
     Entry Upload(const DrawList& list);
