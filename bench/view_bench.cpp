@@ -162,24 +162,35 @@ void BigProgram()
     const double build = MedianSeconds([&] { drawing = BuildGCodeDrawing(program, settings); }, 3);
     std::remove(path.c_str());
 
+    // The view, the bare drawing and the plain one in turns, each window
+    // shown all along, so a change of load falls on all three.
     TimedView view;
     view.process.gcode = program;
     ShowAndWait(view);
-    Spread frames, plainFrames;
-    FrameSecondsBoth(view, 3, 3, frames, plainFrames);
-    const double frame = frames.Median();
-    view.hide();
     const Vector3f eye = view.process.Center + Vector3f(10, 10, 2 * view.process.Zoom);
     BareView bare(drawing.list.batches.at(0), eye);
     ShowAndWait(bare);
-    const double bareFrame = FrameSeconds(bare, 7);
+    Spread frames, bareFrames, plainFrames;
+    for (int round = 0; round < 5; ++round) {
+        view.plain = false;
+        frames.values.push_back(FrameSeconds(view, 3));
+        bareFrames.values.push_back(FrameSeconds(bare, 3));
+        view.plain = true;
+        plainFrames.values.push_back(FrameSeconds(view, 3));
+    }
+    view.plain = false;
+    std::vector<double> ratios;
+    for (size_t k = 0; k < frames.values.size(); ++k)
+        ratios.push_back(frames.values[k] / bareFrames.values[k]);
+    const Spread ratio{ratios};
     bare.hide();
+    view.hide();
     std::printf("program of %zu moves: parse %.3f s, arrays built in %.3f s (%.2fx the parse, goal <= 0.5x)\n",
-                program.commands.size(),
-                parse, build, build / parse);
-    std::printf("  frame %.1f ms, bare glDrawArrays of the same vertices %.1f ms: %.2fx (goal <= 1.25x); "
-                "plain drawing %.1f ms\n",
-                frame * 1e3, bareFrame * 1e3, frame / bareFrame, plainFrames.Median() * 1e3);
+                program.commands.size(), parse, build, build / parse);
+    std::printf("  frame %.1f ms, bare glDrawArrays of the same vertices %.1f ms: %.2fx (per round %.2f-%.2fx; "
+                "goal <= 1.25x); plain drawing %.1f ms\n",
+                frames.Median() * 1e3, bareFrames.Median() * 1e3, frames.Median() / bareFrames.Median(),
+                ratio.Min(), ratio.Max(), plainFrames.Median() * 1e3);
 }
 
 bool Exists(const std::string& path)
