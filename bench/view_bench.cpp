@@ -2,13 +2,20 @@
 // against bare glDrawArrays of the same vertices, the arrays' build against
 // parsing the program, rotating the armadillo's program, the first frame of
 // the largest shared model, and the all-layers preview against the
-// conversion's slicing of the same layers. Run under xvfb-run.
+// conversion's slicing of the same layers. Each goal's figure is printed
+// beside its baseline from the same run; where the view's own drawing is
+// measured, so is the plain drawing (every array from client memory, every
+// face sent), taken in turns with it so a change of the machine's load falls
+// on both. Run under xvfb-run; name parts ("first", "big", "armadillo") to run
+// only those.
 #include <FL/Fl.H>
 #include <FL/Fl_Gl_Window.H>
 #include <FL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -20,6 +27,7 @@
 #include "process/StageSettings.h"
 #include "slicer/TriangleHeightIndex.h"
 #include "ui/draw/GCodeDrawing.h"
+#include "ui/draw/gl/RenderDrawList.h"
 #include "ui/view/ModelViewController.h"
 
 namespace {
@@ -28,14 +36,54 @@ using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 // Frames end with glFinish, so a frame's time is the drawing's, not the queue's.
+// `plain` draws the same scene with every array sent from client memory and
+// every face left to OpenGL's culling.
 class TimedView : public ModelViewController {
 public:
+    bool plain = false;
     void draw() override
     {
         ModelViewController::draw();
         glFinish();
     }
+
+protected:
+    void RenderFrame(const Scene& scene) override
+    {
+        if (plain)
+            RenderScene(scene);
+        else
+            ModelViewController::RenderFrame(scene);
+    }
 };
+
+// A figure of several runs: the median and the range.
+struct Spread {
+    std::vector<double> values;
+    double Median() const
+    {
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    }
+    double Min() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
+    double Max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+};
+
+// Median frame seconds of the view's drawing and of the plain one, measured
+// in alternating rounds.
+void FrameSecondsBoth(TimedView& view, int rounds, int frames, Spread& own, Spread& plain)
+{
+    for (int r = 0; r < rounds; ++r)
+        for (bool p : {false, true}) {
+            view.plain = p;
+            (p ? plain : own).values.push_back(MedianSeconds([&] {
+                view.redraw();
+                Fl::flush();
+            }, frames));
+        }
+    view.plain = false;
+}
 
 // The baseline: the program's line vertices and colours in one glDrawArrays.
 class BareView : public Fl_Gl_Window {
@@ -114,20 +162,35 @@ void BigProgram()
     const double build = MedianSeconds([&] { drawing = BuildGCodeDrawing(program, settings); }, 3);
     std::remove(path.c_str());
 
+    // The view, the bare drawing and the plain one in turns, each window
+    // shown all along, so a change of load falls on all three.
     TimedView view;
     view.process.gcode = program;
     ShowAndWait(view);
-    const double frame = FrameSeconds(view, 7);
-    view.hide();
     const Vector3f eye = view.process.Center + Vector3f(10, 10, 2 * view.process.Zoom);
     BareView bare(drawing.list.batches.at(0), eye);
     ShowAndWait(bare);
-    const double bareFrame = FrameSeconds(bare, 7);
+    Spread frames, bareFrames, plainFrames;
+    for (int round = 0; round < 5; ++round) {
+        view.plain = false;
+        frames.values.push_back(FrameSeconds(view, 3));
+        bareFrames.values.push_back(FrameSeconds(bare, 3));
+        view.plain = true;
+        plainFrames.values.push_back(FrameSeconds(view, 3));
+    }
+    view.plain = false;
+    std::vector<double> ratios;
+    for (size_t k = 0; k < frames.values.size(); ++k)
+        ratios.push_back(frames.values[k] / bareFrames.values[k]);
+    const Spread ratio{ratios};
     bare.hide();
-    std::printf("program of %zu moves: parse %.3f s, arrays built in %.3f s (%.2fx the parse)\n", program.commands.size(),
-                parse, build, build / parse);
-    std::printf("  frame %.1f ms, bare glDrawArrays of the same vertices %.1f ms: %.2fx\n", frame * 1e3,
-                bareFrame * 1e3, frame / bareFrame);
+    view.hide();
+    std::printf("program of %zu moves: parse %.3f s, arrays built in %.3f s (%.2fx the parse, goal <= 0.5x)\n",
+                program.commands.size(), parse, build, build / parse);
+    std::printf("  frame %.1f ms, bare glDrawArrays of the same vertices %.1f ms: %.2fx (per round %.2f-%.2fx; "
+                "goal <= 1.25x); plain drawing %.1f ms\n",
+                frames.Median() * 1e3, bareFrames.Median() * 1e3, frames.Median() / bareFrames.Median(),
+                ratio.Min(), ratio.Max(), plainFrames.Median() * 1e3);
 }
 
 bool Exists(const std::string& path)
@@ -147,30 +210,43 @@ void ArmadilloProgramAndPreview()
     view.ReadStl(model);
     view.ConvertToGCode();
     ShowAndWait(view);
-    const int frames = 60;
-    const auto start = Clock::now();
+    // Rounds of rotating frames, the view's drawing and the plain one in turns.
+    Spread fps, plainFps;
+    float step = 0;
     view.view.arcball.Click(350, 400);
     view.view.RotationAtPress = view.view.RotationNow;
-    for (int i = 0; i < frames; ++i) {
-        view.view.Rotate(350.0f + 4.0f * float(i), 400.0f - 2.0f * float(i));
-        view.redraw();
-        Fl::flush();
-    }
-    const double rotating = Since(start);
-    std::printf("armadillo program, %zu commands: %.1f frames per second while rotating\n",
-                view.process.gcode.commands.size(), frames / rotating);
+    for (int round = 0; round < 6; ++round)
+        for (bool p : {false, true}) {
+            view.plain = p;
+            const int frames = 15;
+            const auto start = Clock::now();
+            for (int i = 0; i < frames; ++i, ++step) {
+                view.view.Rotate(350.0f + 4.0f * std::fmod(step, 60.0f), 400.0f - 2.0f * std::fmod(step, 60.0f));
+                view.redraw();
+                Fl::flush();
+            }
+            (p ? plainFps : fps).values.push_back(frames / Since(start));
+        }
+    view.plain = false;
+    std::printf("armadillo program, %zu commands, with the model: %.1f frames per second while rotating "
+                "(range %.1f-%.1f; goal >= 25); plain drawing %.1f (%.1f-%.1f): %.2fx\n",
+                view.process.gcode.commands.size(), fps.Median(), fps.Min(), fps.Max(), plainFps.Median(),
+                plainFps.Min(), plainFps.Max(), fps.Median() / plainFps.Median());
 
     // Where a rotating frame's time goes: the model's two passes, the program.
+    Spread modelAlone, plainModel, programOnly, plainProgram, grid, plainGrid;
     view.process.DisplayGCode = false;
-    const double modelOnly = FrameSeconds(view, 9);
+    FrameSecondsBoth(view, 3, 5, modelAlone, plainModel);
     view.process.DisplayGCode = true;
     view.process.DisplayPolygons = false;
-    const double programOnly = FrameSeconds(view, 9);
+    FrameSecondsBoth(view, 3, 5, programOnly, plainProgram);
     view.process.DisplayGCode = false;
-    const double empty = FrameSeconds(view, 9);
+    FrameSecondsBoth(view, 3, 5, grid, plainGrid);
     view.process.DisplayPolygons = true;
-    std::printf("  frame with the model alone %.1f ms, the program alone %.1f ms, the bare grid %.1f ms\n",
-                modelOnly * 1e3, programOnly * 1e3, empty * 1e3);
+    std::printf("  frame with the model alone %.1f ms (plain %.1f), the program alone %.1f ms (plain %.1f), "
+                "the bare grid %.1f ms (plain %.1f)\n",
+                modelAlone.Median() * 1e3, plainModel.Median() * 1e3, programOnly.Median() * 1e3,
+                plainProgram.Median() * 1e3, grid.Median() * 1e3, plainGrid.Median() * 1e3);
 
     // The conversion's slicing of the same layers (PrepareLayer), in model
     // coordinates as the preview cuts them: on one thread, and on all cores
@@ -192,22 +268,28 @@ void ArmadilloProgramAndPreview()
     const double oneThread = slice(1), allCores = slice(HardwareThreads());
 
     view.process.DisplayGCode = false;
-    const double withoutPreview = FrameSeconds(view, 7);
+    Spread without, plainWithout;
+    FrameSecondsBoth(view, 3, 5, without, plainWithout);
     view.process.DisplayCuttingPlane = true;
     view.process.DisplayAllLayers = true;
     const auto first = Clock::now();
     view.redraw();
     Fl::flush();
     const double firstFrame = Since(first);
-    const double later = FrameSeconds(view, 7);
+    Spread later, plainLater;
+    FrameSecondsBoth(view, 3, 5, later, plainLater);
     std::printf("armadillo preview of %zu layers: slicing them %.3f s on one thread, %.3f s on %u threads\n",
                 heights.size(), oneThread, allCores, HardwareThreads());
-    std::printf("  first frame %.3f s (%.2fx one thread, %.2fx all cores)\n", firstFrame, firstFrame / oneThread,
-                firstFrame / allCores);
-    std::printf("  later frames %.4f s (%.3fx one thread, %.3fx all cores); the same frame without the preview "
-                "%.4f s, so the kept preview's own share is %.4f s (%.3fx one thread)\n",
-                later, later / oneThread, later / allCores, withoutPreview, later - withoutPreview,
-                (later - withoutPreview) / oneThread);
+    std::printf("  first frame %.3f s (%.2fx one thread, %.2fx all cores; goal <= 1x)\n", firstFrame,
+                firstFrame / oneThread, firstFrame / allCores);
+    std::printf("  later frames %.4f s (range %.4f-%.4f): %.3fx one thread, %.3fx all cores (goal <= 0.1x); "
+                "plain drawing %.4f s (%.3fx one thread)\n",
+                later.Median(), later.Min(), later.Max(), later.Median() / oneThread, later.Median() / allCores,
+                plainLater.Median(), plainLater.Median() / oneThread);
+    std::printf("  the same frame without the preview %.4f s (plain %.4f), so the kept preview's own share is "
+                "%.4f s (%.3fx one thread)\n",
+                without.Median(), plainWithout.Median(), later.Median() - without.Median(),
+                (later.Median() - without.Median()) / oneThread);
 }
 
 void FirstFrameOfLargestModel()
@@ -234,17 +316,28 @@ void FirstFrameOfLargestModel()
     view.show();
     while (view.FramesDrawn() == 0)
         Fl::wait(0.001);
-    std::printf("first frame after show() with %s (%zu triangles): %.3f s\n",
+    std::printf("first frame after show() with %s (%zu triangles): %.3f s (goal <= 0.3 s)\n",
                 largest.substr(largest.find_last_of('/') + 1).c_str(), triangles, Since(start));
     view.hide();
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    FirstFrameOfLargestModel();
-    BigProgram();
-    ArmadilloProgramAndPreview();
+    auto wanted = [&](const char* part) {
+        if (argc < 2)
+            return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::string(argv[i]) == part)
+                return true;
+        return false;
+    };
+    if (wanted("first"))
+        FirstFrameOfLargestModel();
+    if (wanted("big"))
+        BigProgram();
+    if (wanted("armadillo"))
+        ArmadilloProgramAndPreview();
     return 0;
 }

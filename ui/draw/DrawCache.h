@@ -4,6 +4,9 @@
 
 #include "ui/draw/DrawList.h"
 
+// A number no kept drawing had before, on any thread.
+uint64_t NextDrawingSerial();
+
 // Drawings kept from frame to frame under the key of everything they were made
 // from. A drawing no frame asked for since the last Sweep() is dropped there.
 template <class Key>
@@ -18,6 +21,7 @@ public:
             }
         ++m_builds;
         m_entries.push_back({key, build(), true});
+        m_entries.back().list.serial = NextDrawingSerial();
         return m_entries.back().list;
     }
     // Ends a frame: forgets what it did not use.

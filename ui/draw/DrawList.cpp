@@ -1,5 +1,15 @@
 #include "ui/draw/DrawList.h"
 
+#include <atomic>
+
+#include "ui/draw/DrawCache.h"
+
+uint64_t NextDrawingSerial()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 size_t DrawList::VertexCount() const
 {
     size_t n = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,10 @@ struct TextLabel {
 struct DrawList {
     std::vector<DrawBatch> batches;
     std::vector<TextLabel> labels;
+    // Non-zero for a drawing kept between frames (DrawCache numbers each one
+    // it builds, never twice): the GL half keeps such a drawing's arrays in
+    // buffer objects under this number instead of sending them every frame.
+    uint64_t serial = 0;
 
     DrawBatch& Add(DrawBatch batch)
     {

@@ -5,8 +5,8 @@
 #include <GL/glu.h>
 
 #include <array>
+#include <malloc.h>
 
-#include "ui/draw/gl/RenderDrawList.h"
 
 namespace {
 
@@ -28,12 +28,32 @@ void ApplyLight(const LightRecord& l)
         glDisable(id);
 }
 
+// A software OpenGL driver bins every frame's primitives into tens of
+// megabytes it frees when the frame is drawn. The C library hands freed memory
+// at the top of the heap back to the system, so the next frame faults every
+// page in and has it zeroed again: a third of the drawing thread's time for a
+// big program. Keeping a few hundred megabytes of freed memory for reuse, and
+// serving large blocks from the heap rather than from fresh mappings, ends
+// that; it changes nothing else.
+void KeepFreedMemoryForTheNextFrame()
+{
+#ifdef __GLIBC__
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        return true;
+    }();
+    (void)once;
+#endif
+}
+
 }  // namespace
 
 ModelViewController::ModelViewController()
     : Fl_Gl_Window(10, 25, ViewState::kStartWidth, ViewState::kStartHeight, "An instace of ModelViewController")
 {
     mode(FL_RGB | FL_DOUBLE | FL_DEPTH);
+    KeepFreedMemoryForTheNextFrame();
 }
 
 ModelViewController::~ModelViewController() = default;
@@ -81,6 +101,10 @@ void ModelViewController::InitGL()
 
 void ModelViewController::draw()
 {
+    // A new context (the first frame, or shown again after a hide) has none
+    // of the buffers of the last one.
+    if (!context_valid())
+        m_buffers.Forget();
     if (!valid())
         InitGL();
     glClearColor(0, 0, 0, 0);
@@ -99,13 +123,19 @@ void ModelViewController::draw()
     // The file of the first selected tree item is drawn highlighted.
     const RFO_File* selected = selection.empty() ? nullptr : process.rfo.FindFile(selection.front());
     const Scene& scene = m_drawer.Build(process, selected);
-    RenderScene(scene);
+    RenderFrame(scene);
     glPopMatrix();
     glFlush();
     ++m_frames;
 
     if (m_drawer.ProgramChanged() && m_host)
         m_host->ShowLengthText(process.gcode.LengthText(process.GCodeDrawStart, process.GCodeDrawEnd));
+}
+
+void ModelViewController::RenderFrame(const Scene& scene)
+{
+    RenderScene(scene, m_buffers);
+    m_buffers.EndFrame();
 }
 
 ViewEvent ToViewEvent(int event)

@@ -3,6 +3,7 @@
 
 #include "app/AppController.h"
 #include "ui/draw/SceneDrawing.h"
+#include "ui/draw/gl/RenderDrawList.h"
 #include "ui/view/Lights.h"
 #include "ui/view/ViewHost.h"
 #include "ui/view/ViewState.h"
@@ -48,12 +49,20 @@ public:
     // Frames drawn since the view was made.
     size_t FramesDrawn() const { return m_frames; }
 
+protected:
+    // Draws the frame's scene in the current context. The view keeps its
+    // drawings' arrays in buffer objects; a subclass may draw the same scene
+    // another way (the benchmark and the tests compare against drawing every
+    // array from client memory).
+    virtual void RenderFrame(const Scene& scene);
+
 private:
     void InitGL();
     void ApplyLights() const;
 
     ViewHost* m_host = nullptr;
     SceneDrawer m_drawer;
+    GlBufferCache m_buffers;  // the kept drawings' arrays in this context
     size_t m_frames = 0;
 };
 
