@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PrintCase{"SprinterDamaged", Firmware::Sprinter, 0.02},
                       PrintCase{"TeacupClean", Firmware::Teacup, 0.0},
                       PrintCase{"TeacupDamaged", Firmware::Teacup, 0.02}),
-    [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PrintCase>& row) { return std::string(row.param.name); });
 
 struct KillCase {
     const char* name;
@@ -202,6 +202,6 @@ TEST_P(SimulatorKilled, HostGivesUpWithoutSendingNewLines)
 INSTANTIATE_TEST_SUITE_P(
     Firmware, SimulatorKilled,
     ::testing::Values(KillCase{"Sprinter", Firmware::Sprinter}, KillCase{"Teacup", Firmware::Teacup}),
-    [](const ::testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KillCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
