@@ -7,6 +7,15 @@
 
 #include "geometry/StlModel.h"
 
+// Reads a benchmark's model; says so on standard output when it cannot.
+inline bool ReadBenchModel(const std::string& path, StlModel& model)
+{
+    if (model.Read(path))
+        return true;
+    std::printf("%s: cannot read\n", path.c_str());
+    return false;
+}
+
 // The cutting heights of a model: from half a layer above its bottom, one
 // layer apart, while below its top.
 inline std::vector<float> LayerHeights(const StlModel& m, float step)

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchModels.h"
 #include "common/Diagnostics.h"
 #include "gcode/EmitNearestFirst.h"
 #include "gcode/EmissionSettings.h"
@@ -100,10 +101,8 @@ double CopySeconds(size_t bytes)
 void BenchModel(const std::string& path)
 {
     StlModel model;
-    if (!model.Read(path)) {
-        std::printf("%s: cannot read\n", path.c_str());
+    if (!ReadBenchModel(path, model))
         return;
-    }
     std::vector<Layer> layers;
     double sliceSeconds = Seconds([&] { layers = SliceLayers(model, 0.4f); });
     size_t total = 0, largest = 0;

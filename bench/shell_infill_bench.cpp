@@ -91,10 +91,8 @@ double BenchShrinking(const char* name, const std::vector<CuttingPlane>& linked,
 bool Bench(const std::string& path, float step)
 {
     StlModel m;
-    if (!m.Read(path)) {
-        std::printf("%s: cannot read\n", path.c_str());
+    if (!ReadBenchModel(path, m))
         return false;
-    }
     const std::vector<float> heights = LayerHeights(m, step);
 
     Linked linked = CutAndLink(m, heights);

@@ -40,10 +40,8 @@ bool SamePlanes(const CuttingPlane& a, const CuttingPlane& b)
 bool Bench(const std::string& path, float step)
 {
     StlModel m;
-    if (!m.Read(path)) {
-        std::printf("%s: cannot read\n", path.c_str());
+    if (!ReadBenchModel(path, m))
         return false;
-    }
     const std::vector<float> heights = LayerHeights(m, step);
     const Matrix4f& T = Matrix4f::IDENTITY;
 

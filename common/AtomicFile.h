@@ -31,8 +31,6 @@ public:
     // The errno of the first failure, 0 while there was none.
     int Error() const { return m_errno; }
     const std::string& TemporaryPath() const { return m_tempPath; }
-    // True when the file is written in place rather than replaced.
-    bool WritesDirectly() const { return m_direct; }
 
 private:
     bool Fail(int error);

@@ -26,8 +26,6 @@ public:
     NearestFreeIndex(const std::vector<Vector3f>& points, size_t count);
 
     void Take(size_t index);
-    bool IsTaken(size_t index) const { return m_taken[index] != 0; }
-    size_t FreeCount() const { return m_free; }
     size_t FindNearest(const Vector3f& position);
 
 private:

@@ -211,10 +211,10 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     // The text of a window is written in pieces side by side; the pieces
     // briefly share the cores with the slicing of the next window.
     const unsigned textThreads = std::max(1u, threads / 2);
-    auto writeWindow = [&](std::vector<Command>& emitted) {
-        removed += RemoveOutsideBoxFrom(emitted, 0, snapshot.m_fVolume);
-        program.insert(program.end(), std::make_move_iterator(emitted.begin()),
-                       std::make_move_iterator(emitted.end()));
+    auto writeWindow = [&](std::vector<Command>& ready) {
+        removed += RemoveOutsideBoxFrom(ready, 0, snapshot.m_fVolume);
+        program.insert(program.end(), std::make_move_iterator(ready.begin()),
+                       std::make_move_iterator(ready.end()));
         writer.WriteReady(program, textThreads);
     };
     const bool textThread = threads > 2;

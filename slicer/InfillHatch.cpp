@@ -57,26 +57,26 @@ void CuttingPlane::CalcInFill(std::vector<Vector2f>& result, int layerNumber, fl
     const double degrees = 3.14159265358979323846 / 180.0;
     float alpha = static_cast<float>(rotation * degrees) +
                   static_cast<float>(static_cast<double>(static_cast<unsigned>(layerNumber)) * rotationPerLayer * degrees);
-    HatchLines lines;
-    lines.dir = Vector2f(std::cos(alpha), std::sin(alpha));
-    lines.normal = Vector2f(-std::sin(alpha), std::cos(alpha));
-    lines.center = (Min + Max) * 0.5f;
-    lines.s = s;
-    lines.first = -s;
-    lines.spacing = spacing;
+    HatchLines hatch;
+    hatch.dir = Vector2f(std::cos(alpha), std::sin(alpha));
+    hatch.normal = Vector2f(-std::sin(alpha), std::cos(alpha));
+    hatch.center = (Min + Max) * 0.5f;
+    hatch.s = s;
+    hatch.first = -s;
+    hatch.spacing = spacing;
     // The lines run while their offset is below s, the first always: counted
     // from the estimate, then stepped to the exact float answer.
-    lines.count = std::max(1L, static_cast<long>(std::ceil(2.0 * double(s) / double(spacing))));
-    while (lines.count > 1 && !(lines.Offset(lines.count - 1) < s)) --lines.count;
-    while (lines.Offset(lines.count) < s) ++lines.count;
+    hatch.count = std::max(1L, static_cast<long>(std::ceil(2.0 * double(s) / double(spacing))));
+    while (hatch.count > 1 && !(hatch.Offset(hatch.count - 1) < s)) --hatch.count;
+    while (hatch.Offset(hatch.count) < s) ++hatch.count;
 
     if (clipInfill) {
-        ClipHatchLines(lines, offsetPolygons, offsetVertices, result);
+        ClipHatchLines(hatch, offsetPolygons, offsetVertices, result);
         return;
     }
-    const Vector2f& center = lines.center;
-    const Vector2f& normal = lines.normal;
-    const uint64_t lineCount = static_cast<uint64_t>(lines.count);
+    const Vector2f& center = hatch.center;
+    const Vector2f& normal = hatch.normal;
+    const uint64_t lineCount = static_cast<uint64_t>(hatch.count);
 
     // Each edge is tried only on the lines near it: those whose offset lies
     // within its own span along the normal, widened by more than the hit
@@ -130,8 +130,8 @@ void CuttingPlane::CalcInFill(std::vector<Vector2f>& result, int layerNumber, fl
                      active.end());
         if (active.empty()) continue;
 
-        const Vector2f p1 = lines.Start(static_cast<long>(k));
-        const Vector2f p2 = lines.End(static_cast<long>(k));
+        const Vector2f p1 = hatch.Start(static_cast<long>(k));
+        const Vector2f p2 = hatch.End(static_cast<long>(k));
 
         hits.clear();
         for (uint32_t e : active) {

@@ -26,7 +26,6 @@ public:
     void Cut(float z, CuttingPlane& plane, std::vector<uint32_t>& scratch) const;
     void Cut(float z, CuttingPlane& plane) const;
 
-    const Matrix4f& Transform() const { return m_transform; }
     size_t BandCount() const { return m_bandStart.empty() ? 0 : m_bandStart.size() - 1; }
 
 private:

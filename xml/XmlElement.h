@@ -65,9 +65,8 @@ public:
     void AddComment(const std::string& text) { m_comments.push_back({text, m_children.size()}); }
     void AddCData(const std::string& text) { m_sections.push_back({text, m_children.size()}); }
 
-    // Indentation of the children when written: one tab, or `spaces` blanks.
+    // Indentation of the children when written: one tab by default, or `spaces` blanks.
     void SetIndentSpaces(int spaces) { m_indent.assign(spaces > 0 ? spaces : 0, ' '); }
-    void SetIndentTab() { m_indent = "\t"; }
     const std::string& Indent() const { return m_indent; }
 
     const std::vector<std::unique_ptr<XmlElement>>& Children() const { return m_children; }

@@ -27,9 +27,8 @@ std::vector<std::string> CorvanePrint(const std::string& job)
     return {CORVANE_BINARY, "-t", "--print", job, "--port", "{port}", "--speed", "115200"};
 }
 
-// Gathers what a run got wrong and reports it at the end of the test. A case
-// marked with a known fault of the protocol is skipped, with what was
-// measured, while the fault shows; a marked case that passes says so.
+// Gathers what a run got wrong and reports it all at the end of the test, so
+// one failed check does not hide what else the run measured.
 class Verdict {
 public:
     void Expect(bool good, const std::string& what)
@@ -37,19 +36,10 @@ public:
         if (!good)
             m_problems.push_back(what);
     }
-    void Report(const char* knownFault)
+    void Report() const
     {
-        std::string all;
         for (const std::string& p : m_problems)
-            all += "\n  " + p;
-        if (!knownFault) {
-            for (const std::string& p : m_problems)
-                ADD_FAILURE() << p;
-        } else if (m_problems.empty()) {
-            std::printf("passes now; its known-fault mark can go (%s)\n", knownFault);
-        } else {
-            GTEST_SKIP() << "known fault until the protocol is mended: " << knownFault << "; measured:" << all;
-        }
+            ADD_FAILURE() << p;
     }
 
 private:
@@ -70,7 +60,6 @@ struct PrintCase {
     const char* name;
     Firmware firmware;
     double damage;
-    const char* knownFault;  // null once the case passes
 };
 
 // CTest shows the case by its name.
@@ -166,21 +155,20 @@ TEST_P(SimulatorJob, EveryLineExecutedOnceInOrder)
                            " ms (" + std::to_string(wire.silencesOver2s) + " times over 2 s)");
     std::printf("%s: exit %d, %ld host lines, %ld damaged, %ld resend requests, longest silence %.2f s\n", c.name,
                 run.exitCode, wire.hostLines, wire.damaged, wire.resendRequests, wire.longestSilenceMs / 1000);
-    verdict.Report(c.knownFault);
+    verdict.Report();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Firmware, SimulatorJob,
-    ::testing::Values(PrintCase{"SprinterClean", Firmware::Sprinter, 0.0, nullptr},
-                      PrintCase{"SprinterDamaged", Firmware::Sprinter, 0.02, nullptr},
-                      PrintCase{"TeacupClean", Firmware::Teacup, 0.0, nullptr},
-                      PrintCase{"TeacupDamaged", Firmware::Teacup, 0.02, nullptr}),
-    [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(PrintCase{"SprinterClean", Firmware::Sprinter, 0.0},
+                      PrintCase{"SprinterDamaged", Firmware::Sprinter, 0.02},
+                      PrintCase{"TeacupClean", Firmware::Teacup, 0.0},
+                      PrintCase{"TeacupDamaged", Firmware::Teacup, 0.02}),
+    [](const ::testing::TestParamInfo<PrintCase>& row) { return std::string(row.param.name); });
 
 struct KillCase {
     const char* name;
     Firmware firmware;
-    const char* knownFault;
 };
 
 void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
@@ -208,12 +196,12 @@ TEST_P(SimulatorKilled, HostGivesUpWithoutSendingNewLines)
                                       (fresh.empty() ? "" : ", the first: " + fresh.front()));
     verdict.Expect(HostErrorLineMs(run, "The printer stopped answering at line").has_value(),
                    "no \"The printer stopped answering at line N\"");
-    verdict.Report(c.knownFault);
+    verdict.Report();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Firmware, SimulatorKilled,
-    ::testing::Values(KillCase{"Sprinter", Firmware::Sprinter, nullptr}, KillCase{"Teacup", Firmware::Teacup, nullptr}),
-    [](const ::testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(KillCase{"Sprinter", Firmware::Sprinter}, KillCase{"Teacup", Firmware::Teacup}),
+    [](const ::testing::TestParamInfo<KillCase>& row) { return std::string(row.param.name); });
 
 }  // namespace

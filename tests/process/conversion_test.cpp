@@ -277,7 +277,7 @@ TEST(Conversion, SettingsThatCannotMakeLayersAreRefused)
     }
 }
 
-// Each of these used to spin forever, exhaust memory or write an empty program.
+// Unchecked, each of these would spin forever, exhaust memory or write an empty program.
 TEST(Conversion, RaftsAndLayersNoPrinterCanMakeAreRefusedWithTheirReason)
 {
     RecordingAlerts alerts;

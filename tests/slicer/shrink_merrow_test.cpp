@@ -13,17 +13,7 @@ TEST(ShrinkMerrow, SquareGivesTheOutlineAndThreeShells)
     AddSquare(plane, 0, 0, 20, true);
     plane.ShrinkMerrow(1.0f, 2);
 
-    ASSERT_EQ(plane.shells.size(), 4u);
-    const float sides[] = {20, 19, 17, 15};
-    for (size_t i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(plane.shells[i].Z, 3.5f);
-        ASSERT_EQ(plane.shells[i].polygons.size(), 1u);
-        const Polygon2f& square = *plane.shells[i].polygons[0];
-        EXPECT_EQ(square.vertices.size(), 4u);  // sharp corners
-        EXPECT_NEAR(Side(square), sides[i], 1e-4f);
-        EXPECT_NEAR(BoundsOf(square.vertices).x0, (20 - sides[i]) / 2, 1e-4f);
-    }
+    ExpectSquareShells(plane, 3.5f, {20, 19, 17, 15}, 1e-4f);
     ASSERT_EQ(plane.offsetPolygons.size(), 1u);
     Box boundary = BoundsOf(OffsetRingPoints(plane, 0));
     EXPECT_NEAR(boundary.x1 - boundary.x0, 15, 1e-4f);

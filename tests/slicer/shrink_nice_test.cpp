@@ -12,17 +12,6 @@ using PolyLib::Polygon2f;
 
 namespace {
 
-double SignedArea(const std::vector<Vector2f>& v)
-{
-    double a = 0;
-    for (size_t i = 0; i < v.size(); ++i) {
-        const Vector2f& p = v[i];
-        const Vector2f& q = v[(i + 1) % v.size()];
-        a += double(p.x) * q.y - double(q.x) * p.y;
-    }
-    return a / 2;
-}
-
 TEST(ShrinkNice, SquareGivesTheOutlineAndSharpShells)
 {
     CuttingPlane plane;
@@ -30,19 +19,7 @@ TEST(ShrinkNice, SquareGivesTheOutlineAndSharpShells)
     AddSquare(plane, 0, 0, 20, true);
     plane.ShrinkNice(0.5f, 2);
 
-    ASSERT_EQ(plane.shells.size(), 4u);
-    const float sides[] = {20, 19.5f, 18.5f, 17.5f};
-    for (size_t i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(plane.shells[i].Z, 3.5f);
-        ASSERT_EQ(plane.shells[i].polygons.size(), 1u);
-        const Polygon2f& square = *plane.shells[i].polygons[0];
-        EXPECT_EQ(square.vertices.size(), 4u);  // convex corners stay sharp
-        EXPECT_NEAR(Side(square), sides[i], 1e-5f);
-        EXPECT_NEAR(BoundsOf(square.vertices).x0, (20 - sides[i]) / 2, 1e-5f);
-        EXPECT_LT(SignedArea(square.vertices), 0) << "outlines run clockwise";
-        EXPECT_FALSE(square.hole);
-    }
+    ExpectSquareShells(plane, 3.5f, {20, 19.5f, 18.5f, 17.5f}, 1e-5f);
     ASSERT_EQ(plane.offsetPolygons.size(), 1u);
     Box boundary = BoundsOf(OffsetRingPoints(plane, 0));
     EXPECT_NEAR(boundary.x1 - boundary.x0, 17.5f, 1e-5f);
@@ -66,7 +43,7 @@ TEST(ShrinkNice, SquareHoleGrowsRoundedAndStaysNested)
         ASSERT_EQ(outline.holes.size(), 1u);
         const Polygon2f& hole = *outline.holes[0];
         EXPECT_TRUE(hole.hole);
-        EXPECT_GT(SignedArea(hole.vertices), 0) << "holes run counter-clockwise";
+        EXPECT_GT(SignedArea2(hole.vertices), 0) << "holes run counter-clockwise";
         EXPECT_GT(hole.vertices.size(), 8u) << "rounded corners";
         EXPECT_NEAR(Side(hole), 4 + 2 * depth, 1e-5f);
         for (const Vector2f& p : hole.vertices)  // every point at the depth from the hole

@@ -1,6 +1,9 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <vector>
 
+#include "polylib_shapes.h"
 #include "slicer/CuttingPlane.h"
 
 // Layers built by hand for the shell and infill tests: outlines clockwise
@@ -54,4 +57,23 @@ inline float Side(const PolyLib::Polygon2f& p)
 {
     Box b = BoundsOf(p.vertices);
     return b.x1 - b.x0;
+}
+
+// Checks the shells of the 20 mm square at the origin: one sharp-cornered,
+// clockwise outline per shell at height z, each shell centred on the square,
+// with the given sides (the outline first).
+inline void ExpectSquareShells(const CuttingPlane& plane, float z, const std::vector<float>& sides, float tolerance)
+{
+    ASSERT_EQ(plane.shells.size(), sides.size());
+    for (size_t i = 0; i < sides.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(plane.shells[i].Z, z);
+        ASSERT_EQ(plane.shells[i].polygons.size(), 1u);
+        const PolyLib::Polygon2f& square = *plane.shells[i].polygons[0];
+        EXPECT_EQ(square.vertices.size(), 4u);  // convex corners stay sharp
+        EXPECT_NEAR(Side(square), sides[i], tolerance);
+        EXPECT_NEAR(BoundsOf(square.vertices).x0, (20 - sides[i]) / 2, tolerance);
+        EXPECT_LT(SignedArea2(square.vertices), 0) << "outlines run clockwise";
+        EXPECT_FALSE(square.hole);
+    }
 }

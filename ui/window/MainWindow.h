@@ -365,6 +365,9 @@ private:
     void BuildSettingRows();
     void BindSettingRows();
     void SelectOnly(ItemId id);
+    // Asks for a settings file, starting where the last one was; remembers the
+    // choice. Empty when the user cancelled.
+    std::string ChooseSettingsFile(const char* title, FileChooser::Mode mode);
 
     struct Callback {
         MainWindow* window;

@@ -1,7 +1,8 @@
 #pragma once
 #include <string>
 
-// Why the object tree called back, numbered as the tree log has always been.
+// Why the object tree called back; each reason has a line of its own in the
+// tree log on standard output.
 enum class TreeReason {
     Highlighted = 0,
     Unhighlighted = 1,

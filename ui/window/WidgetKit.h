@@ -28,7 +28,6 @@ public:
     // Several controls side by side in one row.
     Rect Cell(int index, int count, int h, int above = 0);
     void Advance(int h) { m_y += h; }
-    void Skip(int h) { m_y += h; }
     int y() const { return m_y; }
     int x() const { return m_x; }
     int w() const { return m_w; }

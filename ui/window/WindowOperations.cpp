@@ -245,26 +245,29 @@ void MainWindow::SaveSettings()
         ShowAlert("Error saving settings file");
 }
 
-void MainWindow::SaveSettingsAs()
+std::string MainWindow::ChooseSettingsFile(const char* title, FileChooser::Mode mode)
 {
     const std::string folder = settings().SettingsPath.empty() ? "." : settings().SettingsPath;
-    const std::string chosen =
-        m_chooser.Choose(folder, AnyCasePattern("xml"), "Save Settings As...", FileChooser::Mode::Create);
+    const std::string chosen = m_chooser.Choose(folder, AnyCasePattern("xml"), title, mode);
+    if (!chosen.empty())
+        settings().SettingsPath = chosen;
+    return chosen;
+}
+
+void MainWindow::SaveSettingsAs()
+{
+    const std::string chosen = ChooseSettingsFile("Save Settings As...", FileChooser::Mode::Create);
     if (chosen.empty())
         return;
-    settings().SettingsPath = chosen;
     if (!view->process.SaveXML(chosen))
         ShowAlert("Error saving settings file");
 }
 
 void MainWindow::LoadSettingsAs()
 {
-    const std::string folder = settings().SettingsPath.empty() ? "." : settings().SettingsPath;
-    const std::string chosen =
-        m_chooser.Choose(folder, AnyCasePattern("xml"), "Load settings as...", FileChooser::Mode::Open);
+    const std::string chosen = ChooseSettingsFile("Load settings as...", FileChooser::Mode::Open);
     if (chosen.empty())
         return;
-    settings().SettingsPath = chosen;
     view->process.LoadXML(chosen);
     CopySettingsToGUI();
     RedrawView();

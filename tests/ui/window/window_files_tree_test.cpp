@@ -98,6 +98,39 @@ TEST_F(TreeTest, SaveStlSaysItCannotButRemembersTheFolder)
     EXPECT_EQ(s().STLPath, dir);
 }
 
+TEST_F(TreeTest, SettingsGoThroughTheChooserWhichRemembersTheFile)
+{
+    s().LayerThickness = 0.3f;
+    chooser.answers.push_back(Path("mine.xml"));
+    w().saveSettingsAs->do_callback();
+    ASSERT_EQ(chooser.questions.size(), 1u);
+    EXPECT_EQ(chooser.questions[0].folder, ".");
+    EXPECT_EQ(chooser.questions[0].pattern, "*.[xX][mM][lL]");
+    EXPECT_EQ(chooser.questions[0].title, "Save Settings As...");
+    EXPECT_EQ(chooser.questions[0].mode, FileChooser::Mode::Create);
+    EXPECT_EQ(s().SettingsPath, Path("mine.xml"));
+    EXPECT_NE(ReadText(Path("mine.xml")).find(" LayerThickness=\"0.300000\""), std::string::npos);
+
+    s().LayerThickness = 0.9f;
+    chooser.answers.push_back("");  // cancelled: nothing read, nothing forgotten
+    w().loadSettings->do_callback();
+    EXPECT_EQ(s().LayerThickness, 0.9f);
+    EXPECT_EQ(s().SettingsPath, Path("mine.xml"));
+
+    chooser.answers.push_back(Path("mine.xml"));
+    w().loadSettings->do_callback();
+    ASSERT_EQ(chooser.questions.size(), 3u);
+    EXPECT_EQ(chooser.questions[2].folder, Path("mine.xml"));  // starts where the last one was
+    EXPECT_EQ(chooser.questions[2].title, "Load settings as...");
+    EXPECT_EQ(chooser.questions[2].mode, FileChooser::Mode::Open);
+    EXPECT_EQ(s().LayerThickness, 0.3f);
+    EXPECT_TRUE(alerts.messages.empty());
+
+    chooser.answers.push_back(Path("no/such/folder/mine.xml"));
+    w().saveSettingsAs->do_callback();
+    EXPECT_EQ(alerts.messages, std::vector<std::string>{"Error saving settings file"});
+}
+
 TEST_F(TreeTest, SaveGCodeWritesTheResultTextAndAlertsWhenItCannot)
 {
     w().view->AddText("G1 X1\nG1 X2\n");

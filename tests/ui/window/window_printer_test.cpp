@@ -197,6 +197,9 @@ TEST_F(PrinterWindowTest, TheTickProbesThePortsOnceASecondWhileNothingIsConnecte
         return false;
     };
     bool active = false;
+    // The window's own timer may have ticked while the fixture waited for
+    // it; count from a probing tick.
+    w().probeTicks = 0;
     w().Tick();  // the first tick probes
     ASSERT_TRUE(listed(w().simplePort, active));
     EXPECT_TRUE(active);
