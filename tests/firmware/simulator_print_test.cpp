@@ -162,9 +162,10 @@ TEST_P(SimulatorJob, EveryLineExecutedOnceInOrder)
                            " ms after the last line's \"ok\"");
     if (c.damage == 0)
         verdict.Expect(wire.longestSilenceMs <= 2000,
-                       "the host sent nothing for " + std::to_string(static_cast<long>(wire.longestSilenceMs)) +
-                           " ms (" + std::to_string(wire.silencesOver2s) + " times over 2 s)");
-    std::printf("%s: exit %d, %ld host lines, %ld damaged, %ld resend requests, longest silence %.2f s\n", c.name,
+                       "the host stalled: " + std::to_string(static_cast<long>(wire.longestSilenceMs)) +
+                           " ms of quiet before it sent a line (" + std::to_string(wire.silencesOver2s) +
+                           " times over 2 s)");
+    std::printf("%s: exit %d, %ld host lines, %ld damaged, %ld resend requests, longest stall %.2f s\n", c.name,
                 run.exitCode, wire.hostLines, wire.damaged, wire.resendRequests, wire.longestSilenceMs / 1000);
     verdict.Report(c.knownFault);
 }
