@@ -1,3 +1,12 @@
+# corvane_warnings(<target>...)
+# The warnings every target of the project is built with. -Wshadow because a
+# local that hides a member or an outer variable has bitten us before.
+function(corvane_warnings)
+  foreach(target ${ARGN})
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)
+  endforeach()
+endfunction()
+
 # corvane_module(<name> [DEPS <targets>...])
 # Builds every .cpp of the current folder into the static library corvane_<name>,
 # except the files named after EXCLUDE.
@@ -9,6 +18,7 @@ function(corvane_module name)
   endforeach()
   if(sources)
     add_library(corvane_${name} STATIC ${sources})
+    corvane_warnings(corvane_${name})
     set(scope PUBLIC)
   else()
     # A module whose first sources are still being written: headers only.
@@ -25,6 +35,7 @@ function(corvane_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name}_tests ${sources})
+  corvane_warnings(${name}_tests)
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} corvane_test_support GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

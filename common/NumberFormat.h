@@ -6,7 +6,9 @@
 // FormatFloat: what a C++ stream writes for a float by default: six significant
 // digits, no trailing zeros and no trailing point, exponent form below 1e-4 and
 // from 1e6 on. The exponent is signed and has at least three digits (5e-005,
-// 1.23457e+006), the form the files have always used; glibc alone would write two.
+// 1.23457e+006): the GCode and project files people already keep hold this
+// form, and keeping it lets new output be compared byte for byte with theirs;
+// glibc alone would write two.
 std::string FormatFloat(double value);
 // The same, appended to out (no temporary string: the GCode writer calls it millions of times).
 void AppendFloat(std::string& out, double value);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The settings that shape the moves written for a layer, as plain values so the
-// emitter needs nothing of the settings file. Names are the settings keys; the
-// initial values are the defaults of a fresh settings file.
+// emitter needs nothing of the settings file (MakeEmissionSettings fills them
+// from the settings). Names are the settings keys. The initial values serve
+// callers that have no settings; a test holds them equal to a fresh Settings'.
 struct EmissionSettings {
     float MinPrintSpeedXY = 2300.0f;          // mm/min at the ends of a segment
     float MaxPrintSpeedXY = 2300.0f;          // mm/min when cruising

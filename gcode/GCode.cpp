@@ -45,12 +45,12 @@ bool GCode::ReadFile(TextBuffer* result, const std::string& filename)
         text.reserve(data.size() + 1);
     size_t pos = 0;
     while (pos < data.size()) {
-        size_t end = data.find('\n', pos);
+        // LF, CR LF and CR alone each end a line: a file from an old Mac
+        // editor must not read as one line and lose everything after its first.
+        size_t end = data.find_first_of("\r\n", pos);
         if (end == std::string::npos)
             end = data.size();
         std::string_view line(data.data() + pos, end - pos);
-        if (end < data.size() && !line.empty() && line.back() == '\r')
-            line.remove_suffix(1);  // CR LF is one line end
         if (result != nullptr) {
             text.append(line);
             text += '\n';
@@ -61,7 +61,7 @@ bool GCode::ReadFile(TextBuffer* result, const std::string& filename)
             if (commands[k].IsMove())
                 Widen(Min, Max, commands[k].where);
         }
-        pos = end + 1;
+        pos = end + (data.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     Center = (Min + Max) * 0.5f;
     if (result != nullptr)

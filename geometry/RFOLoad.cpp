@@ -1,5 +1,6 @@
 // Reading a project file. Every step names itself and lists the children it
-// sees on standard output, the way the project loader has always reported.
+// sees on standard output: with nothing shown to the user on a failed load,
+// that trace is what tells where in the file the load stopped.
 
 #include <string>
 

@@ -27,7 +27,7 @@ public:
 }  // namespace
 
 struct AsyncSerial::Impl {
-    explicit Impl(AsyncSerial& owner) : owner(owner), port(io) {}
+    explicit Impl(AsyncSerial& serial) : owner(serial), port(io) {}
 
     AsyncSerial& owner;
     asio::io_service io;

@@ -49,7 +49,6 @@ public:
     bool SaveXML();
     bool SaveXML(const std::string& filename);
 
-
     // ---- The project and its conversion (ConvertToGCode.cpp, Raft.cpp) -----
 
     RFO rfo;      // the objects and files to print

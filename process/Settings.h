@@ -6,8 +6,10 @@
 
 // Every setting of the program as one plain, copyable value: what the settings
 // file stores, plus the few switches that have no key. Fields are named like
-// their keys in the settings file. The initial values here are the only place
-// a default is written: a missing key loads as the value a fresh Settings holds.
+// their keys in the settings file. The initial values here are the defaults:
+// a missing key loads as the value a fresh Settings holds (SettingsKeys.cpp
+// makes its load-default texts from one), and the values each stage takes
+// are made from these (StageSettings.h).
 struct Settings {
     static constexpr int CustomButtonCount = 20;
 

@@ -40,8 +40,8 @@ bool IsInverted(const OffsetGroup& e, const OffsetGroup& f)
 
 class LoopRemover {
 public:
-    LoopRemover(std::vector<OffsetGroup>& groups, float x, const RingDistance& source)
-        : g(groups), x(x), source(source)
+    LoopRemover(std::vector<OffsetGroup>& groups, float offset, const RingDistance& distances)
+        : g(groups), x(offset), source(distances)
     {
     }
 

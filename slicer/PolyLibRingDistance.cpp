@@ -27,7 +27,7 @@ void Bucket(size_t slots, size_t edges, Range range, std::vector<std::uint32_t>&
 
 }  // namespace
 
-RingDistance::RingDistance(const std::vector<Vector2f>& ring, float cellSide) : ring(ring)
+RingDistance::RingDistance(const std::vector<Vector2f>& points, float cellSide) : ring(points)
 {
     size_t n = ring.size();
     if (n == 0)

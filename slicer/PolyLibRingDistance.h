@@ -14,7 +14,7 @@ class RingDistance {
 public:
     // cell: the side of a grid cell; queries reach about two cells. The grid
     // is coarsened for rings that would need more than about 64k cells.
-    RingDistance(const std::vector<Vector2f>& ring, float cell);
+    RingDistance(const std::vector<Vector2f>& points, float cell);
 
     // Squared distance to the nearest edge within reach; false when none is
     // within 2 cells.

@@ -59,6 +59,19 @@ TEST(GCodeRead, MovesSetTheBoundsAndEveryLineEndsWithALineFeed)
     EXPECT_EQ(program.Center, Vector3f(2.5f, 12, 1.2f));
 }
 
+TEST(GCodeRead, CarriageReturnAloneEndsALine)
+{
+    TempFile file("G21\rG1 X10 Y20 Z0.4\r\rM104 S0\rM107\r\nG1 X1");
+    GCode program;
+    PlainTextBuffer result;
+    ASSERT_TRUE(program.Read(result, file.Path()));
+    EXPECT_EQ(result.Text(), "G21\nG1 X10 Y20 Z0.4\n\nM104 S0\nM107\nG1 X1\n");  // the heater-off is not lost
+    // Each line parsed as its own: both moves are there.
+    ASSERT_EQ(program.commands.size(), 3u);
+    EXPECT_EQ(program.commands[1].where, Vector3f(10, 20, 0.4f));
+    EXPECT_EQ(program.commands[2].where.x, 1.0f);
+}
+
 TEST(GCodeRead, MissingFileLeavesTheProgramAndTheTextAlone)
 {
     GCode program;

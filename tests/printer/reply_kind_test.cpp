@@ -68,8 +68,9 @@ TEST(ReplyKind, ResendNumbers)
     for (const Row& row : rows) {
         long number = 99;
         EXPECT_EQ(ReadResendNumber(row.parameter, number), row.valid) << row.parameter;
-        if (row.valid)
+        if (row.valid) {
             EXPECT_EQ(number, row.number) << row.parameter;
+        }
     }
 }
 

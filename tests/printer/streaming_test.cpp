@@ -145,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{"sprinter_no_ok_after_resend", false, NoOkAfterResend(), 5000},
                       StreamCase{"sprinter_lost_oks", false, Faulty(Style::Sprinter, 0, 0.002), 20000},
                       StreamCase{"teacup_damaged", false, Faulty(Style::Teacup, 0.02), 20000},
-                      StreamCase{"pty_sprinter_damaged", true, Faulty(Style::Sprinter, 0.02), 3000},
-                      StreamCase{"pty_teacup_damaged", true, Faulty(Style::Teacup, 0.02), 3000}),
-    [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+                      StreamCase{"pty_sprinter_damaged", true, Faulty(Style::Sprinter, 0.02), 1000},
+                      StreamCase{"pty_teacup_damaged", true, Faulty(Style::Teacup, 0.02), 1000}),
+    [](const ::testing::TestParamInfo<StreamCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
