@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PrintCase{"SprinterDamaged", Firmware::Sprinter, 0.02},
                       PrintCase{"TeacupClean", Firmware::Teacup, 0.0},
                       PrintCase{"TeacupDamaged", Firmware::Teacup, 0.02}),
-    [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PrintCase>& param) { return std::string(param.param.name); });
 
 struct KillCase {
     const char* name;
@@ -175,6 +175,6 @@ TEST_P(SimulatorKilled, HostGivesUpWithoutSendingNewLines)
 INSTANTIATE_TEST_SUITE_P(
     Firmware, SimulatorKilled,
     ::testing::Values(KillCase{"Sprinter", Firmware::Sprinter}, KillCase{"Teacup", Firmware::Teacup}),
-    [](const ::testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KillCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
