@@ -82,15 +82,14 @@ protected:
         ASSERT_TRUE(s_jobError.empty()) << s_jobError;
     }
 
-    RunRecord Print(Firmware firmware, double damage, std::optional<long> killAt = std::nullopt,
-                    int timeoutMs = kPrintTimeoutMs)
+    RunRecord Print(Firmware firmware, double damage, std::optional<long> killAt = std::nullopt)
     {
         RunOptions options;
         options.firmware = firmware;
         options.damageFraction = damage;
         options.seed = 17;
         options.host = CorvanePrint(s_job);
-        options.timeoutMs = timeoutMs;
+        options.timeoutMs = kPrintTimeoutMs;
         options.killFirmwareAtLine = killAt;
         return RunOnSimulator(Tools(), options, dir);
     }
@@ -155,8 +154,8 @@ class SimulatorKilled : public SimulatorPrint, public ::testing::WithParamInterf
 TEST_P(SimulatorKilled, HostGivesUpWithoutSendingNewLines)
 {
     const KillCase& c = GetParam();
-    // Long enough for the kill and 35 s after it, with room to see a host that never ends.
-    const RunRecord run = Print(c.firmware, 0.0, kJobLines / 2, 80000);
+    // The host gets 45 s after the kill: room to see one that never ends.
+    const RunRecord run = Print(c.firmware, 0.0, kJobLines / 2);
     ASSERT_TRUE(run.failure.empty()) << run.failure;
     ASSERT_TRUE(run.killMs.has_value()) << "the firmware never reached line " << kJobLines / 2;
     const double afterKill = run.endMs - *run.killMs;
