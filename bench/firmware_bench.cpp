@@ -11,8 +11,8 @@
 // ../shared/models; printcore's rows are left out when it is not installed.
 // Rates are lines of the job per second of print, from the first print line on
 // the wire to the "ok" after the last; for Sprinter also per simulated second
-// (wall time times the simulator's mean speed over its run). A stall is a time
-// between two print lines on the wire; "end after last ok" runs from the
+// (wall time times the simulator's mean speed over its run). A stall is a quiet
+// on the wire that the host ends (not one the firmware ends by answering); "end after last ok" runs from the
 // answer to the last line to the host's exit.
 #include <unistd.h>
 

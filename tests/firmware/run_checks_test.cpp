@@ -83,19 +83,21 @@ TEST(RunChecks, AfterTheLastOkOnlyProbesAndRepeatsAreAllowed)
 TEST(RunChecks, WireTimesOfThePrint)
 {
     RunRecord run;
-    run.wire = {Host(0, " N-1 M110 *15"), Firmware(5000, "ok"),  // the start is not part of the print
-                Host(6000, Line(0)), Host(6100, Line(1)), Firmware(6200, "ok"), Host(6300, Line(2)),
-                Firmware(8800, "Resend:2"), Host(9000, Line(2)), Firmware(9100, "ok"), Firmware(9200, "ok"),
-                Damaged(9300, " N-1 M110 *15")};
+    // The start is not part of the print; a firmware holding its answer back
+    // for 3 s is no stall, the host waiting 2.5 s after an answer is.
+    run.wire = {Host(0, " N-1 M110 *15"), Firmware(5000, "ok"),
+                Host(6000, Line(0)), Host(6100, Line(1)), Firmware(9100, "ok"), Host(9101, Line(2)),
+                Firmware(9200, "Resend:2"), Host(11700, Line(2)), Firmware(11800, "ok"), Firmware(11900, "ok"),
+                Damaged(12000, " N-1 M110 *15")};
     const WireSummary w = SummariseWire(run, 2);
     EXPECT_EQ(w.hostLines, 6);
     EXPECT_EQ(w.damaged, 1);
     EXPECT_EQ(w.resendRequests, 1);
     EXPECT_EQ(w.firstLineMs, 6000);
-    EXPECT_EQ(w.longestSilenceMs, 2700);
+    EXPECT_EQ(w.longestSilenceMs, 2500);
     EXPECT_EQ(w.silencesOver2s, 1);
     ASSERT_TRUE(w.okAfterLastSendMs.has_value());
-    EXPECT_EQ(*w.okAfterLastSendMs, 9100);  // the first "ok" after line 2 went out again, not the one before
+    EXPECT_EQ(*w.okAfterLastSendMs, 11800);  // the first "ok" after line 2 went out again, not the one before
 }
 
 }  // namespace

@@ -27,25 +27,6 @@ std::vector<std::string> CorvanePrint(const std::string& job)
     return {CORVANE_BINARY, "-t", "--print", job, "--port", "{port}", "--speed", "115200"};
 }
 
-// Gathers what a run got wrong and reports it all at the end of the test, so
-// one failed check does not hide what else the run measured.
-class Verdict {
-public:
-    void Expect(bool good, const std::string& what)
-    {
-        if (!good)
-            m_problems.push_back(what);
-    }
-    void Report() const
-    {
-        for (const std::string& p : m_problems)
-            ADD_FAILURE() << p;
-    }
-
-private:
-    std::vector<std::string> m_problems;
-};
-
 std::string Describe(const ExecutionSummary& e)
 {
     std::ostringstream s;
@@ -101,15 +82,14 @@ protected:
         ASSERT_TRUE(s_jobError.empty()) << s_jobError;
     }
 
-    RunRecord Print(Firmware firmware, double damage, std::optional<long> killAt = std::nullopt,
-                    int timeoutMs = kPrintTimeoutMs)
+    RunRecord Print(Firmware firmware, double damage, std::optional<long> killAt = std::nullopt)
     {
         RunOptions options;
         options.firmware = firmware;
         options.damageFraction = damage;
         options.seed = 17;
         options.host = CorvanePrint(s_job);
-        options.timeoutMs = timeoutMs;
+        options.timeoutMs = kPrintTimeoutMs;
         options.killFirmwareAtLine = killAt;
         return RunOnSimulator(Tools(), options, dir);
     }
@@ -128,34 +108,27 @@ TEST_P(SimulatorJob, EveryLineExecutedOnceInOrder)
     const PrintCase& c = GetParam();
     const RunRecord run = Print(c.firmware, c.damage);
     ASSERT_TRUE(run.failure.empty()) << run.failure;
-    Verdict verdict;
     const ExecutionSummary exec = SummariseExecution(run, kJobLines);
     const WireSummary wire = SummariseWire(run, kJobLines - 1);
-    verdict.Expect(!run.timedOut, "still printing after " + std::to_string(kPrintTimeoutMs / 1000) + " s");
-    verdict.Expect(run.exitCode == 0, "exit code " + std::to_string(run.exitCode));
-    verdict.Expect(exec.ExactlyOnceInOrder(), "executed: " + Describe(exec));
+    std::printf("%s: exit %d, %ld host lines, %ld damaged, %ld resend requests, longest stall %.2f s\n", c.name,
+                run.exitCode, wire.hostLines, wire.damaged, wire.resendRequests, wire.longestSilenceMs / 1000);
+    EXPECT_FALSE(run.timedOut) << "still printing after " << kPrintTimeoutMs / 1000 << " s";
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(exec.ExactlyOnceInOrder()) << "executed: " << Describe(exec);
     if (c.damage > 0) {
-        verdict.Expect(wire.damaged > 0, "the relay damaged no line");  // else this case tests nothing more
+        EXPECT_GT(wire.damaged, 0) << "the relay damaged no line, so this case tests nothing more";
         // One damaged line costs the firmware's request and the rejections of
         // the lines already in flight behind it; more means a resend storm.
-        verdict.Expect(wire.resendRequests <= 3 * wire.damaged,
-                       std::to_string(wire.resendRequests) + " resend requests for " + std::to_string(wire.damaged) +
-                           " damaged lines");
+        EXPECT_LE(wire.resendRequests, 3 * wire.damaged) << "resend requests for " << wire.damaged << " damaged lines";
     }
     const auto done = HostErrorLineMs(run, "Print done");
-    verdict.Expect(done.has_value(), "no \"Print done\"");
-    verdict.Expect(wire.okAfterLastSendMs.has_value(), "the last line was never answered");
-    if (done && wire.okAfterLastSendMs)
-        verdict.Expect(*done - *wire.okAfterLastSendMs <= 1000,
-                       "\"Print done\" " + std::to_string(static_cast<long>(*done - *wire.okAfterLastSendMs)) +
-                           " ms after the last line's \"ok\"");
-    if (c.damage == 0)
-        verdict.Expect(wire.longestSilenceMs <= 2000,
-                       "the host sent nothing for " + std::to_string(static_cast<long>(wire.longestSilenceMs)) +
-                           " ms (" + std::to_string(wire.silencesOver2s) + " times over 2 s)");
-    std::printf("%s: exit %d, %ld host lines, %ld damaged, %ld resend requests, longest silence %.2f s\n", c.name,
-                run.exitCode, wire.hostLines, wire.damaged, wire.resendRequests, wire.longestSilenceMs / 1000);
-    verdict.Report();
+    ASSERT_TRUE(done.has_value()) << "no \"Print done\"";
+    ASSERT_TRUE(wire.okAfterLastSendMs.has_value()) << "the last line was never answered";
+    EXPECT_LE(*done - *wire.okAfterLastSendMs, 1000) << "ms from the last line's \"ok\" to \"Print done\"";
+    if (c.damage == 0) {
+        EXPECT_LE(wire.longestSilenceMs, 2000) << "ms of quiet before the host sent a line; "
+                                               << wire.silencesOver2s << " such stalls over 2 s";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PrintCase{"SprinterDamaged", Firmware::Sprinter, 0.02},
                       PrintCase{"TeacupClean", Firmware::Teacup, 0.0},
                       PrintCase{"TeacupDamaged", Firmware::Teacup, 0.02}),
-    [](const ::testing::TestParamInfo<PrintCase>& row) { return std::string(row.param.name); });
+    [](const ::testing::TestParamInfo<PrintCase>& param) { return std::string(param.param.name); });
 
 struct KillCase {
     const char* name;
@@ -181,27 +154,26 @@ class SimulatorKilled : public SimulatorPrint, public ::testing::WithParamInterf
 TEST_P(SimulatorKilled, HostGivesUpWithoutSendingNewLines)
 {
     const KillCase& c = GetParam();
-    // Long enough for the kill and 35 s after it, with room to see a host that never ends.
-    const RunRecord run = Print(c.firmware, 0.0, kJobLines / 2, 80000);
+    // The host gets 45 s after the kill: room to see one that never ends.
+    const RunRecord run = Print(c.firmware, 0.0, kJobLines / 2);
     ASSERT_TRUE(run.failure.empty()) << run.failure;
     ASSERT_TRUE(run.killMs.has_value()) << "the firmware never reached line " << kJobLines / 2;
-    Verdict verdict;
     const double afterKill = run.endMs - *run.killMs;
-    verdict.Expect(!run.timedOut, "still running " + std::to_string(static_cast<long>(afterKill / 1000)) +
-                                      " s after the firmware died");
-    verdict.Expect(run.exitCode == 5, "exit code " + std::to_string(run.exitCode));
-    verdict.Expect(afterKill <= 35000, "ended " + std::to_string(static_cast<long>(afterKill)) + " ms after the kill");
     const std::vector<std::string> fresh = NewLinesAfterLastOk(run);
-    verdict.Expect(fresh.empty(), std::to_string(fresh.size()) + " new lines sent after the last \"ok\"" +
-                                      (fresh.empty() ? "" : ", the first: " + fresh.front()));
-    verdict.Expect(HostErrorLineMs(run, "The printer stopped answering at line").has_value(),
-                   "no \"The printer stopped answering at line N\"");
-    verdict.Report();
+    std::printf("%s: exit %d %.1f s after the kill, %zu new lines after the last \"ok\"\n", c.name, run.exitCode,
+                afterKill / 1000, fresh.size());
+    EXPECT_FALSE(run.timedOut) << "still running " << afterKill / 1000 << " s after the firmware died";
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_LE(afterKill, 35000) << "ms from the kill to the end";
+    EXPECT_TRUE(fresh.empty()) << fresh.size() << " new lines sent after the last \"ok\", the first: "
+                               << (fresh.empty() ? "" : fresh.front());
+    EXPECT_TRUE(HostErrorLineMs(run, "The printer stopped answering at line").has_value())
+        << "no \"The printer stopped answering at line N\"";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Firmware, SimulatorKilled,
     ::testing::Values(KillCase{"Sprinter", Firmware::Sprinter}, KillCase{"Teacup", Firmware::Teacup}),
-    [](const ::testing::TestParamInfo<KillCase>& row) { return std::string(row.param.name); });
+    [](const ::testing::TestParamInfo<KillCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -357,7 +357,9 @@ RunRecord RunOnSimulator(const SimulatorTools& tools, const RunOptions& options,
             record.endMs = MonotonicMs();
             record.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
-        if (!exited && MonotonicMs() - record.startMs > options.timeoutMs) {
+        const double deadline =
+            record.killMs ? *record.killMs + options.timeoutAfterKillMs : record.startMs + options.timeoutMs;
+        if (!exited && MonotonicMs() > deadline) {
             ::kill(host.pid, SIGKILL);
             ::waitpid(host.pid, &status, 0);
             exited = true;

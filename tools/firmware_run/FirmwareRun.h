@@ -30,6 +30,8 @@ struct RunOptions {
     // When set: once the firmware's log shows this line executed, the firmware
     // is killed (SIGKILL) and the host's port stays open.
     std::optional<long> killFirmwareAtLine;
+    // After that kill the host gets this long, whatever is left of timeoutMs.
+    int timeoutAfterKillMs = 45000;
 };
 
 struct TimedLine {

@@ -135,15 +135,15 @@ WireSummary SummariseWire(const RunRecord& run, long lastLine)
     if (firstPrint) {
         w.firstLineMs = run.wire[*firstPrint].ms;
         w.lastLineMs = run.wire[*lastPrint].ms;
-        double previous = w.firstLineMs;
+        // Only a quiet the host ends counts: one the firmware ends (an answer
+        // held back while its planner is full) is the motion, not a stall.
         for (size_t i = *firstPrint + 1; i <= *lastPrint; ++i) {
             if (!IsHostLine(run.wire[i]))
                 continue;
-            const double gap = run.wire[i].ms - previous;
+            const double gap = run.wire[i].ms - run.wire[i - 1].ms;
             w.longestSilenceMs = std::max(w.longestSilenceMs, gap);
             if (gap > 2000)
                 ++w.silencesOver2s;
-            previous = run.wire[i].ms;
         }
     }
     if (lastSendOfLast) {

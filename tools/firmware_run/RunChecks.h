@@ -30,7 +30,9 @@ struct WireSummary {
     long resendRequests = 0;   // "Resend:" and "rs " replies
     double firstLineMs = 0;    // first print line (number 0 or up) sent
     double lastLineMs = 0;     // last print line sent
-    double longestSilenceMs = 0;  // longest time between two host lines from the first to the last print line
+    // Stalls: the longest time the wire was quiet before the host sent a line,
+    // from the first to the last print line, and how many were over 2 s.
+    double longestSilenceMs = 0;
     long silencesOver2s = 0;
     std::optional<double> okAfterLastSendMs;  // the first "ok" after the last line's last sending
 };
