@@ -39,10 +39,10 @@ PrinterControl::PrinterControl(RepRapSerial& serial, PrinterUI& ui, TextBuffer& 
     : m_serial(serial), m_ui(ui), m_result(result), m_timers(timers),
       m_alive(std::make_shared<PrinterControl*>(this))
 {
-    m_serial.onPrintFinished = [this] { FinishPrintJob(); };
+    m_serial.SetPrintFinishedHandler([this] { FinishPrintJob(); });
 }
 
-PrinterControl::~PrinterControl() { m_serial.onPrintFinished = nullptr; }
+PrinterControl::~PrinterControl() { m_serial.SetPrintFinishedHandler(nullptr); }
 
 void PrinterControl::SetConnection(bool on)
 {

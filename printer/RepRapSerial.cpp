@@ -77,15 +77,26 @@ void RepRapSerial::Flush(Deferred& d)
         LogCommunication(d.failure, true);
         m_ui.ShowPrintError(d.failure);
         FlushLog();
-        if (onPrintFinished)
-            onPrintFinished();  // the buttons go back as after a finished print
+        NotifyPrintFinished();  // the buttons go back as after a finished print
     }
     if (d.finished) {
         m_ui.SetProgressLabel("Print done");
         FlushLog();
-        if (onPrintFinished)
-            onPrintFinished();
+        NotifyPrintFinished();
     }
+}
+
+void RepRapSerial::SetPrintFinishedHandler(std::function<void()> handler)
+{
+    std::lock_guard<std::mutex> hold(m_finishedLock);
+    m_onPrintFinished = std::move(handler);
+}
+
+void RepRapSerial::NotifyPrintFinished()
+{
+    std::lock_guard<std::mutex> hold(m_finishedLock);
+    if (m_onPrintFinished)
+        m_onPrintFinished();
 }
 
 bool RepRapSerial::ChannelFailedLocked(Deferred& d)

@@ -115,8 +115,11 @@ public:
     // With answers owed and nothing received for this long, a probe goes out.
     std::atomic<int> silenceProbeMs{2000};
     std::string logFilePath = "./Corvane.log";
-    // After "Print done": the controller resets its buttons.
-    std::function<void()> onPrintFinished;
+    // Called on the I/O thread after "Print done" or a print stopped by a
+    // failure: the controller resets its buttons. Any thread may set or clear
+    // it; clearing waits for a call under way, so whoever installed the
+    // handler may go away as soon as it has cleared it.
+    void SetPrintFinishedHandler(std::function<void()> handler);
 
     struct Statistics {
         long numberedLinesSent = 0;  // print lines put on the wire, repeats included
@@ -233,4 +236,8 @@ private:
 
     std::mutex m_logLock;
     FILE* m_logFile = nullptr;
+
+    void NotifyPrintFinished();
+    std::mutex m_finishedLock;  // held while the handler runs; nothing else is taken under it
+    std::function<void()> m_onPrintFinished;
 };
