@@ -19,6 +19,7 @@
 #include "app/ResultFile.h"
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
+#include "gcode/RemoveOutsideBox.h"
 #include "script/DefaultScript.h"
 #include "script/RunLua.h"
 #include "ui/window/EditorText.h"
@@ -282,8 +283,12 @@ void MainWindow::ConvertToGCode()
     ProgressBarSink sink(*progress);
     view->process.progress = &sink;
     SetProjectControlsActive(false);
-    view->ConvertToGCode();
+    const bool converted = view->ConvertToGCode();
     SetProjectControlsActive(true);
+    // Moves beyond the build volume are left out; the bar says how many, so a
+    // print that lost part of the model does not pass as complete.
+    if (converted && view->process.lastRemovedOutsideBox > 0)
+        sink.SetLabel(OutsideBoxMessage(view->process.lastRemovedOutsideBox, view->process.m_fVolume));
     view->process.progress = nullptr;
     RedrawView();
 }
