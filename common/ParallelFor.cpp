@@ -75,6 +75,6 @@ size_t ParallelChunks(size_t count, unsigned threads, size_t minChunk,
                       const std::function<void(size_t chunk, size_t begin, size_t end)>& work)
 {
     const size_t chunks = ChunkCount(count, threads, minChunk);
-    ParallelFor(chunks, threads, [&](size_t c) { work(c, count * c / chunks, count * (c + 1) / chunks); });
+    ParallelFor(chunks, threads, [&](size_t c) { work(c, c == 0 ? 0 : ChunkEnd(count, chunks, c - 1), ChunkEnd(count, chunks, c)); });
     return chunks;
 }

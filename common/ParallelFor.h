@@ -16,6 +16,9 @@ void ParallelFor(size_t count, unsigned threads, const std::function<void(size_t
 size_t ParallelChunks(size_t count, unsigned threads, size_t minChunk,
                       const std::function<void(size_t chunk, size_t begin, size_t end)>& work);
 size_t ChunkCount(size_t count, unsigned threads, size_t minChunk);
+// Where chunk c of `chunks` ends (chunk c starts where c - 1 ends, chunk 0 at 0):
+// the split ParallelChunks uses, for callers that need it before or after.
+inline size_t ChunkEnd(size_t count, size_t chunks, size_t c) { return count * (c + 1) / chunks; }
 
 // The number of threads worth using: the CPUs the calling thread may run on
 // (at least 1), or the limit set below.

@@ -299,9 +299,9 @@ void GCodeTextStream::WriteReady(std::vector<Command>& commands, unsigned thread
     // written side by side and joined in order.
     std::vector<TextPosition> starts(chunks);
     TextPosition at = m_writer->text.Position();
-    for (size_t c = 0; c < chunks; ++c) {
+    for (size_t c = 0, i = begin; c < chunks; ++c) {
         starts[c] = at;
-        for (size_t i = begin + (end - begin) * c / chunks; i < begin + (end - begin) * (c + 1) / chunks; ++i) {
+        for (const size_t pieceEnd = begin + ChunkEnd(end - begin, chunks, c); i < pieceEnd; ++i) {
             FillPosition(commands[i], at);
             Advance(commands[i], at);
         }

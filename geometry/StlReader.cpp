@@ -308,7 +308,7 @@ void StlModel::ReadBinary(std::FILE* file)
         Widen(lows[chunk]);
         Widen(highs[chunk]);
         kept += decoded[chunk];
-        if (kept < triangles.size() * (chunk + 1) / chunks)
+        if (kept < ChunkEnd(triangles.size(), chunks, chunk))
             break;  // a short read: the facets are whole only up to here
     }
     triangles.resize(kept);

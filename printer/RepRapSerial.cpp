@@ -144,6 +144,11 @@ void RepRapSerial::SendProbeLocked(Deferred& d)
 void RepRapSerial::ResetStreamLocked()
 {
     m_window.Clear();
+    ResetCountersLocked();
+}
+
+void RepRapSerial::ResetCountersLocked()
+{
     m_nextLine = 0;
     m_linesSentEnd = 0;
     m_lastAcked = -1;
@@ -463,12 +468,9 @@ void RepRapSerial::BeginPrint()
         for (size_t i = 0; i < m_printLines.size(); ++i)
             if (!CleanLineText(m_printLines[i]).empty())
                 m_sendable.push_back(static_cast<int>(i));
-        m_nextLine = 0;
-        m_linesSentEnd = 0;
-        m_lastAcked = -1;
-        m_rejectedLine = -1;
-        m_rejections = 0;
-        m_probesUnanswered = 0;
+        // The window keeps what is still owed from before (the M110 that ended
+        // the last print): its answer belongs to no line of this one.
+        ResetCountersLocked();
         m_failure.clear();
         m_printing = true;
         m_printStartTick = 0;  // every print takes its own start tick

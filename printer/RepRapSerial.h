@@ -180,7 +180,10 @@ private:
     void FailLocked(const std::string& message, bool silent, Deferred& deferred);
     void RewindLocked(int wireLine, Deferred& deferred);
     void UpdateProgressLocked(Deferred& deferred);
+    // Forgets the flow window and the print's line counters.
     void ResetStreamLocked();
+    // The counters alone: next line, lines sent, last acknowledged, rejections, probes.
+    void ResetCountersLocked();
     void IdentifyLocked(const std::string& name, Deferred& deferred);
 
     mutable std::mutex m_settingsLock;

@@ -94,27 +94,15 @@ TriangleHeightIndex::TriangleHeightIndex(const StlModel& model, const Matrix4f& 
     // Per-slice band counts cost bands × slices; where that would outgrow the
     // mesh itself (a degenerate mesh asking for a million bands) the bands
     // are counted in one slice.
-    const bool sliced = chunks > 1 && bands * chunks <= count;
-    if (!sliced) {
-        for (size_t i = 0; i < count; ++i) {
-            size_t first, last;
-            if (!bandRange(i, first, last)) continue;
-            for (size_t b = first; b <= last; ++b) ++m_bandStart[b + 1];
-        }
-        for (size_t b = 0; b < bands; ++b) m_bandStart[b + 1] += m_bandStart[b];
-        m_members.resize(m_bandStart[bands]);
-        std::vector<uint32_t> fill(m_bandStart.begin(), m_bandStart.end() - 1);
-        for (size_t i = 0; i < count; ++i) {
-            size_t first, last;
-            if (!bandRange(i, first, last)) continue;
-            for (size_t b = first; b <= last; ++b) m_members[fill[b]++] = uint32_t(i);
-        }
-        return;
+    if (bands * slices.size() > count) {
+        slices.resize(1);
+        slices[0].begin = 0;
+        slices[0].end = count;
     }
 
     // Each slice counts its triangles per band; a band lists the members of
     // slice 0, then slice 1 and so on, so every band stays in mesh order.
-    ParallelFor(chunks, threads, [&](size_t chunk) {
+    ParallelFor(slices.size(), threads, [&](size_t chunk) {
         Slice& slice = slices[chunk];
         slice.bandCounts.assign(bands, 0);
         for (size_t i = slice.begin; i < slice.end; ++i) {
@@ -133,7 +121,7 @@ TriangleHeightIndex::TriangleHeightIndex(const StlModel& model, const Matrix4f& 
         m_bandStart[b + 1] = m_bandStart[b] + total;
     }
     m_members.resize(m_bandStart[bands]);
-    ParallelFor(chunks, threads, [&](size_t chunk) {
+    ParallelFor(slices.size(), threads, [&](size_t chunk) {
         Slice& slice = slices[chunk];
         std::vector<uint32_t>& fill = slice.bandCounts;
         for (size_t b = 0; b < bands; ++b) fill[b] += m_bandStart[b];
