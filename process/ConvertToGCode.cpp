@@ -19,6 +19,7 @@
 #include "gcode/MakeText.h"
 #include "gcode/RemoveOutsideBox.h"
 #include "process/ProcessController.h"
+#include "process/SkinLayers.h"
 #include "process/StageSettings.h"
 #include "slicer/TriangleHeightIndex.h"
 
@@ -174,6 +175,10 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     const EmissionSettings emissionSettings = MakeEmissionSettings(*this);
     const size_t files = placed.size();
     const size_t window = std::max<size_t>(8, size_t(threads) * 4);  // layers sliced side by side
+    // Skins need every layer's neighbours: the layers are then cut ahead.
+    std::unique_ptr<SkinLayers> skins;
+    if (!snapshot.ShellOnly && (slicing.SolidTopLayers > 0 || slicing.SolidBottomLayers > 0))
+        skins = std::make_unique<SkinLayers>(indexes, heights, slicing, threads);
     // The slicing threads also gather each layer's toolpaths, which needs
     // nothing but the layer; only their order and the moves carry state.
     auto sliceWindow = [&](size_t first, std::vector<GatheredLayer>& gathered, unsigned workers) {
@@ -184,7 +189,7 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
             const size_t file = k % files;
             PreparedLayer prepared;
             PrepareLayer(*indexes[file], heights[layer], zOffset + heights[layer],
-                         static_cast<int>(layer), slicing, prepared);
+                         static_cast<int>(layer), slicing, prepared, skins.get(), file);
             gathered[k].z = prepared.plane.Z;
             gathered[k].segments = GatherLayerSegments(prepared.plane, prepared.infill, prepared.plane.Z);
             gathered[k].diagnostics = std::move(prepared.diagnostics);

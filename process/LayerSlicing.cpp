@@ -4,17 +4,19 @@
 #include <cmath>
 
 #include "common/Diagnostics.h"
+#include "process/SkinLayers.h"
+#include "slicer/HoleCompensation.h"
+#include "slicer/LayerInfill.h"
 #include "slicer/TriangleHeightIndex.h"
 
-void PrepareLayer(const TriangleHeightIndex& index, float z, float printZ, int layerNumber,
-                  const LayerSlicingSettings& settings, PreparedLayer& out)
+void CutAndLink(const TriangleHeightIndex& index, float z, const LayerSlicingSettings& settings, CuttingPlane& plane)
 {
-    DiagCapture capture;
+    const float optimization = settings.Optimization;
     std::vector<uint32_t> scratch;
     float cutZ = z;
-    out.plane = CuttingPlane();
-    index.Cut(cutZ, out.plane, scratch);
-    while (!out.plane.LinkSegments(cutZ, settings.Optimization)) {
+    plane = CuttingPlane();
+    index.Cut(cutZ, plane, scratch);
+    while (!plane.LinkSegments(cutZ, optimization)) {
         const float higher = cutZ + 0.1f;
         if (!(higher > cutZ) || !std::isfinite(higher)) {
             // So high that 0.1 mm no longer changes the float: the cut never
@@ -23,9 +25,38 @@ void PrepareLayer(const TriangleHeightIndex& index, float z, float printZ, int l
             break;
         }
         cutZ = higher;
-        out.plane = CuttingPlane();
-        index.Cut(cutZ, out.plane, scratch);
+        plane = CuttingPlane();
+        index.Cut(cutZ, plane, scratch);
     }
+    if (settings.HoleCompensation != 0)
+        CompensateHoles(plane, settings.HoleCompensation);
+}
+
+namespace {
+
+// How deep below the outline the innermost printed shell runs: the fast
+// shells' one ring, or the last of the offset shells (half a width when
+// there are none: the inside then starts where the first would run).
+float InnermostShellDepth(const LayerSlicingSettings& s)
+{
+    const float w = s.ExtrudedMaterialWidth;
+    const int count = std::max(s.ShellCount, 0);
+    if (s.ShrinkQuality == 0)
+        return float(count) * w * 0.5f;
+    return count == 0 ? w * 0.5f : (float(count) - 0.5f) * w;
+}
+
+}  // namespace
+
+void PrepareLayer(const TriangleHeightIndex& index, float z, float printZ, int layerNumber,
+                  const LayerSlicingSettings& settings, PreparedLayer& out, SkinLayers* skins, size_t file)
+{
+    DiagCapture capture;
+    std::string cutText;
+    if (skins != nullptr)
+        skins->TakePlane(file, size_t(layerNumber), out.plane, cutText);
+    else
+        CutAndLink(index, z, settings, out.plane);
     out.plane.Z = printZ;
 
     out.infill.clear();
@@ -34,9 +65,21 @@ void PrepareLayer(const TriangleHeightIndex& index, float z, float printZ, int l
     if (!settings.ShellOnly) {
         const auto& alt = settings.altInfillLayers;
         const bool useAlt = std::find(alt.begin(), alt.end(), layerNumber) != alt.end();
-        out.plane.CalcInFill(out.infill, layerNumber,
-                             useAlt ? settings.AltInfillDistance : settings.InfillDistance,
-                             settings.InfillRotation, settings.InfillRotationPrLayer);
+        InfillHatching hatching;
+        hatching.layerNumber = layerNumber;
+        hatching.spacing = useAlt ? settings.AltInfillDistance : settings.InfillDistance;
+        hatching.rotation = settings.InfillRotation;
+        hatching.rotationPerLayer = settings.InfillRotationPrLayer;
+        hatching.skinSpacing = settings.SolidInfillDistance;
+        hatching.shellDepth = InnermostShellDepth(settings);
+        // The offset shells clip their infill exactly already.
+        hatching.guard = settings.ShrinkQuality == 0 || settings.ShrinkQuality == 2;
+        if (skins != nullptr) {
+            const LayerCover cover = skins->CoverOf(file, size_t(layerNumber));
+            HatchLayer(out.plane, hatching, &cover, out.infill);
+        } else {
+            HatchLayer(out.plane, hatching, nullptr, out.infill);
+        }
     }
-    out.diagnostics = capture.Text();
+    out.diagnostics = cutText + capture.Text();
 }

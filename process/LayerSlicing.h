@@ -6,6 +6,7 @@
 #include "slicer/CuttingPlane.h"
 
 class TriangleHeightIndex;
+class SkinLayers;
 
 // How one layer of one model becomes outlines, shells and infill. Plain values
 // taken from the settings once per conversion (MakeLayerSlicingSettings), so
@@ -21,6 +22,10 @@ struct LayerSlicingSettings {
     float InfillRotation;
     float InfillRotationPrLayer;
     std::vector<int> altInfillLayers;
+    int SolidTopLayers = 0;
+    int SolidBottomLayers = 0;
+    float SolidInfillDistance = 0.7f;
+    float HoleCompensation = 0;
 };
 
 // One layer of one model, ready for emission.
@@ -31,8 +36,16 @@ struct PreparedLayer {
 };
 
 // Cuts the model at z and links the cut; while linking fails the cut is taken
-// again 0.1 mm higher. Then the shells, and the infill unless ShellOnly. The
+// again 0.1 mm higher. Then the holes are compensated. What linking wrote
+// goes to the diagnostics.
+void CutAndLink(const TriangleHeightIndex& index, float z, const LayerSlicingSettings& settings,
+                CuttingPlane& plane);
+
+// Cuts and links the layer (or takes it from skins, which cut it ahead),
+// then the shells, and the infill unless ShellOnly: with skins, the layer's
+// part that the layers above and below leave uncovered is filled solid. The
 // plane's Z is printZ (the height the layer is printed at, whatever the
 // retries did).
 void PrepareLayer(const TriangleHeightIndex& index, float z, float printZ, int layerNumber,
-                  const LayerSlicingSettings& settings, PreparedLayer& out);
+                  const LayerSlicingSettings& settings, PreparedLayer& out, SkinLayers* skins = nullptr,
+                  size_t file = 0);

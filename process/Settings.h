@@ -68,6 +68,13 @@ struct Settings {
     float AltInfillDistance = 2.0f;
     std::string AltInfillLayers;
     float Optimization = 0.05f;
+    // Solid skins: layers under an upward surface and over a downward one
+    // that are filled solid, and their line distance (mm).
+    int SolidTopLayers = 0;
+    int SolidBottomLayers = 0;
+    float SolidInfillDistance = 0.7f;
+    // How much every hole of a layer grows before the shells (mm; negative shrinks).
+    float HoleCompensation = 0.0f;
 
     // Speeds and extrusion
     float MinPrintSpeedXY = 2300.0f;

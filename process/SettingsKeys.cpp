@@ -122,6 +122,10 @@ std::vector<SettingKey> KeyTable(Settings& p)
         {"ShrinkNice", Kind::ShrinkFlag, &p.ShrinkQuality, {}, 1},
         {"ShrinkMerrow", Kind::ShrinkFlag, &p.ShrinkQuality, {}, 2},
         {"Optimization", Kind::Float, &p.Optimization},
+        {"SolidTopLayers", Kind::Int, &p.SolidTopLayers},
+        {"SolidBottomLayers", Kind::Int, &p.SolidBottomLayers},
+        {"SolidInfillDistance", Kind::Float, &p.SolidInfillDistance},
+        {"HoleCompensation", Kind::Float, &p.HoleCompensation},
         {"ReceivingBufferSize", Kind::Int, &p.ReceivingBufferSize},
         {"ReceivingBufferBytes", Kind::Int, &p.ReceivingBufferBytes},
         {"STLPath", Kind::Text, &p.STLPath},
@@ -246,7 +250,8 @@ std::vector<SettingKey> SettingKeysInSaveOrder(Settings& settings)
     Append(names, {"Highlight", "NormalsLength", "EndPointSize", "TempUpdateSpeed", "DisplayGCode",
                    "LuminanceShowsSpeed", "RaftEnable", "ApronEnable", "ApronPreview"});
     Append(names, ApronValueKeys);
-    Append(names, {"ShrinkFast", "ShrinkNice", "ShrinkMerrow", "Optimization", "ReceivingBufferSize",
+    Append(names, {"ShrinkFast", "ShrinkNice", "ShrinkMerrow", "Optimization", "SolidTopLayers",
+                   "SolidBottomLayers", "SolidInfillDistance", "HoleCompensation", "ReceivingBufferSize",
                    "ReceivingBufferBytes", "ApronInfillDistance", "STLPath", "RFOPath", "GCodePath", "SettingsPath"});
     return Pick(AllKeys(settings), names);
 }
@@ -265,6 +270,7 @@ std::vector<SettingKey> SettingKeysInLoadOrder(Settings& settings)
         "PrintMargin.y", "PrintMargin.z", "ExtrudedMaterialWidth", "LayerThickness",
         "CuttingPlaneValue", "InfillMultiplier", "InfillDistance", "InfillRotation",
         "InfillRotationPrLayer", "AltInfillDistance", "AltInfillLayers", "Optimization",
+        "SolidTopLayers", "SolidBottomLayers", "SolidInfillDistance", "HoleCompensation",
         "ReceivingBufferSize", "ReceivingBufferBytes", "ShellOnly", "ShellCount", "EnableAcceleration",
         "UseIncrementalEcode", "Use3DGcode", "FileLogginEnabled", "TempReadingEnabled",
         "ClearLogfilesWhenPrintStarts", "ValidateConnection",

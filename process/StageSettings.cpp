@@ -30,5 +30,9 @@ LayerSlicingSettings MakeLayerSlicingSettings(const Settings& settings, int laye
     s.InfillRotation = settings.InfillRotation;
     s.InfillRotationPrLayer = settings.InfillRotationPrLayer;
     s.altInfillLayers = ParseAltInfillLayers(settings.AltInfillLayers, layerCount);
+    s.SolidTopLayers = settings.SolidTopLayers;
+    s.SolidBottomLayers = settings.SolidBottomLayers;
+    s.SolidInfillDistance = settings.SolidInfillDistance;
+    s.HoleCompensation = settings.HoleCompensation;
     return s;
 }

@@ -6,17 +6,13 @@
 #include "slicer/ClipperPaths.h"
 #include "slicer/CuttingPlane.h"
 #include "slicer/HatchLines.h"
+#include "slicer/HatchPieces.h"
 
 namespace {
 
 // Pieces shorter than this print nothing, and two pieces of one line whose
 // ends are this close are one (the hatching's duplicate-hit distance).
 const float kSameHit = 0.0001f;
-
-struct Piece {
-    long line;
-    float from, to;  // distances from the line's start
-};
 
 // The part of segment a-b inside the box, as parameters t0 < t1 of a + (b - a) t;
 // false when it misses the box.
@@ -44,15 +40,14 @@ bool ClipToBox(const Vector2f& a, const Vector2f& b, float x0, float y0, float x
 
 }  // namespace
 
-void ClipHatchLines(const HatchLines& lines, const std::vector<Poly>& boundary, const std::vector<Vector2f>& points,
-                    std::vector<Vector2f>& result)
+std::vector<LinePiece> LinePiecesInside(const HatchLines& lines, const ClipperLib::Paths& region,
+                                        const ClipperGrid& grid)
 {
-    const ClipperGrid grid = ClipperGrid::Around(points);
-    ClipperLib::Paths region = grid.Rings(boundary, points);
+    std::vector<LinePiece> merged;
     if (region.empty() || !(lines.spacing > 0))
-        return;
+        return merged;
 
-    // The lines span the model's whole box; only the part over the boundary
+    // The lines span the model's whole box; only the part over the region
     // goes to the library, which keeps its coordinates small.
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (const ClipperLib::Path& ring : region)
@@ -73,7 +68,7 @@ void ClipHatchLines(const HatchLines& lines, const std::vector<Poly>& boundary, 
         open.push_back({grid.ToGrid(a + (b - a) * t0), grid.ToGrid(a + (b - a) * t1)});
     }
     if (open.empty())
-        return;
+        return merged;
 
     ClipperLib::Paths inside;
     try {
@@ -86,12 +81,16 @@ void ClipHatchLines(const HatchLines& lines, const std::vector<Poly>& boundary, 
     } catch (const std::exception& e) {
         // A guard only: the grid keeps far inside the library's range.
         DiagPrintf("Infill could not be clipped: %s\n", e.what());
-        return;
+        return merged;
     }
 
     // The library keeps no record of which line a piece came from: the
-    // piece's offset across the lines tells, as they lie spacing apart.
-    std::vector<Piece> pieces;
+    // piece's offset across the lines tells, as they lie spacing apart. A
+    // piece comes back as distances along its line, measured from the
+    // library's end points converted back from the grid; the points printed
+    // are then made on the float line itself at those distances (see
+    // PieceEnds), so every point of one line lies on that line.
+    std::vector<LinePiece> pieces;
     pieces.reserve(inside.size());
     const Vector2f along = -lines.dir;  // from a line's start towards its end
     for (const ClipperLib::Path& path : inside) {
@@ -109,18 +108,33 @@ void ClipHatchLines(const HatchLines& lines, const std::vector<Poly>& boundary, 
         }
         pieces.push_back({line, from, to});
     }
-    std::sort(pieces.begin(), pieces.end(), [](const Piece& p, const Piece& q) {
+    std::sort(pieces.begin(), pieces.end(), [](const LinePiece& p, const LinePiece& q) {
         return p.line != q.line ? p.line < q.line : p.from < q.from;
     });
 
     for (size_t i = 0; i < pieces.size();) {
-        Piece merged = pieces[i];
-        for (++i; i < pieces.size() && pieces[i].line == merged.line && pieces[i].from - merged.to < kSameHit; ++i)
-            merged.to = std::max(merged.to, pieces[i].to);
-        if (merged.to - merged.from < kSameHit)
+        LinePiece joined = pieces[i];
+        for (++i; i < pieces.size() && pieces[i].line == joined.line && pieces[i].from - joined.to < kSameHit; ++i)
+            joined.to = std::max(joined.to, pieces[i].to);
+        if (joined.to - joined.from < kSameHit)
             continue;
-        const Vector2f start = lines.Start(merged.line);
-        result.push_back(start + along * merged.from);
-        result.push_back(start + along * merged.to);
+        merged.push_back(joined);
     }
+    return merged;
+}
+
+void PieceEnds(const HatchLines& lines, const LinePiece& piece, std::vector<Vector2f>& result)
+{
+    const Vector2f along = -lines.dir;
+    const Vector2f start = lines.Start(piece.line);
+    result.push_back(start + along * piece.from);
+    result.push_back(start + along * piece.to);
+}
+
+void ClipHatchLines(const HatchLines& lines, const std::vector<Poly>& boundary, const std::vector<Vector2f>& points,
+                    std::vector<Vector2f>& result)
+{
+    const ClipperGrid grid = ClipperGrid::Around(points);
+    for (const LinePiece& piece : LinePiecesInside(lines, grid.Rings(boundary, points), grid))
+        PieceEnds(lines, piece, result);
 }

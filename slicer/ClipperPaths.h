@@ -30,3 +30,9 @@ public:
 private:
     double originX = 0, originY = 0;
 };
+
+// The area inside an odd number of the rings of polys over points, as the
+// library's normalised rings (outlines counter-clockwise, holes clockwise),
+// whatever way the cut happened to orient each ring.
+ClipperLib::Paths MaterialRegion(const ClipperGrid& grid, const std::vector<Poly>& polys,
+                                 const std::vector<Vector2f>& points);

@@ -5,6 +5,8 @@
 #include "slicer/PointLookup.h"
 #include "slicer/PolyLib.h"
 
+struct HatchLines;
+
 // A directed cut line between two vertices of a layer. The outside of the
 // model lies to its left, so outlines run clockwise seen from above and holes
 // counter-clockwise.
@@ -92,6 +94,10 @@ public:
     // hits are dropped and the rest paired, for the layer preview's debug view.
     void CalcInFill(std::vector<Vector2f>& result, int layerNumber, float spacing, float rotation,
                     float rotationPerLayer, std::vector<Vector2f>* hatchHits = nullptr) const;
+    // The hatch lines CalcInFill lays over the plane; false (and no lines)
+    // for a spacing of 0 or less or a plane without a finite extent.
+    bool MakeHatchLines(int layerNumber, float spacing, float rotation, float rotationPerLayer,
+                        HatchLines& lines) const;
 
 private:
     // Writes the whole topology of the plane when linking stops at vertex v.

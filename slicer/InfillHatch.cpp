@@ -39,25 +39,20 @@ void RemoveDuplicateHits(std::vector<HatchHit>& hits)
 
 }  // namespace
 
-void CuttingPlane::CalcInFill(std::vector<Vector2f>& result, int layerNumber, float spacing, float rotation,
-                              float rotationPerLayer, std::vector<Vector2f>* hatchHits) const
+bool CuttingPlane::MakeHatchLines(int layerNumber, float spacing, float rotation, float rotationPerLayer,
+                                  HatchLines& hatch) const
 {
-    // Also catches a spacing that is not a number; either would never end.
-    if (!(spacing > 0)) {
-        DiagPrintf("Infill spacing %g is not above 0: no infill for layer %d\n", spacing, layerNumber);
-        return;
-    }
-
+    if (!(spacing > 0))
+        return false;
     float hi = std::max(Max.x, Max.y);
     float lo = std::min(Min.x, Min.y);
     float s = std::sqrt(2.0f) * (hi - lo) * 0.5f;  // half the side of a square covering the plane
     if (!(s > 0) || !std::isfinite(s))
-        return;  // nothing to cover, or a plane without a finite extent
+        return false;  // nothing to cover, or a plane without a finite extent
 
     const double degrees = 3.14159265358979323846 / 180.0;
     float alpha = static_cast<float>(rotation * degrees) +
                   static_cast<float>(static_cast<double>(static_cast<unsigned>(layerNumber)) * rotationPerLayer * degrees);
-    HatchLines hatch;
     hatch.dir = Vector2f(std::cos(alpha), std::sin(alpha));
     hatch.normal = Vector2f(-std::sin(alpha), std::cos(alpha));
     hatch.center = (Min + Max) * 0.5f;
@@ -69,6 +64,21 @@ void CuttingPlane::CalcInFill(std::vector<Vector2f>& result, int layerNumber, fl
     hatch.count = std::max(1L, static_cast<long>(std::ceil(2.0 * double(s) / double(spacing))));
     while (hatch.count > 1 && !(hatch.Offset(hatch.count - 1) < s)) --hatch.count;
     while (hatch.Offset(hatch.count) < s) ++hatch.count;
+    return true;
+}
+
+void CuttingPlane::CalcInFill(std::vector<Vector2f>& result, int layerNumber, float spacing, float rotation,
+                              float rotationPerLayer, std::vector<Vector2f>* hatchHits) const
+{
+    // Also catches a spacing that is not a number; either would never end.
+    if (!(spacing > 0)) {
+        DiagPrintf("Infill spacing %g is not above 0: no infill for layer %d\n", spacing, layerNumber);
+        return;
+    }
+    HatchLines hatch;
+    if (!MakeHatchLines(layerNumber, spacing, rotation, rotationPerLayer, hatch))
+        return;
+    const float s = hatch.s;
 
     if (clipInfill) {
         ClipHatchLines(hatch, offsetPolygons, offsetVertices, result);

@@ -1,0 +1,88 @@
+#include "process/SkinLayers.h"
+
+#include <algorithm>
+
+#include "common/Diagnostics.h"
+#include "common/ParallelFor.h"
+#include "slicer/TriangleHeightIndex.h"
+
+SkinLayers::SkinLayers(const std::vector<std::unique_ptr<TriangleHeightIndex>>& indexes,
+                       const std::vector<float>& heights, const LayerSlicingSettings& settings, unsigned threads)
+    : m_files(indexes.size()), m_top(std::max(settings.SolidTopLayers, 0)),
+      m_bottom(std::max(settings.SolidBottomLayers, 0))
+{
+    const size_t layers = heights.size();
+    for (File& f : m_files) {
+        f.planes.resize(layers);
+        f.diagnostics.resize(layers);
+        f.material.resize(layers);
+    }
+    ParallelFor(m_files.size() * layers, threads, [&](size_t k) {
+        File& f = m_files[k / layers];
+        const size_t layer = k % layers;
+        DiagCapture capture;
+        CutAndLink(*indexes[k / layers], heights[layer], settings, f.planes[layer]);
+        f.diagnostics[layer] = capture.Text();
+    });
+    // One grid for all layers of a file, so their regions can be combined.
+    for (File& f : m_files) {
+        std::vector<Vector2f> corners;
+        for (const CuttingPlane& plane : f.planes)
+            for (const Vector2f& v : plane.vertices) {
+                if (corners.empty()) {
+                    corners = {v, v};
+                    continue;
+                }
+                corners[0] = Vector2f(std::min(corners[0].x, v.x), std::min(corners[0].y, v.y));
+                corners[1] = Vector2f(std::max(corners[1].x, v.x), std::max(corners[1].y, v.y));
+            }
+        f.grid = ClipperGrid::Around(corners);
+        if (!corners.empty()) {
+            const ClipperLib::IntPoint lo = f.grid.ToGrid(corners[0] - Vector2f(1, 1));
+            const ClipperLib::IntPoint hi = f.grid.ToGrid(corners[1] + Vector2f(1, 1));
+            f.frame = {{lo.X, lo.Y}, {lo.X, hi.Y}, {hi.X, hi.Y}, {hi.X, lo.Y}};  // clockwise
+        }
+    }
+    ParallelFor(m_files.size() * layers, threads, [&](size_t k) {
+        File& f = m_files[k / layers];
+        const size_t layer = k % layers;
+        f.material[layer] = MaterialRegion(f.grid, f.planes[layer].polygons, f.planes[layer].vertices);
+    });
+}
+
+void SkinLayers::TakePlane(size_t file, size_t layer, CuttingPlane& plane, std::string& diagnostics)
+{
+    File& f = m_files[file];
+    plane = std::move(f.planes[layer]);
+    f.planes[layer] = CuttingPlane();
+    diagnostics = std::move(f.diagnostics[layer]);
+}
+
+LayerCover SkinLayers::CoverOf(size_t file, size_t layer) const
+{
+    const File& f = m_files[file];
+    LayerCover cover;
+    cover.grid = &f.grid;
+    cover.material = &f.material[layer];
+    const long count = long(f.material.size());
+    const long first = long(layer) - m_bottom, last = long(layer) + m_top;
+    if (first < 0 || last >= count)
+        return cover;  // a neighbour beyond the part covers nothing
+    // Each layer's material winds once around what it holds; the frame
+    // winds once the other way for all but one of them, so what lies inside
+    // every one of them, and only that, winds positively.
+    ClipperLib::Clipper clip;
+    int neighbours = 0;
+    for (long n = first; n <= last; ++n) {
+        if (n == long(layer))
+            continue;
+        clip.AddPaths(f.material[size_t(n)], ClipperLib::ptSubject, true);
+        ++neighbours;
+    }
+    if (neighbours == 0)
+        return cover;
+    for (int i = 1; i < neighbours; ++i)
+        clip.AddPath(f.frame, ClipperLib::ptSubject, true);
+    clip.Execute(ClipperLib::ctUnion, cover.covered, ClipperLib::pftPositive, ClipperLib::pftPositive);
+    return cover;
+}
