@@ -14,8 +14,11 @@ namespace {
 // points the fast hatching computed on its own ring at that depth stay
 // inside, and a line is cut only where it strays by more than a rounding.
 constexpr double kSlack = 0.04;
-// Arcs of the inside's rounded corners stray from the circle by at most this.
-constexpr double kArcTolerance = 0.005;
+// Arcs of the inside's rounded corners stray inwards from the circle by at
+// most this (the library's last chord of an arc by up to 2.25 times as much),
+// so with the slack above no line comes nearer the edge than the shell's
+// centre line less 0.05 mm.
+constexpr double kArcTolerance = 0.002;
 // Skin smaller than this (in mm^2) is a sliver the layers' own rounding made.
 constexpr double kSmallestSkin = 0.01;
 // Stretches of one line closer than this are one, and shorter ones print nothing.
