@@ -37,11 +37,6 @@ SkinLayers::SkinLayers(const std::vector<std::unique_ptr<TriangleHeightIndex>>& 
                 corners[1] = Vector2f(std::max(corners[1].x, v.x), std::max(corners[1].y, v.y));
             }
         f.grid = ClipperGrid::Around(corners);
-        if (!corners.empty()) {
-            const ClipperLib::IntPoint lo = f.grid.ToGrid(corners[0] - Vector2f(1, 1));
-            const ClipperLib::IntPoint hi = f.grid.ToGrid(corners[1] + Vector2f(1, 1));
-            f.frame = {{lo.X, lo.Y}, {lo.X, hi.Y}, {hi.X, hi.Y}, {hi.X, lo.Y}};  // clockwise
-        }
     }
     ParallelFor(m_files.size() * layers, threads, [&](size_t k) {
         File& f = m_files[k / layers];
@@ -66,23 +61,11 @@ LayerCover SkinLayers::CoverOf(size_t file, size_t layer) const
     cover.material = &f.material[layer];
     const long count = long(f.material.size());
     const long first = long(layer) - m_bottom, last = long(layer) + m_top;
-    if (first < 0 || last >= count)
-        return cover;  // a neighbour beyond the part covers nothing
-    // Each layer's material winds once around what it holds; the frame
-    // winds once the other way for all but one of them, so what lies inside
-    // every one of them, and only that, winds positively.
-    ClipperLib::Clipper clip;
-    int neighbours = 0;
-    for (long n = first; n <= last; ++n) {
-        if (n == long(layer))
-            continue;
-        clip.AddPaths(f.material[size_t(n)], ClipperLib::ptSubject, true);
-        ++neighbours;
-    }
-    if (neighbours == 0)
+    cover.beyondThePart = first < 0 || last >= count;
+    if (cover.beyondThePart)
         return cover;
-    for (int i = 1; i < neighbours; ++i)
-        clip.AddPath(f.frame, ClipperLib::ptSubject, true);
-    clip.Execute(ClipperLib::ctUnion, cover.covered, ClipperLib::pftPositive, ClipperLib::pftPositive);
+    for (long n = first; n <= last; ++n)
+        if (n != long(layer))
+            cover.neighbours.push_back(&f.material[size_t(n)]);
     return cover;
 }

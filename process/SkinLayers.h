@@ -22,9 +22,8 @@ public:
 
     // Moves the layer's plane to `plane`, with what cutting and linking it wrote.
     void TakePlane(size_t file, size_t layer, CuttingPlane& plane, std::string& diagnostics);
-    // The layer's material and what of it all the SolidTopLayers layers above
-    // and SolidBottomLayers layers below cover; nothing is covered where one
-    // of them lies beyond the part's first or last layer.
+    // The layer's material and that of the SolidTopLayers layers above and
+    // SolidBottomLayers layers below it, which must all cover it.
     LayerCover CoverOf(size_t file, size_t layer) const;
 
 private:
@@ -33,7 +32,6 @@ private:
         std::vector<CuttingPlane> planes;
         std::vector<std::string> diagnostics;
         std::vector<ClipperLib::Paths> material;
-        ClipperLib::Path frame;  // a ring around every layer, turned clockwise
     };
     std::vector<File> m_files;
     int m_top = 0, m_bottom = 0;

@@ -29,6 +29,12 @@ public:
     bool OnGrid(const Vector2f& p) const;
     ClipperLib::IntPoint ToGrid(const Vector2f& p) const;
     Vector2f FromGrid(const ClipperLib::IntPoint& p) const;
+    // The point in millimetres without rounding to float.
+    void FromGrid(const ClipperLib::IntPoint& p, double& x, double& y) const
+    {
+        x = originX + double(p.X) / kUnitsPerMm;
+        y = originY + double(p.Y) / kUnitsPerMm;
+    }
     static ClipperLib::cInt Length(double mm) { return static_cast<ClipperLib::cInt>(mm * kUnitsPerMm + 0.5); }
 
     // One closed path per ring of polys over points.

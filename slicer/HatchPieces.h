@@ -19,6 +19,17 @@ struct LinePiece {
 std::vector<LinePiece> LinePiecesInside(const HatchLines& lines, const ClipperLib::Paths& region,
                                         const ClipperGrid& grid);
 
+// The same stretches found by sweeping the region's edges across the lines:
+// each edge gives its crossing with every line it spans (an end point counts
+// on the side of the line it lies beyond, so a line through a corner meets
+// both edges there or neither), and along each line the crossings pair up in
+// order. Exact pairing at the cost of the edges and their crossings alone,
+// where clipping by the library costs every line against every edge beside
+// it; the crossings are computed in double, so their ends may differ from the
+// library's in the last bits of a float.
+std::vector<LinePiece> LineStretchesInside(const HatchLines& lines, const ClipperLib::Paths& region,
+                                           const ClipperGrid& grid);
+
 // Appends the two end points of a stretch, made on the float line itself,
 // start end first.
 void PieceEnds(const HatchLines& lines, const LinePiece& piece, std::vector<Vector2f>& result);

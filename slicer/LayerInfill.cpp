@@ -115,23 +115,181 @@ ClipperLib::Paths Clip(const ClipperLib::Paths& subject, const ClipperLib::Paths
     return out;
 }
 
-// The uncovered inside, widened by one skin line into the covered part and
-// kept inside: a skin is then never narrower than the lines that fill it,
-// so no stretch of an uncovered surface falls between two lines that both
-// miss it, and its lines reach over the edge of the sparse infill below.
-ClipperLib::Paths SkinOf(const ClipperLib::Paths& inside, const ClipperLib::Paths& covered, float spacing)
+// Where the layer is not covered by every one of its neighbours: the part of
+// the inside outside each neighbour's material, together. (Inside minus the
+// neighbours' common part, but without intersecting the neighbours: their
+// outlines run close beside each other along every wall and cross many
+// times, where the inside keeps clear of them.)
+ClipperLib::Paths Uncovered(const ClipperLib::Paths& inside, const LayerCover& cover)
 {
-    ClipperLib::Paths uncovered = Clip(inside, covered, ClipperLib::ctDifference);
+    if (cover.beyondThePart)
+        return inside;
+    ClipperLib::Clipper together;
+    for (const ClipperLib::Paths* neighbour : cover.neighbours)
+        together.AddPaths(Clip(inside, *neighbour, ClipperLib::ctDifference), ClipperLib::ptSubject, true);
+    ClipperLib::Paths uncovered;
+    together.Execute(ClipperLib::ctUnion, uncovered, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return uncovered;
+}
+
+// The uncovered inside, widened by one skin line into the covered part (the
+// skin lines are kept inside on their own): a skin is then never narrower
+// than the lines that fill it, so no stretch of an uncovered surface falls
+// between two lines that both miss it, and its lines reach over the edge of
+// the sparse infill below.
+ClipperLib::Paths SkinOf(const ClipperLib::Paths& inside, const LayerCover& cover, float spacing)
+{
+    ClipperLib::Paths uncovered = Uncovered(inside, cover);
     uncovered.erase(std::remove_if(uncovered.begin(), uncovered.end(),
                                    [](const ClipperLib::Path& p) { return AreaMm2(p) < kSmallestSkin; }),
                     uncovered.end());
     if (uncovered.empty() || !(spacing > 0))
         return uncovered;
-    ClipperLib::ClipperOffset offset(2.0, kArcTolerance * ClipperGrid::kUnitsPerMm);
-    offset.AddPaths(uncovered, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    // Square corners: at least the width everywhere, and no arcs to make.
+    ClipperLib::ClipperOffset offset;
+    offset.AddPaths(uncovered, ClipperLib::jtSquare, ClipperLib::etClosedPolygon);
     ClipperLib::Paths wider;
     offset.Execute(wider, double(spacing) * ClipperGrid::kUnitsPerMm);
-    return Clip(wider, inside, ClipperLib::ctIntersection);
+    return wider;
+}
+
+// The stretches both lists hold, line by line.
+Stretches Common(const Stretches& a, const Stretches& b)
+{
+    Stretches both;
+    size_t j = 0;
+    for (const LinePiece& p : a) {
+        while (j < b.size() && (b[j].line < p.line || (b[j].line == p.line && b[j].to <= p.from)))
+            ++j;
+        for (size_t m = j; m < b.size() && b[m].line == p.line && b[m].from < p.to; ++m) {
+            const float from = std::max(p.from, b[m].from), to = std::min(p.to, b[m].to);
+            if (to - from >= kSameHit)
+                both.push_back({p.line, from, to});
+        }
+    }
+    return both;
+}
+
+// The stretches of every line inside the plane's material and at least
+// depth from its edges: the material's crossings pair up along each line as
+// the region's do (LineStretchesInside), and every edge takes out what of
+// each line passes nearer than depth (its capsule's chord), so the inside
+// is exact, round corners and all, with no offset made.
+Stretches DeepStretches(const HatchLines& lines, const CuttingPlane& plane, double depth)
+{
+    const double cx = lines.center.x, cy = lines.center.y;
+    const double nx = lines.normal.x, ny = lines.normal.y, ax = -lines.dir.x, ay = -lines.dir.y;
+    struct Mark {
+        long line;
+        double t;
+    };
+    std::vector<Mark> crossings;
+    struct Cut {
+        long line;
+        double from, to;
+    };
+    std::vector<Cut> near;
+    auto u = [&](double x, double y) { return (x - cx) * nx + (y - cy) * ny; };
+    auto t = [&](double x, double y) { return (x - cx) * ax + (y - cy) * ay + lines.s; };
+    auto linesBetween = [&](double lo, double hi, long& k0, long& k1) {
+        k0 = std::max(0L, long(std::floor((lo - lines.first) / lines.spacing)) - 1);
+        k1 = std::min(lines.count - 1, long(std::ceil((hi - lines.first) / lines.spacing)) + 1);
+    };
+    for (const Poly& poly : plane.polygons) {
+        const size_t n = poly.points.size();
+        for (size_t i = 0; i < n; ++i) {
+            const Vector2f& a = plane.vertices[size_t(poly.points[i])];
+            const Vector2f& b = plane.vertices[size_t(poly.points[(i + 1) % n])];
+            const double u0 = u(a.x, a.y), u1 = u(b.x, b.y), t0 = t(a.x, a.y), t1 = t(b.x, b.y);
+            long k0, k1;
+            if (u0 != u1) {
+                linesBetween(std::min(u0, u1), std::max(u0, u1), k0, k1);
+                for (long k = k0; k <= k1; ++k) {
+                    const double c = lines.Offset(k);
+                    if ((u0 > c) != (u1 > c))
+                        crossings.push_back({k, t0 + (c - u0) / (u1 - u0) * (t1 - t0)});
+                }
+            }
+            if (!(depth > 0))
+                continue;
+            // In (u, t) the edge runs from (u0, t0) to (u1, t1); the points
+            // of line u = c nearer than depth form one interval of t: the
+            // chords of the two end circles and of the band between them.
+            const double du = u1 - u0, dt = t1 - t0, length = std::hypot(du, dt);
+            linesBetween(std::min(u0, u1) - depth, std::max(u0, u1) + depth, k0, k1);
+            for (long k = k0; k <= k1; ++k) {
+                const double c = lines.Offset(k);
+                double from = 1e300, to = -1e300;
+                for (const auto& [uc, tc] : {std::pair{u0, t0}, std::pair{u1, t1}}) {
+                    const double h = depth * depth - (c - uc) * (c - uc);
+                    if (h > 0) {
+                        from = std::min(from, tc - std::sqrt(h));
+                        to = std::max(to, tc + std::sqrt(h));
+                    }
+                }
+                if (length > 0 && du != 0) {
+                    // The band: |cross((p - a), e)| < depth and 0 < dot(p - a, e) < length.
+                    const double eu = du / length, et = dt / length;
+                    // Along the line, p = (c, x): cross = (c - u0) et - (x - t0) eu.
+                    const double x1 = t0 + ((c - u0) * et - depth) / eu, x2 = t0 + ((c - u0) * et + depth) / eu;
+                    double lo = std::min(x1, x2), hi = std::max(x1, x2);
+                    // dot = (c - u0) eu + (x - t0) et in (0, length).
+                    if (et != 0) {
+                        const double y1 = t0 + (0 - (c - u0) * eu) / et, y2 = t0 + (length - (c - u0) * eu) / et;
+                        lo = std::max(lo, std::min(y1, y2));
+                        hi = std::min(hi, std::max(y1, y2));
+                    } else {
+                        const double along = (c - u0) * eu;
+                        if (along <= 0 || along >= length)
+                            hi = lo;  // beside the edge's ends only
+                    }
+                    if (hi > lo) {
+                        from = std::min(from, lo);
+                        to = std::max(to, hi);
+                    }
+                } else if (length > 0) {
+                    // An edge along the lines: the band is the strip |c - u0| < depth over its span.
+                    if (std::fabs(c - u0) < depth) {
+                        from = std::min(from, std::min(t0, t1));
+                        to = std::max(to, std::max(t0, t1));
+                    }
+                }
+                if (to > from)
+                    near.push_back({k, from, to});
+            }
+        }
+    }
+    auto byLine = [](const auto& a, const auto& b) {
+        return a.line != b.line ? a.line < b.line : a.t < b.t;
+    };
+    std::sort(crossings.begin(), crossings.end(), byLine);
+    std::sort(near.begin(), near.end(), [](const Cut& a, const Cut& b) {
+        return a.line != b.line ? a.line < b.line : a.from < b.from;
+    });
+    Stretches inside;
+    size_t j = 0;
+    for (size_t i = 0; i + 1 < crossings.size();) {
+        if (crossings[i].line != crossings[i + 1].line) {
+            ++i;
+            continue;
+        }
+        const long k = crossings[i].line;
+        double at = crossings[i].t;
+        const double end = crossings[i + 1].t;
+        i += 2;
+        while (j < near.size() && near[j].line < k)
+            ++j;
+        for (size_t m = j; m < near.size() && near[m].line == k && at < end; ++m) {
+            if (near[m].to <= at)
+                continue;
+            if (near[m].from > at && float(std::min(near[m].from, end)) - float(at) >= kSameHit)
+                inside.push_back({k, float(at), float(std::min(near[m].from, end))});
+            at = std::max(at, near[m].to);
+        }
+        if (at < end && float(end) - float(at) >= kSameHit)
+            inside.push_back({k, float(at), float(end)});
+    }
+    return inside;
 }
 
 }  // namespace
@@ -159,28 +317,23 @@ void HatchLayer(const CuttingPlane& plane, const InfillHatching& h, const LayerC
         return;
     }
     try {
-        ClipperGrid ownGrid;
-        ClipperLib::Paths ownMaterial;
-        const ClipperGrid* grid = cover ? cover->grid : &ownGrid;
-        const ClipperLib::Paths* material = cover ? cover->material : &ownMaterial;
-        if (cover == nullptr) {
-            ownGrid = ClipperGrid::Around(plane.vertices);
-            ownMaterial = MaterialRegion(ownGrid, plane.polygons, plane.vertices);
-        }
-        const ClipperLib::Paths inside = InsideShells(*material, h.shellDepth);
-
-        const ClipperLib::Paths skin = cover ? SkinOf(inside, cover->covered, h.skinSpacing) : ClipperLib::Paths();
+        const double guardDepth = std::max(0.0, double(h.shellDepth) - kSlack);
+        ClipperLib::Paths skin;
+        if (cover != nullptr)
+            skin = SkinOf(InsideShells(*cover->material, h.shellDepth), *cover, h.skinSpacing);
 
         HatchLines lines;
         if (!sparse.empty() && plane.MakeHatchLines(h.layerNumber, h.spacing, h.rotation, h.rotationPerLayer, lines)) {
-            const Stretches in = h.guard ? LinePiecesInside(lines, inside, *grid) : Stretches();
-            const Stretches out = skin.empty() ? Stretches() : LinePiecesInside(lines, skin, *grid);
+            const Stretches in = h.guard ? DeepStretches(lines, plane, guardDepth) : Stretches();
+            const Stretches out = skin.empty() ? Stretches() : LineStretchesInside(lines, skin, *cover->grid);
             FitSparse(sparse, lines, h.guard ? &in : nullptr, skin.empty() ? nullptr : &out, result);
         }
         HatchLines skinLines;
         if (!skin.empty() &&
             plane.MakeHatchLines(h.layerNumber, h.skinSpacing, h.rotation, h.rotationPerLayer, skinLines)) {
-            for (const LinePiece& piece : LinePiecesInside(skinLines, skin, *grid))
+            const Stretches pieces = Common(LineStretchesInside(skinLines, skin, *cover->grid),
+                                            DeepStretches(skinLines, plane, guardDepth));
+            for (const LinePiece& piece : pieces)
                 PieceEnds(skinLines, piece, result);
         }
     } catch (const std::exception& e) {

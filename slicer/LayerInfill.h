@@ -23,13 +23,14 @@ struct InfillHatching {
 };
 
 // What a layer's skin is made from: the grid every layer of the part shares,
-// this layer's material on it, and the part of it that all the layers above
-// and below it that must cover it do cover. Whatever of the inside is not
-// covered is skin.
+// this layer's material on it and the material of the layers above and below
+// it that must cover it. Whatever of the inside one of them leaves uncovered
+// is skin; all of it when one of them lies beyond the part.
 struct LayerCover {
     const ClipperGrid* grid = nullptr;
     const ClipperLib::Paths* material = nullptr;
-    ClipperLib::Paths covered;
+    std::vector<const ClipperLib::Paths*> neighbours;
+    bool beyondThePart = false;
 };
 
 // The inside of the shrunk plane's innermost shell as material: the region
