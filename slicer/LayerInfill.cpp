@@ -105,16 +105,6 @@ double AreaMm2(const ClipperLib::Path& path)
     return std::fabs(ClipperLib::Area(path)) / (ClipperGrid::kUnitsPerMm * ClipperGrid::kUnitsPerMm);
 }
 
-ClipperLib::Paths Clip(const ClipperLib::Paths& subject, const ClipperLib::Paths& clip, ClipperLib::ClipType type)
-{
-    ClipperLib::Clipper c;
-    c.AddPaths(subject, ClipperLib::ptSubject, true);
-    c.AddPaths(clip, ClipperLib::ptClip, true);
-    ClipperLib::Paths out;
-    c.Execute(type, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return out;
-}
-
 // Where the layer is not covered by every one of its neighbours: the part of
 // the inside outside each neighbour's material, together. (Inside minus the
 // neighbours' common part, but without intersecting the neighbours: their
@@ -124,11 +114,33 @@ ClipperLib::Paths Uncovered(const ClipperLib::Paths& inside, const LayerCover& c
 {
     if (cover.beyondThePart)
         return inside;
-    ClipperLib::Clipper together;
-    for (const ClipperLib::Paths* neighbour : cover.neighbours)
-        together.AddPaths(Clip(inside, *neighbour, ClipperLib::ctDifference), ClipperLib::ptSubject, true);
+    // Each neighbour winds once round its material; a frame round the inside,
+    // turned the other way once for each, leaves a winding below 0 exactly
+    // where not every neighbour covers. (One pass over all of them: their
+    // outlines cross each other less often than it costs to run the library
+    // once a neighbour.)
+    long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    for (const ClipperLib::Path& path : inside)
+        for (const ClipperLib::IntPoint& q : path) {
+            x0 = any ? std::min<long>(x0, q.X) : q.X;
+            y0 = any ? std::min<long>(y0, q.Y) : q.Y;
+            x1 = any ? std::max<long>(x1, q.X) : q.X;
+            y1 = any ? std::max<long>(y1, q.Y) : q.Y;
+            any = true;
+        }
+    if (!any)
+        return {};
+    const long m = 1000000;
+    const ClipperLib::Path frame = {{x0 - m, y0 - m}, {x0 - m, y1 + m}, {x1 + m, y1 + m}, {x1 + m, y0 - m}};
+    ClipperLib::Clipper c;
+    c.AddPaths(inside, ClipperLib::ptSubject, true);
+    for (const ClipperLib::Paths* neighbour : cover.neighbours) {
+        c.AddPaths(*neighbour, ClipperLib::ptClip, true);
+        c.AddPath(frame, ClipperLib::ptClip, true);
+    }
     ClipperLib::Paths uncovered;
-    together.Execute(ClipperLib::ctUnion, uncovered, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    c.Execute(ClipperLib::ctIntersection, uncovered, ClipperLib::pftNonZero, ClipperLib::pftNegative);
     return uncovered;
 }
 
