@@ -88,6 +88,9 @@ std::string ProcessController::CheckConversionSettings() const
     if (hatches && ((InfillDistance > 0 && InfillDistance < kMinLineDistance) ||
                     (AltInfillDistance > 0 && AltInfillDistance < kMinLineDistance)))
         return "Cannot convert: the infill line distance must be at least 0.01 mm.";
+    // Skin left without lines would leave holes where the part must be solid.
+    if (hatches && (SolidTopLayers > 0 || SolidBottomLayers > 0) && !(SolidInfillDistance >= kMinLineDistance))
+        return "Cannot convert: the solid infill line distance must be at least 0.01 mm.";
     if (RaftEnable) {
         if (RaftBaseLayerCount > kMaxRaftLayers)
             return "Cannot convert: the raft can have at most 1000 base layers.";

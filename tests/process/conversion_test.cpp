@@ -265,6 +265,10 @@ TEST(Conversion, SettingsThatCannotMakeLayersAreRefused)
         {"raft lines a micrometre apart", [](ProcessController& p) { p.RaftEnable = true; p.RaftBaseDistance = 1e-3f; }},
         {"infill lines a micrometre apart", [](ProcessController& p) { p.InfillDistance = 1e-3f; }},
         {"alternate infill a micrometre apart", [](ProcessController& p) { p.AltInfillDistance = 1e-6f; }},
+        {"solid layers without a line distance",
+         [](ProcessController& p) { p.SolidTopLayers = 2; p.SolidInfillDistance = 0; }},
+        {"solid layers a micrometre apart",
+         [](ProcessController& p) { p.SolidBottomLayers = 1; p.SolidInfillDistance = 1e-3f; }},
     };
     for (const Case& c : cases) {
         ProcessController p;
