@@ -9,9 +9,8 @@
 #include "slicer/LayerInfill.h"
 #include "slicer/TriangleHeightIndex.h"
 
-void CutAndLink(const TriangleHeightIndex& index, float z, const LayerSlicingSettings& settings, CuttingPlane& plane)
+void SliceLayer(const TriangleHeightIndex& index, float z, float printZ, float optimization, CuttingPlane& plane)
 {
-    const float optimization = settings.Optimization;
     std::vector<uint32_t> scratch;
     float cutZ = z;
     plane = CuttingPlane();
@@ -28,6 +27,13 @@ void CutAndLink(const TriangleHeightIndex& index, float z, const LayerSlicingSet
         plane = CuttingPlane();
         index.Cut(cutZ, plane, scratch);
     }
+    plane.Z = printZ;
+}
+
+void SliceAndCompensate(const TriangleHeightIndex& index, float z, float printZ, const LayerSlicingSettings& settings,
+                        CuttingPlane& plane)
+{
+    SliceLayer(index, z, printZ, settings.Optimization, plane);
     if (settings.HoleCompensation != 0)
         CompensateHoles(plane, settings.HoleCompensation);
 }
@@ -48,38 +54,48 @@ float InnermostShellDepth(const LayerSlicingSettings& s)
 
 }  // namespace
 
+void MakeShells(const LayerSlicingSettings& settings, CuttingPlane& plane)
+{
+    plane.ShrinkByQuality(settings.ShrinkQuality, settings.ExtrudedMaterialWidth, settings.ShellCount);
+}
+
+void MakeInfill(const LayerSlicingSettings& settings, int layerNumber, CuttingPlane& plane,
+                std::vector<Vector2f>& infill, const LayerCover* cover)
+{
+    infill.clear();
+    // Shell Only leaves out the infill; the shells are what it is for.
+    if (settings.ShellOnly) return;
+    const auto& alt = settings.altInfillLayers;
+    const bool useAlt = std::find(alt.begin(), alt.end(), layerNumber) != alt.end();
+    InfillHatching hatching;
+    hatching.layerNumber = layerNumber;
+    hatching.spacing = useAlt ? settings.AltInfillDistance : settings.InfillDistance;
+    hatching.rotation = settings.InfillRotation;
+    hatching.rotationPerLayer = settings.InfillRotationPrLayer;
+    hatching.skinSpacing = settings.SolidInfillDistance;
+    hatching.shellDepth = InnermostShellDepth(settings);
+    // The offset shells clip their infill exactly already.
+    hatching.guard = settings.ShrinkQuality == 0 || settings.ShrinkQuality == 2;
+    HatchLayer(plane, hatching, cover, infill);
+}
+
 void PrepareLayer(const TriangleHeightIndex& index, float z, float printZ, int layerNumber,
                   const LayerSlicingSettings& settings, PreparedLayer& out, SkinLayers* skins, size_t file)
 {
     DiagCapture capture;
-    std::string cutText;
-    if (skins != nullptr)
-        skins->TakePlane(file, size_t(layerNumber), out.plane, cutText);
-    else
-        CutAndLink(index, z, settings, out.plane);
-    out.plane.Z = printZ;
-
-    out.infill.clear();
-    // Shell Only leaves out the infill; the shells are what it is for.
-    out.plane.ShrinkByQuality(settings.ShrinkQuality, settings.ExtrudedMaterialWidth, settings.ShellCount);
-    if (!settings.ShellOnly) {
-        const auto& alt = settings.altInfillLayers;
-        const bool useAlt = std::find(alt.begin(), alt.end(), layerNumber) != alt.end();
-        InfillHatching hatching;
-        hatching.layerNumber = layerNumber;
-        hatching.spacing = useAlt ? settings.AltInfillDistance : settings.InfillDistance;
-        hatching.rotation = settings.InfillRotation;
-        hatching.rotationPerLayer = settings.InfillRotationPrLayer;
-        hatching.skinSpacing = settings.SolidInfillDistance;
-        hatching.shellDepth = InnermostShellDepth(settings);
-        // The offset shells clip their infill exactly already.
-        hatching.guard = settings.ShrinkQuality == 0 || settings.ShrinkQuality == 2;
-        if (skins != nullptr) {
-            const LayerCover cover = skins->CoverOf(file, size_t(layerNumber));
-            HatchLayer(out.plane, hatching, &cover, out.infill);
-        } else {
-            HatchLayer(out.plane, hatching, nullptr, out.infill);
-        }
+    std::string sliced;
+    if (skins != nullptr) {
+        skins->TakePlane(file, size_t(layerNumber), out.plane, sliced);
+        out.plane.Z = printZ;
+    } else {
+        SliceAndCompensate(index, z, printZ, settings, out.plane);
     }
-    out.diagnostics = cutText + capture.Text();
+    MakeShells(settings, out.plane);
+    if (skins != nullptr) {
+        const LayerCover cover = skins->CoverOf(file, size_t(layerNumber));
+        MakeInfill(settings, layerNumber, out.plane, out.infill, &cover);
+    } else {
+        MakeInfill(settings, layerNumber, out.plane, out.infill);
+    }
+    out.diagnostics = sliced + capture.Text();
 }

@@ -21,7 +21,7 @@ SkinLayers::SkinLayers(const std::vector<std::unique_ptr<TriangleHeightIndex>>& 
         File& f = m_files[k / layers];
         const size_t layer = k % layers;
         DiagCapture capture;
-        CutAndLink(*indexes[k / layers], heights[layer], settings, f.planes[layer]);
+        SliceAndCompensate(*indexes[k / layers], heights[layer], heights[layer], settings, f.planes[layer]);
         f.diagnostics[layer] = capture.Text();
     });
     // One grid for all layers of a file, so their regions can be combined.

@@ -106,7 +106,7 @@ Strays CheckModel(const StlModel& model, int quality, int shells, int solid)
     Strays strays;
     for (size_t layer = 0; layer < heights.size(); ++layer) {
         CuttingPlane outline;
-        CutAndLink(*indexes[0], heights[layer], s, outline);
+        SliceAndCompensate(*indexes[0], heights[layer], heights[layer], s, outline);
         const Outline edges(outline);
         PreparedLayer prepared;
         PrepareLayer(*indexes[0], heights[layer], heights[layer], int(layer), s, prepared, skins.get(), 0);
