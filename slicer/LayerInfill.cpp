@@ -19,6 +19,9 @@ constexpr double kSlack = 0.04;
 // so with the slack above no line comes nearer the edge than the shell's
 // centre line less 0.05 mm.
 constexpr double kArcTolerance = 0.002;
+// How much more than half a skin line distance the skin reaches into the
+// covered part.
+constexpr double kWidening = 0.05;
 // Skin smaller than this (in mm^2) is a sliver the layers' own rounding made.
 constexpr double kSmallestSkin = 0.01;
 // Stretches of one line closer than this are one, and shorter ones print nothing.
@@ -144,11 +147,11 @@ ClipperLib::Paths Uncovered(const ClipperLib::Paths& inside, const LayerCover& c
     return uncovered;
 }
 
-// The uncovered inside, widened by one skin line into the covered part (the
-// skin lines are kept inside on their own): a skin is then never narrower
-// than the lines that fill it, so no stretch of an uncovered surface falls
-// between two lines that both miss it, and its lines reach over the edge of
-// the sparse infill below.
+// The uncovered inside, widened into the covered part by half a skin line
+// distance and a little (the skin lines are kept inside on their own): the
+// circle of that radius round any uncovered point then lies in the skin, and
+// one of the lines, spacing apart, crosses it; so no stretch of an uncovered
+// surface falls between two lines that both miss it.
 ClipperLib::Paths SkinOf(const ClipperLib::Paths& inside, const LayerCover& cover, float spacing)
 {
     ClipperLib::Paths uncovered = Uncovered(inside, cover);
@@ -161,7 +164,7 @@ ClipperLib::Paths SkinOf(const ClipperLib::Paths& inside, const LayerCover& cove
     ClipperLib::ClipperOffset offset;
     offset.AddPaths(uncovered, ClipperLib::jtSquare, ClipperLib::etClosedPolygon);
     ClipperLib::Paths wider;
-    offset.Execute(wider, double(spacing) * ClipperGrid::kUnitsPerMm);
+    offset.Execute(wider, (0.5 * spacing + kWidening) * ClipperGrid::kUnitsPerMm);
     return wider;
 }
 
@@ -311,8 +314,12 @@ ClipperLib::Paths InsideShells(const ClipperLib::Paths& material, float depth)
     const double inset = std::max(0.0, double(depth) - kSlack);
     if (inset == 0)
         return material;
-    ClipperLib::ClipperOffset offset(2.0, kArcTolerance * ClipperGrid::kUnitsPerMm);
-    offset.AddPaths(material, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    // Mitred, not rounded: no arcs to make at the material's inner corners,
+    // where the inside then stops a little short of the true one. It only
+    // says where skin starts, before the skin is widened by a line; the lines
+    // themselves are held inside exactly (DeepStretches).
+    ClipperLib::ClipperOffset offset(2.0);
+    offset.AddPaths(material, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
     ClipperLib::Paths inside;
     offset.Execute(inside, -inset * ClipperGrid::kUnitsPerMm);
     return inside;

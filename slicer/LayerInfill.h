@@ -33,9 +33,8 @@ struct LayerCover {
     bool beyondThePart = false;
 };
 
-// The inside of the shrunk plane's innermost shell as material: the region
-// infill and skin stay in, depth below the outline (less 0.04
-// mm: the fast shells' own ring at that depth lies inside it).
+// The material inset by depth (less 0.04 mm, as the lines are held) with
+// mitred corners: where a layer's skin may start.
 ClipperLib::Paths InsideShells(const ClipperLib::Paths& material, float depth);
 
 // Appends the layer's infill to result as point pairs. Without a cover and

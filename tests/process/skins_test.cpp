@@ -240,7 +240,7 @@ std::vector<std::pair<std::pair<float, float>, std::pair<float, float>>> Slanted
 }
 
 // The layer at z 3.8, under the step at z 4 over x 15..30: skin from x 15
-// widened by one skin line (x 14.3 and on, 24.3 on the bed), sparse infill
+// widened by half a skin line and 0.05 mm (x 14.6 and on, 24.6 on the bed), sparse infill
 // left of it. No infill line crosses from one to the other, and a layer in
 // AltInfillLayers takes its distance for the sparse part only.
 TEST(Skins, SparseInfillStopsAtTheSkinAndTakesTheAlternateDistance)
@@ -261,7 +261,7 @@ TEST(Skins, SparseInfillStopsAtTheSkinAndTakesTheAlternateDistance)
             ASSERT_TRUE(p.ConvertToGCode("", "", text, ""));
             layers[alt] = ExtrudedLayers(p);
         }
-        const float edge = 24.3f;
+        const float edge = 24.6f;
         std::vector<std::pair<std::pair<float, float>, std::pair<float, float>>> skin[2];
         size_t sparse[2] = {0, 0};
         for (int alt = 0; alt < 2; ++alt) {
