@@ -6,6 +6,11 @@
 #include "common/ParallelFor.h"
 #include "slicer/TriangleHeightIndex.h"
 
+namespace {
+// How far a material corner may move when the regions are thinned out, in mm.
+constexpr double kCoverTolerance = 0.05;
+}  // namespace
+
 SkinLayers::SkinLayers(const std::vector<std::unique_ptr<TriangleHeightIndex>>& indexes,
                        const std::vector<float>& heights, const LayerSlicingSettings& settings, unsigned threads)
     : m_files(indexes.size()), m_top(std::max(settings.SolidTopLayers, 0)),
@@ -42,6 +47,9 @@ SkinLayers::SkinLayers(const std::vector<std::unique_ptr<TriangleHeightIndex>>& 
         File& f = m_files[k / layers];
         const size_t layer = k % layers;
         f.material[layer] = MaterialRegion(f.grid, f.planes[layer].polygons, f.planes[layer].vertices);
+        // Coarser for the skins' region arithmetic, which widens what it finds
+        // by more than this; the lines are held to the exact outlines.
+        ClipperLib::CleanPolygons(f.material[layer], kCoverTolerance * ClipperGrid::kUnitsPerMm);
     });
 }
 
