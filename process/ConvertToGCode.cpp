@@ -52,6 +52,14 @@ std::string LineCountText(double count)
     return text;
 }
 
+// A number as a message shows it: "1e+20", "0.01".
+std::string MessageNumber(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
 // One layer of one file, sliced and gathered, waiting for its turn to be emitted.
 struct GatheredLayer {
     float z = 0;
@@ -64,6 +72,18 @@ struct PlacedFile {
     Matrix4f transform;
 };
 
+// Coordinates beyond this many steps from the origin are too coarse in float
+// for a step to move them reliably: a step is then at most two float units.
+constexpr double kMaxStepsFromOrigin = double(1 << 22);
+
+size_t CountMoves(const std::vector<Command>& commands, size_t from = 0)
+{
+    size_t moves = 0;
+    for (size_t i = from; i < commands.size(); ++i)
+        moves += commands[i].IsMove() ? 1 : 0;
+    return moves;
+}
+
 }  // namespace
 
 Matrix4f ProcessController::FileTransform(const RFO_Object& object, const RFO_File& file) const
@@ -71,8 +91,33 @@ Matrix4f ProcessController::FileTransform(const RFO_Object& object, const RFO_Fi
     return rfo.transform.transform * object.transform.transform * file.transform.transform;
 }
 
+double ProcessController::FarthestPlacedCoordinate() const
+{
+    double farthest = 0;
+    const double raft = RaftEnable ? std::fabs(double(RaftSize)) : 0.0;
+    for (const RFO_Object& object : rfo.objects)
+        for (const RFO_File& file : object.files) {
+            const Matrix4f T = FileTransform(object, file);
+            for (int corner = 0; corner < 8; ++corner) {
+                const Vector3f p((corner & 1) ? file.stl.Max.x : file.stl.Min.x,
+                                 (corner & 2) ? file.stl.Max.y : file.stl.Min.y,
+                                 (corner & 4) ? file.stl.Max.z : file.stl.Min.z);
+                const Vector3f q = T * p;
+                for (int j = 0; j < 3; ++j) {
+                    const double c = std::fabs(double(q[j])) + std::fabs(double(PrintMargin[j])) + (j < 2 ? raft : 0);
+                    if (!(c <= farthest))
+                        farthest = c;  // also takes a NaN, which no step survives
+                }
+            }
+        }
+    return farthest;
+}
+
 std::string ProcessController::CheckConversionSettings() const
 {
+    const double farthest = FarthestPlacedCoordinate();
+    if (!std::isfinite(farthest))
+        return "Cannot convert: the project places a model at a coordinate that is not a finite number.";
     if (!(LayerThickness > 0))
         return "Cannot convert: the layer thickness must be greater than 0.";
     if (Max.z > Min.z && (double(Max.z) - double(Min.z)) / double(LayerThickness) > kMaxLayers)
@@ -100,6 +145,17 @@ std::string ProcessController::CheckConversionSettings() const
         if (!(lines <= kMaxRaftLines))
             return "Cannot convert: the raft would need " + LineCountText(lines) + " lines.";
     }
+    // Layers, hatch lines and raft lines step in floats from the model's
+    // place: far enough out, a step no longer moves and the loop never ends.
+    std::vector<float> steps = {LayerThickness};
+    if (hatches)
+        steps.insert(steps.end(), {InfillDistance, AltInfillDistance});
+    if (RaftEnable)
+        steps.insert(steps.end(), {RaftBaseDistance, RaftInterfaceDistance});
+    for (float step : steps)
+        if (step > 0 && farthest > double(step) * kMaxStepsFromOrigin)
+            return "Cannot convert: the model lies " + MessageNumber(farthest) +
+                   " mm from the origin, too far out for steps of " + MessageNumber(step) + " mm.";
     return "";
 }
 
@@ -164,7 +220,10 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
         indexes.push_back(std::make_unique<TriangleHeightIndex>(*p.model, p.transform, threads));
 
     std::vector<float> heights;
-    for (float z = LayerThickness * 0.5f + Min.z; z < Max.z; z += LayerThickness) {
+    // The heights add up in floats as they always have; the count of layers
+    // bounds the loop, which CheckConversionSettings keeps below kMaxLayers.
+    for (float z = LayerThickness * 0.5f + Min.z; z < Max.z && heights.size() <= size_t(kMaxLayers);
+         z += LayerThickness) {
         heights.push_back(z);
         if (!(z + LayerThickness > z))
             break;  // a project so far up that the float height no longer moves
@@ -226,6 +285,13 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
         if (textOfWindow.valid()) textOfWindow.get();  // also passes on what the writing threw
     };
     bool fanOn = false;
+    size_t modelMoves = 0;
+    auto restorePrevious = [&] {
+        gcode.commands.swap(previousProgram);
+        emission = previousEmission;
+        PrintOffset = previousOffset;
+        lastRemovedOutsideBox = previousRemoved;
+    };
     if (!heights.empty()) sliceWindow(0, current, threads);
     for (size_t first = 0; first < heights.size(); first += window) {
         const size_t last = std::min(heights.size(), first + window);
@@ -242,7 +308,9 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
             for (size_t file = 0; file < files; ++file) {
                 GatheredLayer& part = current[(layer - first) * files + file];
                 DiagWrite(part.diagnostics);
+                const size_t before = emitted.size();
                 EmitLayer(std::move(part.segments), emitted, part.z, emissionSettings, emission);
+                modelMoves += CountMoves(emitted, before);
                 part = GatheredLayer();  // release the layer as soon as it is emitted
             }
             if (snapshot.FanThreshold >= 0) {
@@ -270,10 +338,7 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
         }
         if (progress && progress->StopRequested()) {
             finishText();
-            gcode.commands.swap(previousProgram);
-            emission = previousEmission;
-            PrintOffset = previousOffset;
-            lastRemovedOutsideBox = previousRemoved;
+            restorePrevious();
             progress->SetLabel("Stopped");
             return false;
         }
@@ -282,6 +347,21 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     if (fanOn)
         emitted.emplace_back(CommandKind::CoolingFanOff, Vector3f(-1, -1, -1), 0.0f, -1.0f);
     writeWindow(emitted);
+    // Start and end texts alone would look like a finished conversion.
+    const char* nothing = nullptr;
+    if (files == 0)
+        ;  // an empty project converts to its start and end texts
+    else if (modelMoves == 0)
+        nothing = "Cannot convert: no layer of the model gave a move to print.";
+    else if (CountMoves(program) == 0)
+        nothing = "Cannot convert: every move lies outside the build volume.";
+    if (nothing != nullptr) {
+        restorePrevious();
+        if (progress)
+            progress->SetLabel("Stopped");
+        ShowAlert(nothing);
+        return false;
+    }
 
     // Said once, by whoever shows the result (the head-less run on standard
     // error), from this count.

@@ -48,6 +48,9 @@ TEST_F(HeadlessHostile, OutputNamingAnInputIsRefused)
     ASSERT_EQ(symlink("box.stl", Path("soft.stl").c_str()), 0);
     WriteText(Path("s.xml"), SettingsFile("LayerThickness=\"0.5\""));
     const std::string settings = ReadText(Path("s.xml"));
+    WriteText(Path("corvane.xml"), SettingsFile("LayerThickness=\"0.3\""));
+    const std::string startupSettings = ReadText(Path("corvane.xml"));
+    WriteText(Path("Corvane.log"), "a print's log\n");
     struct Case {
         const char* args;
         const char* message;
@@ -57,12 +60,18 @@ TEST_F(HeadlessHostile, OutputNamingAnInputIsRefused)
         {"-t -i box.stl -o hard.stl", "Cannot create hard.stl: it is the input file box.stl\n"},
         {"-t -i hard.stl -o soft.stl", "Cannot create soft.stl: it is the input file hard.stl\n"},
         {"-t -i box.stl -s s.xml -o s.xml", "Cannot create s.xml: it is the settings file s.xml\n"},
+        {"-t -i box.stl -o corvane.xml", "Cannot create corvane.xml: it is the settings file ./corvane.xml\n"},
+        {"-t -i box.stl -o ./sub/../corvane.xml",
+         "Cannot create ./sub/../corvane.xml: it is the settings file ./corvane.xml\n"},
+        {"-t -i box.stl -o Corvane.log", "Cannot create Corvane.log: it is the log file ./Corvane.log\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.args), 1) << c.args;
         EXPECT_EQ(Stderr(), c.message) << c.args;
         EXPECT_EQ(ReadText(box), model) << c.args;
         EXPECT_EQ(ReadText(Path("s.xml")), settings) << c.args;
+        EXPECT_EQ(ReadText(Path("corvane.xml")), startupSettings) << c.args;
+        EXPECT_EQ(ReadText(Path("Corvane.log")), "a print's log\n") << c.args;
     }
 }
 
@@ -210,7 +219,11 @@ TEST_F(HeadlessHostile, SettingsNoPrinterCanMakeEndWithTheirReason)
     } cases[] = {
         {"LayerThickness=\"1e30\"",
          "Cannot convert: the layer thickness is too large for the height of the project; no layer fits.\n"},
-        {"RaftEnable=\"1\" RaftSize=\"1e9\"", "Cannot convert: the raft would need 3959797812 lines.\n"},
+        {"RaftEnable=\"1\" RaftSize=\"200\" RaftBaseLayerCount=\"1000\" RaftBaseDistance=\"0.01\"",
+         "Cannot convert: the raft would need 57983580 lines.\n"},
+        {"m_fVolume.x=\"100000\" PrintMargin.x=\"150000\" InfillDistance=\"0.01\"",
+         "Cannot convert: the model lies 150010 mm from the origin, too far out for steps of 0.01 mm.\n"},
+        {"m_fVolume.x=\"5\"", "Cannot convert: every move lies outside the build volume.\n"},
         {"RaftEnable=\"1\" RaftBaseLayerCount=\"2000000000\"",
          "Cannot convert: the raft can have at most 1000 base layers.\n"},
         {"RaftEnable=\"1\" RaftInterfaceLayerCount=\"2000000000\"",
