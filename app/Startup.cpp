@@ -170,6 +170,14 @@ int WriteDefaultSettings(const std::string& path)
 
 int RunStartup(const CommandLineOptions& options, InteractiveRoad interactive)
 {
+    // Without a window nobody would see what was not understood: a run that
+    // did something else than asked would look like success.
+    if ((!options.use_gui || !options.write_settings_file.empty()) && !options.problems.empty()) {
+        for (const std::string& problem : options.problems)
+            std::fprintf(stderr, "%s\n", problem.c_str());
+        std::fprintf(stderr, "%s\n", kUsageHint);
+        return kExitCannotCreateOutput;  // 1, the code of a command line that is wrong
+    }
     if (!options.write_settings_file.empty())
         return WriteDefaultSettings(options.write_settings_file);
     if (options.use_gui) {

@@ -309,3 +309,28 @@ TEST_F(HeadlessHostile, WriteSettingsWritesEveryKeyAtItsDefault)
 }
 
 }  // namespace
+
+// A head-less run that did something else than asked would look like
+// success: what the command line got wrong ends it before anything is read.
+TEST_F(HeadlessHostile, WhatTheCommandLineGetsWrongEndsTheRunWithCodeOne)
+{
+    const std::string hint = "Run corvane --help for the options.\n";
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"-t --bogus -i box.stl -o out.gcode", "Unknown option --bogus\n"},
+        {"-t -i box.stl -o out.gcode --frobnicate 3", "Unknown option --frobnicate\n"},
+        {"-t --thread 4 -i box.stl -o out.gcode", "Unknown option --thread\n"},
+        {"-t -i box.stl -o", "Option -o needs a value\n"},
+        {"-t --print x.gcode --port /dev/null --speed abc", "--speed takes a baud rate from 1 to 4000000, not \"abc\"\n"},
+        {"-t --print x.gcode --port /dev/null --speed 0", "--speed takes a baud rate from 1 to 4000000, not \"0\"\n"},
+        {"--write-settings s.xml --bogus", "Unknown option --bogus\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.args), 1) << c.args;
+        EXPECT_EQ(Stderr(), std::string(c.message) + hint) << c.args;
+        EXPECT_FALSE(Exists(Path("out.gcode"))) << c.args;
+        EXPECT_FALSE(Exists(Path("s.xml"))) << c.args;
+    }
+}
