@@ -229,10 +229,11 @@ bool StlModel::Read(const std::string& filename, bool forceBinary)
                 std::fclose(file);
                 file = nullptr;
             }
+            // Binary files may start with "solid" too, and a small one may hold
+            // nothing the text reading stops at: read it as one from the start.
+            if ((error || triangles.empty()) && MayBeBinary(filename) && Read(filename, true))
+                return true;
             if (error) {
-                // Binary files may start with "solid" too; read it as one from the start.
-                if (MayBeBinary(filename) && Read(filename, true))
-                    return true;
                 Clear();
                 ShowAlert("Error reading file: " + filename);
                 return false;
@@ -376,6 +377,11 @@ bool StlModel::ReadAscii(std::FILE* file)
             AddFacet(Triangle(normal, corners[0], corners[1], corners[2]));
         } else if (EqualNoCase(p, wordLen, "color") || EqualNoCase(p, wordLen, "solid") ||
                    EqualNoCase(p, wordLen, "endsolid")) {
+            // A name runs to the end of its line, however long; a zero byte
+            // is no text, and ends it.
+            while (end[-1] != '\n' && std::memchr(begin, '\0', static_cast<size_t>(end - begin)) == nullptr &&
+                   lines.Next(begin, end)) {
+            }
             continue;
         } else {
             DiagPrintf("\nSTLA_READ - Fatal error!\n  Unrecognized first word on line %lu: %.*s\n",
