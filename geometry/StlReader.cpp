@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <exception>
 #include <string>
 #include <vector>
@@ -243,10 +244,19 @@ bool StlModel::Read(const std::string& filename, bool forceBinary)
             std::fclose(file);
             file = nullptr;
         }
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
+        // A model larger than this machine holds: say so rather than read a
+        // part of it, and give the memory back before saying it.
         if (file != nullptr)
             std::fclose(file);
-        DiagWrite("Exception opening/reading file\n");
+        std::vector<Triangle>().swap(triangles);
+        Clear();
+        ShowAlert("Error reading file: " + filename + " (out of memory)");
+        return false;
+    } catch (const std::exception& e) {
+        if (file != nullptr)
+            std::fclose(file);
+        DiagWrite(std::string("Exception opening/reading file: ") + e.what() + "\n");
     }
     if (m_nonFiniteFacets > 0)
         DiagPrintf("Left out %zu %s with a corner that is not a finite number\n", m_nonFiniteFacets,

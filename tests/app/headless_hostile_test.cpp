@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -249,6 +250,22 @@ TEST_F(HeadlessHostile, RunningOutOfMemoryIsReported)
     ASSERT_TRUE(WriteTestFile(box, BinaryStl(BoxFacets(Vector3f(0, 0, 0), Vector3f(100, 100, 100)))));
     EXPECT_EQ(Run("-t -i box.stl -s s.xml --threads 1 -o out.gcode", "ulimit -v 400000"), 6);
     EXPECT_EQ(Stderr(), "Cannot convert: out of memory.\n");
+    EXPECT_FALSE(Exists(Path("out.gcode")));
+}
+
+TEST_F(HeadlessHostile, AModelLargerThanMemoryIsReportedAsSuch)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory alone exceeds any address space limit";
+#endif
+    // 2^27 facets of zeros, announced and present: 6.7 GB that take no disk.
+    std::string head(80, '\0');
+    const uint32_t facets = 1u << 27;
+    head.append(reinterpret_cast<const char*>(&facets), 4);
+    WriteText(Path("big.stl"), head);
+    ASSERT_EQ(truncate(Path("big.stl").c_str(), off_t(84) + off_t(50) * facets), 0);
+    EXPECT_EQ(Run("-t -i big.stl -o out.gcode", "ulimit -v 1000000"), 3);
+    EXPECT_EQ(Stderr(), "Error reading file: big.stl (out of memory)\n");
     EXPECT_FALSE(Exists(Path("out.gcode")));
 }
 
