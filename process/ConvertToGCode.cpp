@@ -5,6 +5,8 @@
 // carries state from layer to layer (tool position, E, the fan), so the output
 // is the same byte for byte whatever the number of threads.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -235,10 +237,15 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     const size_t window = std::max<size_t>(8, size_t(threads) * 4);  // layers sliced side by side
     // The slicing threads also gather each layer's toolpaths, which needs
     // nothing but the layer; only their order and the moves carry state.
+    // Set once the window's Stop was seen while layers were being sliced: the
+    // layers not yet begun are skipped, and the conversion ends after the window.
+    std::atomic<bool> stopAsked{false};
     auto sliceWindow = [&](size_t first, std::vector<GatheredLayer>& gathered, unsigned workers) {
         const size_t last = std::min(heights.size(), first + window);
         gathered.assign((last - first) * files, GatheredLayer());
         ParallelFor(gathered.size(), workers, [&](size_t k) {
+            if (stopAsked.load(std::memory_order_relaxed))
+                return;
             const size_t layer = first + k / files;
             const size_t file = k % files;
             PreparedLayer prepared;
@@ -292,7 +299,31 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
         PrintOffset = previousOffset;
         lastRemovedOutsideBox = previousRemoved;
     };
-    if (!heights.empty()) sliceWindow(0, current, threads);
+    // With a window, a long layer must not freeze it: the slicing runs beside
+    // this thread, which keeps handling the window's events and asks for its
+    // Stop until the slicing is done.
+    auto sliceAwaited = [&](size_t first, std::vector<GatheredLayer>& gathered, unsigned workers) {
+        if (progress == nullptr) {
+            sliceWindow(first, gathered, workers);
+            return;
+        }
+        std::future<void> slicing = std::async(std::launch::async, sliceWindow, first, std::ref(gathered), workers);
+        while (slicing.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            progress->HandlePendingEvents();
+            if (!stopAsked && progress->StopRequested())
+                stopAsked = true;
+        }
+        slicing.get();  // also passes on what the slicing threw
+    };
+    auto awaitNext = [&](std::future<void>& slicing) {
+        while (progress && slicing.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            progress->HandlePendingEvents();
+            if (!stopAsked && progress->StopRequested())
+                stopAsked = true;
+        }
+        slicing.get();  // also passes on what the slicing threw
+    };
+    if (!heights.empty()) sliceAwaited(0, current, threads);
     for (size_t first = 0; first < heights.size(); first += window) {
         const size_t last = std::min(heights.size(), first + window);
         const bool more = last < heights.size();
@@ -331,12 +362,12 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
             writeWindow(writing);
         if (more) {
             if (nextWindow.valid())
-                nextWindow.get();  // also passes on what the slicing threw
+                awaitNext(nextWindow);
             else
-                sliceWindow(last, next, threads);
+                sliceAwaited(last, next, threads);
             current.swap(next);
         }
-        if (progress && progress->StopRequested()) {
+        if (progress && (stopAsked || progress->StopRequested())) {
             finishText();
             restorePrevious();
             progress->SetLabel("Stopped");
