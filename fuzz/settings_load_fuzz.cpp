@@ -33,13 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const SettingKey& key : SettingKeysInLoadOrder(p))
         if (key.kind == SettingKind::Float && !std::isfinite(*std::get<float*>(key.field)))
             __builtin_trap();
-    // A margin refused keeps the value it had, which a small volume read
-    // with it may leave outside as well.
-    const ProcessController fresh;
+    // A margin refused goes to the end of its range (-50 to 100 mm), which a
+    // small volume read with it may leave outside as well.
     for (int j = 0; j < 3; ++j) {
-        const float room = std::fmax(p.m_fVolume[j], 0.0f);
-        const bool inside = !(p.PrintMargin[j] < -room || p.PrintMargin[j] > 2 * room);
-        if (p.m_fVolume[j] > 100000 || (!inside && p.PrintMargin[j] != fresh.PrintMargin[j]))
+        const float room = std::fmax(std::fmax(p.m_fVolume[j], 0.0f), 100.0f);
+        if (p.m_fVolume[j] > 100000 || p.PrintMargin[j] < -room || p.PrintMargin[j] > 2 * room)
             __builtin_trap();
     }
 

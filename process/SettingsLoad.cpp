@@ -32,6 +32,7 @@ void ReadSetting(const SettingKey& key, const XmlAttribute& attribute)
         // none set the quality stays as it was.
         if (attribute.GetInt() != 0) *std::get<int*>(key.field) = key.shrinkQuality;
         break;
+    default: break;  // SavedFloat is never read; the kinds of whole settings are never a key's
     }
 }
 
@@ -40,6 +41,16 @@ std::string MessageNumber(float value)
     char text[64];
     std::snprintf(text, sizeof text, "%g", double(value));
     return text;
+}
+
+// The table's row of a key of the file: "PrintMargin.x" is a key of PrintMargin.
+const SettingDef* DefinitionOfKey(const std::string& key)
+{
+    for (const SettingDef& def : SettingDefs())
+        for (const std::string& name : SettingKeyNames(def))
+            if (name == key)
+                return &def;
+    return nullptr;
 }
 
 // A machine this size is no printer: 100 m.
@@ -76,12 +87,19 @@ bool ProcessController::LoadXML(const std::string& filename)
     Settings before = settings();
     const std::vector<SettingKey> keys = SettingKeysInLoadOrder(*this);
     const std::vector<SettingKey> previous = SettingKeysInLoadOrder(before);
+    // Where the table gives the key a range, the value goes to its nearer end.
     auto refuse = [&](size_t k, const std::string& why) {
         float& field = *std::get<float*>(keys[k].field);
-        const float kept = *std::get<float*>(previous[k].field);
-        ShowAlert("Setting " + keys[k].key + " in " + filename + " is " + MessageNumber(field) + ", " + why +
-                  "; it keeps " + MessageNumber(kept) + ".");
-        field = kept;
+        const std::string said = "Setting " + keys[k].key + " in " + filename + " is " + MessageNumber(field) +
+                                 ", " + why + "; ";
+        const SettingDef* def = DefinitionOfKey(keys[k].key);
+        if (def != nullptr && def->min < def->max && !std::isnan(field)) {
+            field = static_cast<float>(field > def->max ? def->max : def->min);
+            ShowAlert(said + "it is set to " + MessageNumber(field) + ", the end of its range.");
+            return;
+        }
+        field = *std::get<float*>(previous[k].field);
+        ShowAlert(said + "it keeps " + MessageNumber(field) + ".");
     };
     for (size_t k = 0; k < keys.size(); ++k) {
         const SettingKey& key = keys[k];

@@ -319,7 +319,7 @@ TEST_F(HeadlessHostile, WriteSettingsWritesEveryKeyAtItsDefault)
     changed.GCodeEndText = "M2";
     ASSERT_TRUE(changed.LoadXML(Path("defaults.xml")));
     EXPECT_EQ(changed.LayerThickness, 0.4f);
-    EXPECT_EQ(changed.GCodeEndText, ProcessController::DefaultGCodeEndText());
+    EXPECT_EQ(changed.GCodeEndText, DefaultGCodeEndText());
 
     EXPECT_EQ(Run("--write-settings no/such/folder/d.xml"), 1);
     EXPECT_EQ(Stderr(), "Cannot create no/such/folder/d.xml: No such file or directory\n");
@@ -350,4 +350,17 @@ TEST_F(HeadlessHostile, WhatTheCommandLineGetsWrongEndsTheRunWithCodeOne)
         EXPECT_FALSE(Exists(Path("out.gcode"))) << c.args;
         EXPECT_FALSE(Exists(Path("s.xml"))) << c.args;
     }
+}
+
+// A raft border of 1e308 reads as infinity: it used to convert to a program
+// with no model move and a thousand lines of distances of "inf" mm.
+TEST_F(HeadlessHostile, ANonFiniteSettingIsNamedAndTheModelStillConverts)
+{
+    WriteText(Path("s.xml"), SettingsFile("RaftEnable=\"1\" RaftSize=\"1e308\""));
+    EXPECT_EQ(Run("-t -i box.stl -s s.xml -o out.gcode"), 0) << Stderr();
+    EXPECT_EQ(Stderr(), "Setting RaftSize in s.xml is inf, not a finite number; it is set to 50, the end of its range.\n");
+    EXPECT_EQ(Stdout().find("inf"), std::string::npos) << Stdout();
+    WriteText(Path("clamped.xml"), SettingsFile("RaftEnable=\"1\" RaftSize=\"50\""));
+    EXPECT_EQ(Run("-t -i box.stl -s clamped.xml -o clamped.gcode"), 0) << Stderr();
+    EXPECT_EQ(ReadText(Path("out.gcode")), ReadText(Path("clamped.gcode")));
 }

@@ -11,7 +11,7 @@
 namespace {
 
 // A value no conversion can use is refused as the file is read: the key
-// keeps the value it had, and one alert says which key and why.
+// goes to the nearer end of its range, and one alert says which key and why.
 TEST_F(SettingsFolder, NonFiniteAndFarOutValuesAreRefusedNamingTheKey)
 {
     struct Case {
@@ -21,16 +21,19 @@ TEST_F(SettingsFolder, NonFiniteAndFarOutValuesAreRefusedNamingTheKey)
         float kept;
     };
     const Case cases[] = {
-        {"RaftSize=\"1e308\"", "RaftSize", "is inf, not a finite number; it keeps 1.33.", 1.33f},
-        {"LayerThickness=\"-1e999\"", "LayerThickness", "is -inf, not a finite number; it keeps 0.4.", 0.4f},
-        {"InfillDistance=\"1e39\"", "InfillDistance", "is inf, not a finite number; it keeps 2.", 2},
-        {"RaftSize=\"1e30\"", "RaftSize", "is 1e+30, larger than the build volume; it keeps 1.33.", 1.33f},
-        {"PrintMargin.x=\"1e17\"", "PrintMargin.x", "is 1e+17, beyond the build volume by more than its size; it keeps 10.",
+        {"RaftSize=\"1e308\"", "RaftSize", "is inf, not a finite number; it is set to 50, the end of its range.", 50},
+        {"LayerThickness=\"-1e999\"", "LayerThickness",
+         "is -inf, not a finite number; it is set to 0.1, the end of its range.", 0.1f},
+        {"InfillDistance=\"1e39\"", "InfillDistance", "is inf, not a finite number; it is set to 10, the end of its range.",
          10},
-        {"PrintMargin.y=\"-250\"", "PrintMargin.y", "is -250, beyond the build volume by more than its size; it keeps 10.",
-         10},
-        {"m_fVolume.z=\"1e6\"", "m_fVolume.z", "is 1e+06, larger than any printer (at most 100000 mm); it keeps 140.",
-         140},
+        {"RaftSize=\"1e30\"", "RaftSize", "is 1e+30, larger than the build volume; it is set to 50, the end of its range.",
+         50},
+        {"PrintMargin.x=\"1e17\"", "PrintMargin.x",
+         "is 1e+17, beyond the build volume by more than its size; it is set to 100, the end of its range.", 100},
+        {"PrintMargin.y=\"-250\"", "PrintMargin.y",
+         "is -250, beyond the build volume by more than its size; it is set to -50, the end of its range.", -50},
+        {"m_fVolume.z=\"1e6\"", "m_fVolume.z",
+         "is 1e+06, larger than any printer (at most 100000 mm); it is set to 5000, the end of its range.", 5000},
         {"m_fVolume.x=\"1000\" PrintMargin.x=\"1500\"", "", "", 0},  // judged against the volume read with it
     };
     for (const Case& c : cases) {
@@ -53,17 +56,18 @@ TEST_F(SettingsFolder, NonFiniteAndFarOutValuesAreRefusedNamingTheKey)
     }
 }
 
-// A refused key keeps what the controller held before the file, not the default.
-TEST_F(SettingsFolder, ARefusedValueKeepsTheValueBeforeTheLoad)
+// The other keys of the file are read as usual around a refused one.
+TEST_F(SettingsFolder, TheOtherKeysOfAFileWithARefusedValueAreRead)
 {
     const std::string path = Path("s.xml");
-    WriteText(path, SettingsText("RaftSize=\"1e999\" LayerThickness=\"0.2\""));
+    WriteText(path, SettingsText("LayerThickness=\"0.2\" RaftSize=\"1e999\" InfillDistance=\"3\""));
     ProcessController p;
-    p.RaftSize = 3;
     RecordingAlerts alerts;
     p.LoadXML(path);
-    EXPECT_EQ(p.RaftSize, 3.0f);
-    EXPECT_EQ(p.LayerThickness, 0.2f) << "the other keys of the file are read";
+    EXPECT_EQ(alerts.messages.size(), 1u);
+    EXPECT_EQ(p.RaftSize, 50.0f);
+    EXPECT_EQ(p.LayerThickness, 0.2f);
+    EXPECT_EQ(p.InfillDistance, 3.0f);
 }
 
 }  // namespace
