@@ -1,0 +1,64 @@
+// A job copied from a numbered stream: every line carries a number and a
+// checksum of its own. Printed on Sprinter (which checks both), every line
+// must be executed once and in order, numbered by the host alone.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "FirmwareRun.h"
+#include "RunChecks.h"
+#include "ScratchFolder.h"
+#include "SharedModels.h"
+#include "SimulatorJob.h"
+
+namespace {
+
+constexpr long kJobLines = 300;
+
+using OwnNumbers = ScratchFolderTest;
+
+TEST_F(OwnNumbers, LinesThatCarryTheirOwnNumbersPrintOnceInOrder)
+{
+    if (!SharedModelsPresent())
+        GTEST_SKIP() << "no ../shared beside the checkout; skipped";
+    const SimulatorTools tools{CORVANE_FIRMWARE_SIM, CORVANE_RELAY};
+    std::string missing;
+    if (!tools.Present(&missing))
+        GTEST_SKIP() << missing << "; build the simulators with ../shared/firmware-sim/build.sh; skipped";
+    std::string job, error;
+    ASSERT_TRUE(MakeMoveJob(CORVANE_BINARY, SharedModelPath("gearwheel.stl"), kJobLines, dir, job, error)) << error;
+
+    // Renumbered from 500 with their own checksums, as another host wrote them.
+    std::ifstream in(job);
+    std::vector<std::string> numbered;
+    for (std::string line; std::getline(in, line);) {
+        std::string text = "N" + std::to_string(500 + numbered.size()) + " " + line;
+        int sum = 0;
+        for (char c : text)
+            sum ^= static_cast<unsigned char>(c);
+        numbered.push_back(text + "*" + std::to_string(sum));
+    }
+    in.close();
+    std::ofstream out(job);
+    for (const std::string& line : numbered)
+        out << line << "\n";
+    out.close();
+    ASSERT_EQ(numbered.size(), size_t(kJobLines));
+
+    RunOptions options;
+    options.firmware = Firmware::Sprinter;
+    options.host = {CORVANE_BINARY, "-t", "--print", job, "--port", "{port}", "--speed", "115200"};
+    options.timeoutMs = 120000;
+    const RunRecord run = RunOnSimulator(tools, options, dir);
+    ASSERT_TRUE(run.failure.empty()) << run.failure;
+    EXPECT_EQ(run.exitCode, 0);
+    const ExecutionSummary exec = SummariseExecution(run, kJobLines);
+    EXPECT_TRUE(exec.ExactlyOnceInOrder()) << exec.executed << " executed, " << exec.rejected << " rejected, "
+                                           << exec.missing << " missing";
+    EXPECT_EQ(exec.rejected, 0);
+}
+
+}  // namespace
