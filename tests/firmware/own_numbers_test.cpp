@@ -3,6 +3,7 @@
 // must be executed once and in order, numbered by the host alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -58,7 +59,21 @@ TEST_F(OwnNumbers, LinesThatCarryTheirOwnNumbersPrintOnceInOrder)
     const ExecutionSummary exec = SummariseExecution(run, kJobLines);
     EXPECT_TRUE(exec.ExactlyOnceInOrder()) << exec.executed << " executed, " << exec.rejected << " rejected, "
                                            << exec.missing << " missing";
-    EXPECT_EQ(exec.rejected, 0);
+    // On the wire, each line has one number and one checksum: the host's.
+    long doubled = 0;
+    std::string sample;
+    for (const WireEvent& e : run.wire) {
+        if (e.kind != 'H')
+            continue;
+        int numbers = 0;
+        for (size_t i = 0; i + 1 < e.text.size(); ++i)
+            numbers += e.text[i] == 'N' && e.text[i + 1] >= '0' && e.text[i + 1] <= '9';
+        if (numbers > 1 || std::count(e.text.begin(), e.text.end(), '*') > 1) {
+            ++doubled;
+            sample = e.text;
+        }
+    }
+    EXPECT_EQ(doubled, 0) << "for example " << sample;
 }
 
 }  // namespace
