@@ -120,6 +120,10 @@ struct Settings {
     bool DrawCPPolygonNumbers = false;  // no key
     bool DisplayGCode = true;
     bool LuminanceShowsSpeed = false;
+    bool ShowTravelMoves = true;  // no key: moves that do not extrude are drawn
+    // no key: the program layer (its height) the view shows in full, the ones
+    // below dimmed and none above; below 0 every layer
+    float GCodeLayerZ = -1.0f;
 
     // Colours, hue/saturation/value 0..1
     float PolygonVal = 0.5f, PolygonSat = 1.0f, PolygonHue = 0.54f;

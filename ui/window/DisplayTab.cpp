@@ -25,7 +25,7 @@ MainWindow::ColourSliders Colour(Column& c)
 
 void MainWindow::BuildDisplayTab()
 {
-    displayTab = new Fl_Group(710, 25, 575, 805, "Display options");
+    displayTab = MakeTabPage("Display options");
     Column left(720, 35, 270);
     Column right(1000, 35, 275);
 

@@ -85,12 +85,12 @@ void MainWindow::CopyTextsToGUI()
 void MainWindow::CopyPortToGUI()
 {
     const Settings& s = settings();
-    for (Fl_Input_Choice* port : {simplePort, dialogPort}) {
+    for (Fl_Input_Choice* port : {simplePort, printPort, dialogPort}) {
         // The field being typed in keeps its cursor: only a different text is put in.
         if (s.m_sPortName != port->value())
             port->value(s.m_sPortName.c_str());
     }
-    for (Fl_Value_Input* speed : {simpleSpeed, dialogSpeed})
+    for (Fl_Value_Input* speed : {simpleSpeed, printSpeed, dialogSpeed})
         speed->value(s.m_iSerialSpeed);
 }
 
@@ -211,8 +211,8 @@ void MainWindow::FileOperation(bool save, FileKind kind, bool newProject)
     case FileKind::GCode:
         if (save)
             WriteGCode(chosen);
-        else
-            view->ReadGCode(chosen);
+        else if (view->ReadGCode(chosen))
+            ShowProgramLayers();
         break;
     }
     settings().*info.folder = FolderOf(chosen);
@@ -223,6 +223,10 @@ void MainWindow::ReadStl(const std::string& filename, bool newProject)
 {
     if (!view->ReadStl(filename, newProject))
         return;
+    // The old program belongs to the old model: its drawing goes, its text stays
+    // in "Result" until the next conversion.
+    view->process.gcode = GCode();
+    ShowProgramLayers();
     BuildTree();
     if (!view->selection.empty())
         SelectOnly(view->selection.front());
@@ -280,7 +284,7 @@ void MainWindow::ConvertToGCode()
 {
     if (view->RefusedWhileConverting())
         return;
-    ProgressBarSink sink(*progress);
+    ProgressBarSink sink(*progress, [this](const std::string& text) { ShowStatus(text); });
     view->process.progress = &sink;
     SetProjectControlsActive(false);
     const bool converted = view->ConvertToGCode();
@@ -290,13 +294,37 @@ void MainWindow::ConvertToGCode()
     if (converted && view->process.lastRemovedOutsideBox > 0)
         sink.SetLabel(OutsideBoxMessage(view->process.lastRemovedOutsideBox, view->process.m_fVolume));
     view->process.progress = nullptr;
+    if (converted)
+        ShowProgramLayers();
     RedrawView();
 }
 
 void MainWindow::RunScript()
 {
+    // The script runs with the window's events handled between its steps, so
+    // the window answers, and closing it or "Stop" ends the script.
+    ProgressBarSink sink(*progress, [this](const std::string& text) { ShowStatus(text); });
+    ProgressSink* previous = view->process.progress;
+    view->process.progress = &sink;
+    m_scriptSink = &sink;
+    luaRun->label("Stop");
+    ShowStatus("Running script");
     RunLua(*view, BufferText(luaEditor->buffer()));
+    view->process.progress = previous;
+    m_scriptSink = nullptr;
+    luaRun->label("Run");
+    luaRun->redraw();
+    ShowStatus(sink.stop ? "Script stopped" : "Script done");
+    ShowProgramLayers();
     RedrawView();
+}
+
+void MainWindow::RunOrStopScript()
+{
+    if (m_scriptSink != nullptr)
+        m_scriptSink->stop = true;
+    else
+        RunScript();
 }
 
 void MainWindow::RedrawView()
