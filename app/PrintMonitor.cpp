@@ -80,9 +80,10 @@ void PrintProgress::Update(double time, int doneLines)
     m_last = time;
 }
 
-void PrintProgress::Finish(bool complete)
+void PrintProgress::Finish(double time, bool complete)
 {
     m_running = false;
+    m_last = time;
     if (complete)
         m_done = m_total;
 }

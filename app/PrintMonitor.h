@@ -41,8 +41,8 @@ public:
     void Start(double time, int totalLines);
     // Lines of the file done (sent or left out) at `time`.
     void Update(double time, int doneLines);
-    // The print ended; complete: every line went.
-    void Finish(bool complete);
+    // The print ended at `time`; complete: every line went.
+    void Finish(double time, bool complete);
     bool Running() const { return m_running; }
     // "Line 1200 of 5000 (24 %), elapsed 0:12:03, left 0:38:10"; before the
     // first lines went, "left" is "--:--"; "No print" before any.

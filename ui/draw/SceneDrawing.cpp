@@ -87,6 +87,23 @@ void SceneDrawer::Clear()
     m_programDrawing = GCodeDrawing();
 }
 
+bool SceneDrawer::OutsideKey::operator==(const OutsideKey& o) const
+{
+    return hash == o.hash && std::equal(placement.m, placement.m + 16, o.placement.m) && volume == o.volume;
+}
+
+bool ProjectLeavesVolume(const ProcessController& process)
+{
+    if (process.rfo.objects.empty())
+        return false;
+    const Vector3f offset = ViewPrintOffset(process);
+    const Vector3f low = process.Min + offset, high = process.Max + offset;
+    const Vector3f& v = process.m_fVolume;
+    constexpr float kSlack = 0.001f;
+    return high.x >= low.x && (low.x < -kSlack || low.y < -kSlack || low.z < -kSlack || high.x > v.x + kSlack ||
+                               high.y > v.y + kSlack || high.z > v.z + kSlack);
+}
+
 void SceneDrawer::AddProject(const ProcessController& process, const RFO_File* selected, const ModelStyle& style,
                              const Matrix4f& bed, const std::vector<uint64_t>& hashes, bool firstPass)
 {
@@ -110,6 +127,15 @@ void SceneDrawer::AddProject(const ProcessController& process, const RFO_File* s
                     return BuildLayerPreview(model, process);
                 });
                 m_scene.items.push_back({&preview, T});
+            }
+            // A model that reaches beyond the build volume shows where, in the
+            // warning colour (only while the project's box leaves the volume).
+            if (firstPass && ProjectLeavesVolume(process)) {
+                const DrawList& outside = m_outside.Get(OutsideKey{hash, T, process.m_fVolume}, [&] {
+                    return BuildOutsideVolumeDrawing(model, T, process.m_fVolume);
+                });
+                if (!outside.batches.empty())
+                    m_scene.items.push_back({&outside, Matrix4f()});
             }
             if (process.DisplayBBox) {
                 m_scene.owned.push_back(BuildModelBox(model));
@@ -159,5 +185,6 @@ const Scene& SceneDrawer::Build(const ProcessController& process, const RFO_File
     m_models.Sweep();
     m_previews.Sweep();
     m_program.Sweep();
+    m_outside.Sweep();
     return m_scene;
 }

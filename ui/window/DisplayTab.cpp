@@ -1,6 +1,7 @@
 #include "ui/window/WindowController.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/WidgetKit.h"
+#include "ui/window/GCodeLegend.h"
 
 namespace {
 
@@ -52,6 +53,9 @@ void MainWindow::BuildDisplayTab()
     extrudeColour = Colour(gcode.inner);
     luminanceShowsSpeed = MakeLightButton(gcode.inner.Row(kRow), "Luminance shows speed", true);
     moveColour = Colour(gcode.inner);
+    showTravelMoves = MakeLightButton(gcode.inner.Row(kRow), "Show travel moves", true);
+    const Rect legendRect = gcode.inner.Row(16);
+    gcodeLegend = new GCodeLegend(legendRect.x, legendRect.y, legendRect.w, legendRect.h, settings());
     gcodeDrawStart = MakeSlider(gcode.inner.Row(kSlider, 0, 36), "From", 0, 1, 0, 0);
     gcodeDrawStart->align(FL_ALIGN_LEFT);
     gcodeDrawEnd = MakeSlider(gcode.inner.Row(kSlider, 0, 36), "To", 0, 1, 0, 1);

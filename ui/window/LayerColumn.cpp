@@ -1,8 +1,10 @@
 // The printer headers come before the toolkit's, whose X11 macros clash with their names.
 #include "ui/window/WindowController.h"
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Slider.H>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -23,12 +25,30 @@ void MainWindow::BuildLayerColumn()
     layerSlider->step(1);
     On(layerSlider, [](MainWindow& w, Fl_Widget&) { w.ShowLayer(static_cast<int>(std::lround(w.layerSlider->value()))); });
     ShowProgramLayers();
+
+    const char* labels[4] = {"Reset view", "Top", "Front", "Iso"};
+    Fl_Button** buttons[4] = {&resetView, &viewTop, &viewFront, &viewIso};
+    for (int i = 0; i < 4; ++i) {
+        *buttons[i] = new Fl_Button(0, 0, 10, 10, labels[i]);
+        (*buttons[i])->labelsize(11);
+    }
+    resetView->tooltip("Look at the whole model (or program) from the front left and above");
+    On(resetView, [](MainWindow& w, Fl_Widget&) { w.view->ResetView(); });
+    On(viewTop, [](MainWindow& w, Fl_Widget&) { w.view->ShowFrom(ViewPreset::Top); });
+    On(viewFront, [](MainWindow& w, Fl_Widget&) { w.view->ShowFrom(ViewPreset::Front); });
+    On(viewIso, [](MainWindow& w, Fl_Widget&) { w.view->ShowFrom(ViewPreset::Iso); });
 }
 
 void MainWindow::LayOutLayerColumn(int x, int y, int w, int h)
 {
+    // The view buttons at the bottom, the slider between them and the label.
+    constexpr int kButton = 22, kButtons = 4;
+    const int buttonsTop = y + h - kButtons * (kButton + 2);
+    Fl_Button* buttons[kButtons] = {resetView, viewTop, viewFront, viewIso};
+    for (int i = 0; i < kButtons; ++i)
+        buttons[i]->resize(x + 2, buttonsTop + i * (kButton + 2) + 2, w - 4, kButton);
     layerLabel->resize(x + 2, y, w - 4, 44);
-    layerSlider->resize(x + (w - 20) / 2, y + 48, 20, h - 48);
+    layerSlider->resize(x + (w - 20) / 2, y + 48, 20, std::max(20, buttonsTop - 4 - (y + 48)));
 }
 
 void MainWindow::ShowProgramLayers()

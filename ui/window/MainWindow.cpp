@@ -94,6 +94,8 @@ MainWindow::MainWindow(FileChooser& chooser) : m_chooser(chooser)
     view->SetHost(this);
     printerPanel->ReadControls();
     printerPanel->ShowPrintProgress();
+    // The view opens at an angle that shows height, the bed filling it.
+    view->ResetView();
 }
 
 MainWindow::~MainWindow()

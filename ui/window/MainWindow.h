@@ -107,6 +107,9 @@ public:
     // The "Run" / "Stop" button.
     void RunOrStopScript();
     void RedrawView();
+    // After a model or project was loaded: the view fitted to it, and a word
+    // on the status line when it reaches beyond the build volume.
+    void ShowLoadedProject();
     // The layer slider after the program changed: every layer shown.
     void ShowProgramLayers();
     // Layer `index` (from 0) alone, the ones below dimmed; out of range: all.
@@ -159,6 +162,11 @@ public:
     // Beside the view: which layer of the program is shown.
     Fl_Slider* layerSlider = nullptr;
     Fl_Box* layerLabel = nullptr;
+    // Under it: where the view looks from.
+    Fl_Button* resetView = nullptr;
+    Fl_Button* viewTop = nullptr;
+    Fl_Button* viewFront = nullptr;
+    Fl_Button* viewIso = nullptr;
     Fl_Double_Window* printerDialog = nullptr;
     Fl_Scroll* printerDialogScroll = nullptr;
     Fl_Double_Window* raftDialog = nullptr;
@@ -242,6 +250,8 @@ public:
     Fl_Value_Slider* highlight = nullptr;
     Fl_Light_Button* displayGCode = nullptr;
     Fl_Light_Button* luminanceShowsSpeed = nullptr;
+    Fl_Light_Button* showTravelMoves = nullptr;
+    Fl_Widget* gcodeLegend = nullptr;
     Fl_Slider* gcodeDrawStart = nullptr;
     Fl_Slider* gcodeDrawEnd = nullptr;
     Fl_Button* cropRange = nullptr;

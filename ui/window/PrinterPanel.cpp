@@ -209,7 +209,7 @@ void PrinterPanel::SetPrintButton(const std::string& label, bool pressed, bool a
 {
     // Back to "Print", released and active: the print ended, done or not.
     if (label == "Print" && !pressed && active && progress.Running()) {
-        progress.Finish(!m_printFailed);
+        progress.Finish(Now(), !m_printFailed);
         m_printFailed = false;
         ShowPrintProgress();
     }

@@ -13,7 +13,7 @@ constexpr int kTabContentWidth = 575;
 constexpr int kTabContentHeight = 805;
 // The tab set is one scroll bar wider than its contents.
 constexpr int kTabsWidth = kTabContentWidth + 17;
-constexpr int kLayerColumnWidth = 64;
+constexpr int kLayerColumnWidth = 70;
 constexpr int kStatusHeight = 22;
 constexpr int kMargin = 10;
 constexpr int kTop = 25;  // below the progress bar

@@ -19,7 +19,9 @@
 #include "app/ResultFile.h"
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
+#include "common/NumberFormat.h"
 #include "gcode/RemoveOutsideBox.h"
+#include "ui/draw/SceneDrawing.h"
 #include "script/DefaultScript.h"
 #include "script/RunLua.h"
 #include "ui/window/EditorText.h"
@@ -203,16 +205,21 @@ void MainWindow::FileOperation(bool save, FileKind kind, bool newProject)
         if (save) {
             if (!view->process.rfo.Save(chosen))
                 ShowAlert("Error saving project file: " + chosen);
-        } else {
-            view->ReadRFO(chosen);
+        } else if (view->ReadRFO(chosen)) {
+            view->process.gcode = GCode();
+            ShowProgramLayers();
             BuildTree();
+            ShowLoadedProject();
         }
         break;
     case FileKind::GCode:
         if (save)
             WriteGCode(chosen);
-        else if (view->ReadGCode(chosen))
+        else if (view->ReadGCode(chosen)) {
             ShowProgramLayers();
+            if (view->process.rfo.objects.empty())
+                view->ResetView();
+        }
         break;
     }
     settings().*info.folder = FolderOf(chosen);
@@ -230,7 +237,26 @@ void MainWindow::ReadStl(const std::string& filename, bool newProject)
     BuildTree();
     if (!view->selection.empty())
         SelectOnly(view->selection.front());
+    ShowLoadedProject();
     RedrawView();
+}
+
+void MainWindow::ShowLoadedProject()
+{
+    view->ResetView();
+    if (!ProjectLeavesVolume(view->process)) {
+        ShowStatus("");
+        return;
+    }
+    const Vector3f& v = view->process.m_fVolume;
+    std::string text = "The model reaches outside the build volume ";
+    AppendFloat(text, v.x);
+    text += " x ";
+    AppendFloat(text, v.y);
+    text += " x ";
+    AppendFloat(text, v.z);
+    text += " mm: the part drawn in orange would be left out of the print.";
+    ShowStatus(text);
 }
 
 void MainWindow::WriteGCode(const std::string& filename)

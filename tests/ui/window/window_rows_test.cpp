@@ -170,7 +170,7 @@ const std::vector<Row> kDisplay = {
     Off("Display Endpoints"), Hsv("Hue"), Hsv("Sat"), Hsv("Val"), VS("Endpoints size", 1, 20, 0.1, 8),
     Off("Display Bounding Box"), VS("Highlight", 0, 1, X, 0.5),
     On("Display GCode"), Hsv("Hue"), Hsv("Sat"), Hsv("Val"), On("Luminance shows speed"),
-    Hsv("Hue"), Hsv("Sat"), Hsv("Val"),
+    Hsv("Hue"), Hsv("Sat"), Hsv("Val"), On("Show travel moves"),
     {"From", Kind::Slider, 0, 1}, {"To", Kind::Slider, 0, 1}, B("Crop Range"), B("Reset crop range"),
     Off("Display CuttingPlane"), Off("Display inFill"), Off("Display all layers"), VS("Cuttingplane", 0, 1, X, 0.5),
     Off("Vertex numbers"), Off("Line numbers"), Off("Polygon numbers"),
