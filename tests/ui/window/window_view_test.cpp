@@ -227,10 +227,9 @@ TEST_F(ViewWindowTest, TheProgressAreaShowsLinesTimesAndTheTemperatures)
     Turn();
     Fl::flush();
     TemperatureGraph& graph = *w().temperatureGraph;
-    w().window->make_current();
-    const int gx = graph.x(), gy = graph.y(), gw = graph.w(), gh = graph.h();
-    std::vector<uchar> pixels(size_t(gw) * gh * 3);
-    fl_read_image(pixels.data(), gx, gy, gw, gh);
+    const int gy = graph.y(), gw = graph.w(), gh = graph.h();
+    const std::vector<uint8_t> pixels = DrawOffScreen(graph);
+    ASSERT_EQ(pixels.size(), size_t(gw) * gh * 3);
     auto countNear = [&](uchar r, uchar g, uchar b, int row) {
         int n = 0;
         for (int y = std::max(0, row - 3); y < std::min(gh, row + 4); ++y)
