@@ -316,6 +316,8 @@ TEST_F(ControlsTest, ErrorsLogTakesOnlyErrorsAndThePollStaysOutOfTheCommunicatio
     for (const Lines* log : {&errors, &communication})
         EXPECT_FALSE(any(*log, "*")) << "no stray asterisks";
     EXPECT_EQ(w().currentTemp->value(), std::string("22")) << "hidden from the log, still shown";
+    ASSERT_FALSE(w().printerPanel->temperatures.Samples().empty()) << "and in the graph";
+    EXPECT_FLOAT_EQ(w().printerPanel->temperatures.Samples().back().extruder, 22);
 
     // Switched off, the poll shows again.
     w().hideTemperaturePolls->value(0);
