@@ -2,6 +2,9 @@
 // moves: homing, extruding, motors, heaters and the emergency stop.
 #include "printer/PrinterControl.h"
 
+#include <chrono>
+#include <thread>
+
 #include "common/Alerts.h"
 #include "common/NumberFormat.h"
 #include "printer/PrinterUI.h"
@@ -46,7 +49,11 @@ void PrinterControl::EmergencyStop()
 {
     if (!m_serial.IsConnected() && !m_serial.IsConnecting())
         return;
-    m_serial.SendRawLine("M112");
+    m_serial.SendImmediately("M112");
+    // The channel writes from its own thread and closing cancels what it has
+    // not written yet: the stop gets the few milliseconds it needs on the
+    // wire first (5 bytes at 9600 baud take 5 ms).
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     m_waitGeneration = 0;
     // No "M81": the firmware has stopped listening.
     m_serial.CloseConnection(false);
@@ -66,4 +73,24 @@ void PrinterControl::HeatersOff()
 {
     m_serial.SendRawLine("M104 S0");
     m_serial.SendRawLine("M140 S0");
+}
+
+bool PrinterControl::ShutDown(int timeoutMs)
+{
+    if (!m_serial.IsConnected()) {
+        m_serial.CloseConnection(false);
+        return true;
+    }
+    // No more print lines: the manual lines then go out as the lines in
+    // flight are answered, within the firmware's buffer.
+    if (m_serial.IsPrinting())
+        m_serial.PausePrinting();
+    HeatersOff();
+    m_serial.SendRawLine("M81");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (m_serial.ManualWaiting() > 0 && m_serial.IsConnected() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool sent = m_serial.ManualWaiting() == 0;
+    m_serial.CloseConnection(false);
+    return sent;
 }

@@ -60,6 +60,11 @@ public:
     void SetBedHeater(bool on, float temperature);
     // Both heaters off: "M104 S0", "M140 S0".
     void HeatersOff();
+    // Before quitting: the print stops, both heaters go off and then the
+    // power ("M81"), and the connection closes once those are on the wire or
+    // `timeoutMs` passed (the I/O thread sends them as the firmware answers
+    // the lines in flight). False when they could not all go in time.
+    bool ShutDown(int timeoutMs);
     void Move(const std::string& axis, float distance);
     void Goto(const std::string& axis, float position);
     void SendCustomButton(int number);  // 1 to 20

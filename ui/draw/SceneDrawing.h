@@ -18,7 +18,7 @@ DrawList BuildGrid(const Vector3f& volume);
 // border in x and y while the raft is on.
 Vector3f ViewPrintOffset(const DrawSettings& settings);
 // The project's box, placed on the bed, reaches outside the build volume.
-bool ProjectLeavesVolume(const ProcessController& process);
+bool ProjectLeavesVolume(const ProcessController& process, const DrawSettings& settings);
 
 // One frame of the view in drawing order: each item is a drawing and the
 // transform it is drawn under.
@@ -66,8 +66,9 @@ private:
         bool operator==(const ModelKey& o) const;
     };
     ModelKey KeyOf(uint64_t hash, const DrawSettings& s, const ModelStyle& style) const;
-    void AddProject(const ProcessController& process, const RFO_File* selected, const ModelStyle& style,
-                    const Matrix4f& bed, const std::vector<uint64_t>& hashes, bool firstPass);
+    void AddProject(const ProcessController& process, const DrawSettings& settings, const RFO_File* selected,
+                    const ModelStyle& style, const Matrix4f& bed, const std::vector<uint64_t>& hashes,
+                    bool firstPass);
 
     Scene m_scene;
     DrawCache<ModelKey> m_models;

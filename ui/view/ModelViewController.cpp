@@ -112,7 +112,7 @@ void ModelViewController::draw()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     const Vector3f centre = process.Center;
-    const Vector3f offset = ViewPrintOffset(process);
+    const Vector3f offset = ViewPrintOffset(DrawSettings(process));
     glLoadIdentity();
     glTranslatef(0, 0, -2.0f * process.Zoom);
     glMultMatrixf(view.ViewTransform.m);
@@ -213,7 +213,7 @@ void ModelViewController::ResetView()
             low = Vector3f(0, 0, 0);
             high = process.m_fVolume;
         }
-        shift = ViewPrintOffset(process);
+        shift = ViewPrintOffset(DrawSettings(process));
     }
     if (high.x >= low.x && high.y >= low.y && high.z >= low.z) {
         process.Center = (low + high) * 0.5f - shift;

@@ -156,12 +156,9 @@ void MainWindow::ShowStatus(const std::string& text)
 
 bool MainWindow::ConfirmClose()
 {
-    if (view->Serial().IsPrinting()) {
-        if (!AskQuitDuringPrint(*window))
-            return false;
-        // Nothing is left hot when the program is gone; the power goes last.
-        view->Printer().HeatersOff();
-    }
+    const bool printing = view->Serial().IsPrinting();
+    if (printing && !AskQuitDuringPrint(*window))
+        return false;
     if (view->IsConverting()) {
         // The conversion ends after its current layers; the loop then sees
         // the window gone.
@@ -171,7 +168,12 @@ bool MainWindow::ConfirmClose()
     // A script ends at its next step.
     if (m_scriptSink != nullptr)
         m_scriptSink->stop = true;
-    view->Serial().CloseConnection();
+    if (printing) {
+        // Nothing is left hot when the program is gone; the power goes last.
+        view->Printer().ShutDown(3000);
+    } else {
+        view->Serial().CloseConnection();
+    }
     printerDialog->hide();
     raftDialog->hide();
     return true;

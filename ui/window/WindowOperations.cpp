@@ -244,7 +244,7 @@ void MainWindow::ReadStl(const std::string& filename, bool newProject)
 void MainWindow::ShowLoadedProject()
 {
     view->ResetView();
-    if (!ProjectLeavesVolume(view->process)) {
+    if (!ProjectLeavesVolume(view->process, DrawSettings(view->process))) {
         ShowStatus("");
         return;
     }
