@@ -95,9 +95,11 @@ public:
     void CalcInFill(std::vector<Vector2f>& result, int layerNumber, float spacing, float rotation,
                     float rotationPerLayer, std::vector<Vector2f>* hatchHits = nullptr) const;
     // The hatch lines CalcInFill lays over the plane; false (and no lines)
-    // for a spacing of 0 or less or a plane without a finite extent.
+    // for a spacing of 0 or less, a plane without a finite extent, or lines
+    // too many or too far out for the float spacing to step, which the last
+    // two say in a diagnostic naming `kind` ("Infill") unless it is null.
     bool MakeHatchLines(int layerNumber, float spacing, float rotation, float rotationPerLayer,
-                        HatchLines& lines) const;
+                        HatchLines& lines, const char* kind = nullptr) const;
 
 private:
     // Writes the whole topology of the plane when linking stops at vertex v.

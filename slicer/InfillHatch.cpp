@@ -37,10 +37,22 @@ void RemoveDuplicateHits(std::vector<HatchHit>& hits)
     }
 }
 
+// More lines than any bed holds at the closest spacing the conversion takes.
+constexpr double kMaxHatchLines = 1e8;
+constexpr int kMaxCountAdjustment = 16;
+
+bool CoarseHatch(const char* kind, int layerNumber, float spacing)
+{
+    if (kind)
+        DiagPrintf("%s spacing %g no longer moves the hatch lines this far out: no infill for layer %d\n", kind,
+                   spacing, layerNumber);
+    return false;
+}
+
 }  // namespace
 
 bool CuttingPlane::MakeHatchLines(int layerNumber, float spacing, float rotation, float rotationPerLayer,
-                                  HatchLines& hatch) const
+                                  HatchLines& hatch, const char* kind) const
 {
     if (!(spacing > 0))
         return false;
@@ -61,9 +73,21 @@ bool CuttingPlane::MakeHatchLines(int layerNumber, float spacing, float rotation
     hatch.spacing = spacing;
     // The lines run while their offset is below s, the first always: counted
     // from the estimate, then stepped to the exact float answer.
-    hatch.count = std::max(1L, static_cast<long>(std::ceil(2.0 * double(s) / double(spacing))));
-    while (hatch.count > 1 && !(hatch.Offset(hatch.count - 1) < s)) --hatch.count;
-    while (hatch.Offset(hatch.count) < s) ++hatch.count;
+    const double estimate = std::ceil(2.0 * double(s) / double(spacing));
+    if (!(estimate <= kMaxHatchLines)) {
+        if (kind)
+            DiagPrintf("%s of layer %d would need %.0f lines: no infill\n", kind, layerNumber, estimate);
+        return false;
+    }
+    hatch.count = std::max(1L, static_cast<long>(estimate));
+    // The float answer lies a step or two from the estimate; farther off, the
+    // step no longer moves the float offset, and stepping would never end.
+    for (int step = 0; hatch.count > 1 && !(hatch.Offset(hatch.count - 1) < s); ++step, --hatch.count)
+        if (step == kMaxCountAdjustment)
+            return CoarseHatch(kind, layerNumber, spacing);
+    for (int step = 0; hatch.Offset(hatch.count) < s; ++step, ++hatch.count)
+        if (step == kMaxCountAdjustment)
+            return CoarseHatch(kind, layerNumber, spacing);
     return true;
 }
 
@@ -76,7 +100,7 @@ void CuttingPlane::CalcInFill(std::vector<Vector2f>& result, int layerNumber, fl
         return;
     }
     HatchLines hatch;
-    if (!MakeHatchLines(layerNumber, spacing, rotation, rotationPerLayer, hatch))
+    if (!MakeHatchLines(layerNumber, spacing, rotation, rotationPerLayer, hatch, "Infill"))
         return;
     const float s = hatch.s;
 

@@ -349,7 +349,8 @@ void HatchLayer(const CuttingPlane& plane, const InfillHatching& h, const LayerC
         }
         HatchLines skinLines;
         if (!skin.empty() &&
-            plane.MakeHatchLines(h.layerNumber, h.skinSpacing, h.rotation, h.rotationPerLayer, skinLines)) {
+            plane.MakeHatchLines(h.layerNumber, h.skinSpacing, h.rotation, h.rotationPerLayer, skinLines,
+                                 "Solid infill")) {
             const Stretches pieces = Common(LineStretchesInside(skinLines, skin, *cover->grid),
                                             DeepStretches(skinLines, plane, guardDepth));
             for (const LinePiece& piece : pieces)
