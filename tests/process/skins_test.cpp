@@ -284,4 +284,28 @@ TEST(Skins, SparseInfillStopsAtTheSkinAndTakesTheAlternateDistance)
     }
 }
 
+// The layers are cut ahead and their skins made side by side: the program
+// is the same whatever the number of threads.
+TEST(Skins, SameProgramForAnyThreadCount)
+{
+    DiagCapture quiet;
+    const StlModel model = solids::LiddedBox();
+    for (int quality = 0; quality < 3; ++quality) {
+        std::string first;
+        for (unsigned threads : {1u, 3u, 8u}) {
+            ProcessController p;
+            Place(p, model);
+            p.ShrinkQuality = quality;
+            p.SolidTopLayers = 2;
+            p.SolidBottomLayers = 4;
+            p.conversionThreads = threads;
+            std::string text;
+            ASSERT_TRUE(p.ConvertToGCode("", "", text, ""));
+            if (first.empty())
+                first = text;
+            EXPECT_EQ(text, first) << kAlgorithms[quality] << " shells on " << threads << " threads";
+        }
+    }
+}
+
 }  // namespace
