@@ -205,9 +205,7 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
         if (progress) progress->SetLabel("Stopped");
     };
     // Skins need every layer's neighbours: the layers are then cut ahead.
-    std::unique_ptr<SkinLayers> skins;
-    if (!snapshot.ShellOnly && (slicing.SolidTopLayers > 0 || slicing.SolidBottomLayers > 0))
-        skins = std::make_unique<SkinLayers>(project.indexes, heights, slicing, threads);
+    const std::unique_ptr<SkinLayers> skins = CutLayersAhead(project.indexes, heights, slicing, threads, progress);
     if (!RunLayerPipeline({project, heights, zOffset, slicing, threads, progress, skins.get()}, emitter, writer,
                           emitted)) {
         restorePrevious();

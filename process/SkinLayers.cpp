@@ -1,9 +1,12 @@
 #include "process/SkinLayers.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 #include "common/Diagnostics.h"
 #include "common/ParallelFor.h"
+#include "common/Progress.h"
 #include "slicer/TriangleHeightIndex.h"
 
 namespace {
@@ -76,4 +79,20 @@ LayerCover SkinLayers::CoverOf(size_t file, size_t layer) const
         if (n != long(layer))
             cover.neighbours.push_back(&f.material[size_t(n)]);
     return cover;
+}
+
+std::unique_ptr<SkinLayers> CutLayersAhead(const std::vector<std::unique_ptr<TriangleHeightIndex>>& indexes,
+                                           const std::vector<float>& heights, const LayerSlicingSettings& settings,
+                                           unsigned threads, ProgressSink* progress)
+{
+    if (settings.ShellOnly || (settings.SolidTopLayers <= 0 && settings.SolidBottomLayers <= 0))
+        return nullptr;
+    if (progress == nullptr)
+        return std::make_unique<SkinLayers>(indexes, heights, settings, threads);
+    auto cutting = std::async(std::launch::async, [&] {
+        return std::make_unique<SkinLayers>(indexes, heights, settings, threads);
+    });
+    while (cutting.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        progress->HandlePendingEvents();
+    return cutting.get();  // also passes on what the cutting threw
 }

@@ -7,6 +7,7 @@
 #include "slicer/ClipperPaths.h"
 #include "slicer/LayerInfill.h"
 
+class ProgressSink;
 class TriangleHeightIndex;
 
 // The layers of every file, cut and linked ahead of the shells when solid
@@ -36,3 +37,10 @@ private:
     std::vector<File> m_files;
     int m_top = 0, m_bottom = 0;
 };
+
+// The layers cut ahead when the settings ask for solid skins (null when they
+// do not). With a progress sink, the window's events are handled while the
+// layers are cut, so a long cut does not freeze it.
+std::unique_ptr<SkinLayers> CutLayersAhead(const std::vector<std::unique_ptr<TriangleHeightIndex>>& indexes,
+                                           const std::vector<float>& heights, const LayerSlicingSettings& settings,
+                                           unsigned threads, ProgressSink* progress);

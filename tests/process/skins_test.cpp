@@ -12,6 +12,7 @@
 
 #include "GeneratedSolids.h"
 #include "common/Diagnostics.h"
+#include "common/Progress.h"
 #include "process/ProcessController.h"
 #include "slicer/CuttingPlane.h"
 #include "slicer/TriangleHeightIndex.h"
@@ -285,20 +286,24 @@ TEST(Skins, SparseInfillStopsAtTheSkinAndTakesTheAlternateDistance)
 }
 
 // The layers are cut ahead and their skins made side by side: the program
-// is the same whatever the number of threads.
-TEST(Skins, SameProgramForAnyThreadCount)
+// is the same whatever the number of threads, and with a window's progress
+// sink (whose events are handled while the layers are cut) as without.
+TEST(Skins, SameProgramForAnyThreadCountAndWithAWindow)
 {
     DiagCapture quiet;
     const StlModel model = solids::LiddedBox();
     for (int quality = 0; quality < 3; ++quality) {
         std::string first;
-        for (unsigned threads : {1u, 3u, 8u}) {
+        for (unsigned threads : {1u, 3u, 8u, 0u}) {
             ProcessController p;
             Place(p, model);
             p.ShrinkQuality = quality;
             p.SolidTopLayers = 2;
             p.SolidBottomLayers = 4;
             p.conversionThreads = threads;
+            NullProgress window;
+            if (threads == 0)
+                p.progress = &window;  // and every core
             std::string text;
             ASSERT_TRUE(p.ConvertToGCode("", "", text, ""));
             if (first.empty())
