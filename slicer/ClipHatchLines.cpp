@@ -123,53 +123,39 @@ std::vector<LinePiece> LinePiecesInside(const HatchLines& lines, const ClipperLi
     return merged;
 }
 
-std::vector<LinePiece> LineStretchesInside(const HatchLines& lines, const ClipperLib::Paths& region,
-                                           const ClipperGrid& grid)
+void LineCrossings::LinesBetween(double lo, double hi, long& first, long& last) const
 {
-    std::vector<LinePiece> merged;
-    if (region.empty() || !(lines.spacing > 0) || lines.count <= 0)
-        return merged;
-    // Across the lines (u, against each line's offset) and along them (t,
-    // from the lines' common start), in double.
-    const double cx = lines.center.x, cy = lines.center.y;
-    const double nx = lines.normal.x, ny = lines.normal.y, ax = -lines.dir.x, ay = -lines.dir.y;
-    struct Crossing {
-        long line;
-        double t;
-    };
-    std::vector<Crossing> crossings;
-    for (const ClipperLib::Path& ring : region) {
-        const size_t n = ring.size();
-        for (size_t i = 0; i < n; ++i) {
-            double x0, y0, x1, y1;
-            grid.FromGrid(ring[i], x0, y0);
-            grid.FromGrid(ring[(i + 1) % n], x1, y1);
-            const double u0 = (x0 - cx) * nx + (y0 - cy) * ny, u1 = (x1 - cx) * nx + (y1 - cy) * ny;
-            if (u0 == u1)
-                continue;  // along a line: it crosses none
-            const double t0 = (x0 - cx) * ax + (y0 - cy) * ay + lines.s, t1 = (x1 - cx) * ax + (y1 - cy) * ay + lines.s;
-            const double lo = std::min(u0, u1), hi = std::max(u0, u1);
-            long k0 = long(std::floor((lo - lines.first) / lines.spacing)) - 1;
-            long k1 = long(std::ceil((hi - lines.first) / lines.spacing)) + 1;
-            k0 = std::max(k0, 0L);
-            k1 = std::min(k1, lines.count - 1);
-            for (long k = k0; k <= k1; ++k) {
-                const double c = lines.Offset(k);
-                if ((u0 > c) == (u1 > c))
-                    continue;
-                crossings.push_back({k, t0 + (c - u0) / (u1 - u0) * (t1 - t0)});
-            }
-        }
+    first = std::max(0L, long(std::floor((lo - m_lines.first) / m_lines.spacing)) - 1);
+    last = std::min(m_lines.count - 1, long(std::ceil((hi - m_lines.first) / m_lines.spacing)) + 1);
+}
+
+void LineCrossings::AddEdge(double x0, double y0, double x1, double y1)
+{
+    const double u0 = Across(x0, y0), u1 = Across(x1, y1);
+    if (u0 == u1)
+        return;  // along a line: it crosses none
+    const double t0 = Along(x0, y0), t1 = Along(x1, y1);
+    long k0, k1;
+    LinesBetween(std::min(u0, u1), std::max(u0, u1), k0, k1);
+    for (long k = k0; k <= k1; ++k) {
+        const double c = m_lines.Offset(k);
+        if ((u0 > c) != (u1 > c))
+            m_crossings.push_back({k, t0 + (c - u0) / (u1 - u0) * (t1 - t0)});
     }
-    std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) {
+}
+
+std::vector<LinePiece> LineCrossings::Stretches()
+{
+    std::sort(m_crossings.begin(), m_crossings.end(), [](const Crossing& a, const Crossing& b) {
         return a.line != b.line ? a.line < b.line : a.t < b.t;
     });
-    for (size_t i = 0; i + 1 < crossings.size();) {
-        if (crossings[i].line != crossings[i + 1].line) {
-            ++i;  // an odd crossing left over: cannot happen on closed rings
+    std::vector<LinePiece> merged;
+    for (size_t i = 0; i + 1 < m_crossings.size();) {
+        if (m_crossings[i].line != m_crossings[i + 1].line) {
+            ++i;  // an odd crossing left over: only an open ring leaves one
             continue;
         }
-        LinePiece piece{crossings[i].line, float(crossings[i].t), float(crossings[i + 1].t)};
+        LinePiece piece{m_crossings[i].line, float(m_crossings[i].t), float(m_crossings[i + 1].t)};
         i += 2;
         if (!merged.empty() && merged.back().line == piece.line && piece.from - merged.back().to < kSameHit)
             merged.back().to = std::max(merged.back().to, piece.to);
@@ -180,6 +166,22 @@ std::vector<LinePiece> LineStretchesInside(const HatchLines& lines, const Clippe
                                 [](const LinePiece& p) { return p.to - p.from < kSameHit; }),
                  merged.end());
     return merged;
+}
+
+std::vector<LinePiece> LineStretchesInside(const HatchLines& lines, const ClipperLib::Paths& region,
+                                           const ClipperGrid& grid)
+{
+    if (region.empty() || !(lines.spacing > 0) || lines.count <= 0)
+        return {};
+    LineCrossings crossings(lines);
+    for (const ClipperLib::Path& ring : region)
+        for (size_t i = 0; i < ring.size(); ++i) {
+            double x0, y0, x1, y1;
+            grid.FromGrid(ring[i], x0, y0);
+            grid.FromGrid(ring[(i + 1) % ring.size()], x1, y1);
+            crossings.AddEdge(x0, y0, x1, y1);
+        }
+    return crossings.Stretches();
 }
 
 void PieceEnds(const HatchLines& lines, const LinePiece& piece, std::vector<Vector2f>& result)

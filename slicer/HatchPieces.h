@@ -19,6 +19,33 @@ struct LinePiece {
 std::vector<LinePiece> LinePiecesInside(const HatchLines& lines, const ClipperLib::Paths& region,
                                         const ClipperGrid& grid);
 
+// Edges swept across hatch lines: each edge gives its crossing with every
+// line it spans (an end point counts on the side of the line it lies beyond,
+// so a line through a corner meets both edges there or neither), and along
+// each line the crossings of closed rings pair up in order into the stretches
+// inside an odd number of them. In double, across the lines (u, against each
+// line's offset) and along them (t, from the lines' common start).
+class LineCrossings {
+public:
+    explicit LineCrossings(const HatchLines& lines) : m_lines(lines) {}
+    double Across(double x, double y) const { return (x - m_lines.center.x) * m_lines.normal.x + (y - m_lines.center.y) * m_lines.normal.y; }
+    double Along(double x, double y) const { return -(x - m_lines.center.x) * m_lines.dir.x - (y - m_lines.center.y) * m_lines.dir.y + m_lines.s; }
+    // The lines whose offsets may lie between lo and hi (a line to spare each side).
+    void LinesBetween(double lo, double hi, long& first, long& last) const;
+    void AddEdge(double x0, double y0, double x1, double y1);
+    // The stretches inside, by line and along each line; closer than 0.0001 mm
+    // are one, shorter are dropped.
+    std::vector<LinePiece> Stretches();
+
+private:
+    struct Crossing {
+        long line;
+        double t;
+    };
+    const HatchLines& m_lines;
+    std::vector<Crossing> m_crossings;
+};
+
 // The same stretches found by sweeping the region's edges across the lines:
 // each edge gives its crossing with every line it spans (an end point counts
 // on the side of the line it lies beyond, so a line through a corner meets

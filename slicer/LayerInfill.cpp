@@ -192,46 +192,30 @@ Stretches Common(const Stretches& a, const Stretches& b)
 // is exact, round corners and all, with no offset made.
 Stretches DeepStretches(const HatchLines& lines, const CuttingPlane& plane, double depth)
 {
-    const double cx = lines.center.x, cy = lines.center.y;
-    const double nx = lines.normal.x, ny = lines.normal.y, ax = -lines.dir.x, ay = -lines.dir.y;
-    struct Mark {
-        long line;
-        double t;
-    };
-    std::vector<Mark> crossings;
-    struct Cut {
+    if (!(lines.spacing > 0) || lines.count <= 0)
+        return {};
+    LineCrossings crossings(lines);
+    struct Near {
         long line;
         double from, to;
     };
-    std::vector<Cut> near;
-    auto u = [&](double x, double y) { return (x - cx) * nx + (y - cy) * ny; };
-    auto t = [&](double x, double y) { return (x - cx) * ax + (y - cy) * ay + lines.s; };
-    auto linesBetween = [&](double lo, double hi, long& k0, long& k1) {
-        k0 = std::max(0L, long(std::floor((lo - lines.first) / lines.spacing)) - 1);
-        k1 = std::min(lines.count - 1, long(std::ceil((hi - lines.first) / lines.spacing)) + 1);
-    };
+    std::vector<Near> near;
     for (const Poly& poly : plane.polygons) {
         const size_t n = poly.points.size();
         for (size_t i = 0; i < n; ++i) {
             const Vector2f& a = plane.vertices[size_t(poly.points[i])];
             const Vector2f& b = plane.vertices[size_t(poly.points[(i + 1) % n])];
-            const double u0 = u(a.x, a.y), u1 = u(b.x, b.y), t0 = t(a.x, a.y), t1 = t(b.x, b.y);
-            long k0, k1;
-            if (u0 != u1) {
-                linesBetween(std::min(u0, u1), std::max(u0, u1), k0, k1);
-                for (long k = k0; k <= k1; ++k) {
-                    const double c = lines.Offset(k);
-                    if ((u0 > c) != (u1 > c))
-                        crossings.push_back({k, t0 + (c - u0) / (u1 - u0) * (t1 - t0)});
-                }
-            }
+            crossings.AddEdge(a.x, a.y, b.x, b.y);
             if (!(depth > 0))
                 continue;
             // In (u, t) the edge runs from (u0, t0) to (u1, t1); the points
             // of line u = c nearer than depth form one interval of t: the
             // chords of the two end circles and of the band between them.
+            const double u0 = crossings.Across(a.x, a.y), u1 = crossings.Across(b.x, b.y);
+            const double t0 = crossings.Along(a.x, a.y), t1 = crossings.Along(b.x, b.y);
             const double du = u1 - u0, dt = t1 - t0, length = std::hypot(du, dt);
-            linesBetween(std::min(u0, u1) - depth, std::max(u0, u1) + depth, k0, k1);
+            long k0, k1;
+            crossings.LinesBetween(std::min(u0, u1) - depth, std::max(u0, u1) + depth, k0, k1);
             for (long k = k0; k <= k1; ++k) {
                 const double c = lines.Offset(k);
                 double from = 1e300, to = -1e300;
@@ -243,66 +227,52 @@ Stretches DeepStretches(const HatchLines& lines, const CuttingPlane& plane, doub
                     }
                 }
                 if (length > 0 && du != 0) {
-                    // The band: |cross((p - a), e)| < depth and 0 < dot(p - a, e) < length.
+                    // The band: |cross(p - a, e)| < depth and 0 < dot(p - a, e) < length,
+                    // with p = (c, x) and e the edge's unit direction.
                     const double eu = du / length, et = dt / length;
-                    // Along the line, p = (c, x): cross = (c - u0) et - (x - t0) eu.
                     const double x1 = t0 + ((c - u0) * et - depth) / eu, x2 = t0 + ((c - u0) * et + depth) / eu;
                     double lo = std::min(x1, x2), hi = std::max(x1, x2);
-                    // dot = (c - u0) eu + (x - t0) et in (0, length).
                     if (et != 0) {
-                        const double y1 = t0 + (0 - (c - u0) * eu) / et, y2 = t0 + (length - (c - u0) * eu) / et;
+                        const double y1 = t0 - (c - u0) * eu / et, y2 = t0 + (length - (c - u0) * eu) / et;
                         lo = std::max(lo, std::min(y1, y2));
                         hi = std::min(hi, std::max(y1, y2));
-                    } else {
-                        const double along = (c - u0) * eu;
-                        if (along <= 0 || along >= length)
-                            hi = lo;  // beside the edge's ends only
+                    } else if ((c - u0) * eu <= 0 || (c - u0) * eu >= length) {
+                        hi = lo;  // beside the edge's ends only
                     }
                     if (hi > lo) {
                         from = std::min(from, lo);
                         to = std::max(to, hi);
                     }
-                } else if (length > 0) {
-                    // An edge along the lines: the band is the strip |c - u0| < depth over its span.
-                    if (std::fabs(c - u0) < depth) {
-                        from = std::min(from, std::min(t0, t1));
-                        to = std::max(to, std::max(t0, t1));
-                    }
+                } else if (length > 0 && std::fabs(c - u0) < depth) {
+                    // An edge along the lines: the band is the strip over its span.
+                    from = std::min(from, std::min(t0, t1));
+                    to = std::max(to, std::max(t0, t1));
                 }
                 if (to > from)
                     near.push_back({k, from, to});
             }
         }
     }
-    auto byLine = [](const auto& a, const auto& b) {
-        return a.line != b.line ? a.line < b.line : a.t < b.t;
-    };
-    std::sort(crossings.begin(), crossings.end(), byLine);
-    std::sort(near.begin(), near.end(), [](const Cut& a, const Cut& b) {
+    std::sort(near.begin(), near.end(), [](const Near& a, const Near& b) {
         return a.line != b.line ? a.line < b.line : a.from < b.from;
     });
+    // The material's stretches less every edge's near part.
     Stretches inside;
     size_t j = 0;
-    for (size_t i = 0; i + 1 < crossings.size();) {
-        if (crossings[i].line != crossings[i + 1].line) {
-            ++i;
-            continue;
-        }
-        const long k = crossings[i].line;
-        double at = crossings[i].t;
-        const double end = crossings[i + 1].t;
-        i += 2;
-        while (j < near.size() && near[j].line < k)
+    for (const LinePiece& piece : crossings.Stretches()) {
+        while (j < near.size() && near[j].line < piece.line)
             ++j;
-        for (size_t m = j; m < near.size() && near[m].line == k && at < end; ++m) {
+        double at = piece.from;
+        const double end = piece.to;
+        for (size_t m = j; m < near.size() && near[m].line == piece.line && at < end; ++m) {
             if (near[m].to <= at)
                 continue;
             if (near[m].from > at && float(std::min(near[m].from, end)) - float(at) >= kSameHit)
-                inside.push_back({k, float(at), float(std::min(near[m].from, end))});
+                inside.push_back({piece.line, float(at), float(std::min(near[m].from, end))});
             at = std::max(at, near[m].to);
         }
         if (at < end && float(end) - float(at) >= kSameHit)
-            inside.push_back({k, float(at), float(end)});
+            inside.push_back({piece.line, float(at), float(end)});
     }
     return inside;
 }

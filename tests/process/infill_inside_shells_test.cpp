@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SharedModels.h"
+#include "../slicer/layer_material.h"
 #include "common/Diagnostics.h"
 #include "geometry/StlModel.h"
 #include "process/LayerSlicing.h"
@@ -20,13 +21,6 @@
 
 namespace {
 
-double PointSegment(const Vector2f& p, const Vector2f& a, const Vector2f& b)
-{
-    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, len2 = dx * dx + dy * dy;
-    double s = len2 > 0 ? ((double(p.x) - a.x) * dx + (double(p.y) - a.y) * dy) / len2 : 0;
-    s = std::clamp(s, 0.0, 1.0);
-    return std::hypot(a.x + s * dx - p.x, a.y + s * dy - p.y);
-}
 
 // The outline and hole edges of a layer, by the 1 mm cells they pass near,
 // for distances up to a millimetre; and an inside test of its own.
@@ -50,7 +44,7 @@ public:
         double best = 1;
         if (it != cells.end())
             for (size_t i : it->second)
-                best = std::min(best, PointSegment(p, edges[i].first, edges[i].second));
+                best = std::min(best, SegmentDistance(p, edges[i].first, edges[i].second));
         return best;
     }
     bool Inside(const Vector2f& p) const

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GeneratedSolids.h"
+#include "../slicer/layer_material.h"
 #include "common/Diagnostics.h"
 #include "common/Progress.h"
 #include "process/ProcessController.h"
@@ -23,13 +24,6 @@ struct Segment2 {
     Vector2f a, b;
 };
 
-double PointSegment(const Vector2f& p, const Vector2f& a, const Vector2f& b)
-{
-    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, len2 = dx * dx + dy * dy;
-    double s = len2 > 0 ? ((double(p.x) - a.x) * dx + (double(p.y) - a.y) * dy) / len2 : 0;
-    s = std::clamp(s, 0.0, 1.0);
-    return std::hypot(a.x + s * dx - p.x, a.y + s * dy - p.y);
-}
 
 // The extruded segments of one layer, kept by the 1 mm cells they pass near.
 class LayerLines {
@@ -50,7 +44,7 @@ public:
         double best = 1;
         if (it != cells.end())
             for (size_t i : it->second)
-                best = std::min(best, PointSegment(p, segments[i].a, segments[i].b));
+                best = std::min(best, SegmentDistance(p, segments[i].a, segments[i].b));
         return best;
     }
     const std::vector<Segment2>& All() const { return segments; }
@@ -130,15 +124,6 @@ std::vector<SurfacePoint> SurfacePoints(const StlModel& model)
     return points;
 }
 
-double DistanceToOutline(const CuttingPlane& plane, const Vector2f& p)
-{
-    double best = 1e30;
-    for (const Poly& poly : plane.polygons)
-        for (size_t i = 0; i < poly.points.size(); ++i)
-            best = std::min(best, PointSegment(p, plane.vertices[poly.points[i]],
-                                               plane.vertices[poly.points[(i + 1) % poly.points.size()]]));
-    return best;
-}
 
 struct SolidCase {
     const char* name;
@@ -202,7 +187,7 @@ TEST(Skins, EverySurfaceLiesOverExtrudedLinesOnTheThreeLayersUnderAndOverIt)
                         index.Cut(z, cut->second);
                         cut->second.LinkSegments(z, p.Optimization);
                     }
-                    if (DistanceToOutline(cut->second, s.xy) < 0.1)
+                    if (DistanceToOutlines(cut->second, s.xy) < 0.1)
                         continue;
                     ++checked;
                     const double d = layers.at(z).Nearest(s.xy + margin);
