@@ -30,6 +30,8 @@ SkinLayers::SkinLayers(const std::vector<std::unique_ptr<TriangleHeightIndex>>& 
         const size_t layer = k % layers;
         DiagCapture capture;
         SliceAndCompensate(*indexes[k / layers], heights[layer], heights[layer], settings, f.planes[layer]);
+        // Only linking looks points up; the layers wait here, so they wait light.
+        f.planes[layer].pointLookup = PointLookup();
         f.diagnostics[layer] = capture.Text();
     });
     // One grid for all layers of a file, so their regions can be combined.
