@@ -231,7 +231,7 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
         const size_t last = std::min(heights.size(), first + window);
         const bool more = last < heights.size();
         if (more && threads > 1)
-            nextWindow = std::async(std::launch::async, sliceWindow, last, std::ref(next), slicers);
+            nextWindow = RunInBackground([&, last] { sliceWindow(last, next, slicers); });
 
         for (size_t layer = first; layer < last; ++layer) {
             if (progress) {
@@ -258,7 +258,7 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
         writing.swap(emitted);
         emitted.clear();
         if (textThread)
-            textOfWindow = std::async(std::launch::async, writeWindow, std::ref(writing));
+            textOfWindow = RunInBackground([&] { writeWindow(writing); });
         else
             writeWindow(writing);
         if (more) {
