@@ -18,6 +18,7 @@
 #include "common/ParallelFor.h"
 #include "common/Prefault.h"
 #include "common/RegularFile.h"
+#include "common/StageTimes.h"
 #include "geometry/DecimalFloat.h"
 #include "geometry/StlModel.h"
 
@@ -211,6 +212,7 @@ bool StlModel::Read(const std::string& filename, bool forceBinary)
     if (file == nullptr)
         return false;
 
+    StageTimer reading(Stage::Read);
     try {
         char head[4] = {'s', 'o', 'l', 'i'};
         size_t got = std::fread(head, 1, 4, file);
@@ -250,7 +252,9 @@ bool StlModel::Read(const std::string& filename, bool forceBinary)
     if (m_nonFiniteFacets > 0)
         DiagPrintf("Left out %zu %s with a corner that is not a finite number\n", m_nonFiniteFacets,
                    m_nonFiniteFacets == 1 ? "facet" : "facets");
+    reading.Stop();
 
+    StageTimer layingFlat(Stage::LayFlat);
     AutoRotate();
     Center = (Min + Max) / 2.0f;
     return true;

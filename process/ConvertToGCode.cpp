@@ -14,6 +14,7 @@
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
 #include "common/ParallelFor.h"
+#include "common/StageTimes.h"
 #include "gcode/EmitLayer.h"
 #include "gcode/LayerSegments.h"
 #include "gcode/MakeText.h"
@@ -160,8 +161,10 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
         }
     const unsigned threads = conversionThreads > 0 ? conversionThreads : HardwareThreads();
     std::vector<std::unique_ptr<TriangleHeightIndex>> indexes;
+    StageTimer indexing(Stage::Index);
     for (const PlacedFile& p : placed)
         indexes.push_back(std::make_unique<TriangleHeightIndex>(*p.model, p.transform, threads));
+    indexing.Stop();
 
     std::vector<float> heights;
     for (float z = LayerThickness * 0.5f + Min.z; z < Max.z; z += LayerThickness) {
@@ -223,16 +226,21 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     std::vector<GatheredLayer> current, next;
     std::future<void> nextWindow, textOfWindow;
     auto finishText = [&] {
+        StageTimer waiting(Stage::WaitText);
         if (textOfWindow.valid()) textOfWindow.get();  // also passes on what the writing threw
     };
     bool fanOn = false;
-    if (!heights.empty()) sliceWindow(0, current, threads);
+    if (!heights.empty()) {
+        StageTimer slicingAlone(Stage::Slice);
+        sliceWindow(0, current, threads);
+    }
     for (size_t first = 0; first < heights.size(); first += window) {
         const size_t last = std::min(heights.size(), first + window);
         const bool more = last < heights.size();
         if (more && threads > 1)
             nextWindow = RunInBackground([&, last] { sliceWindow(last, next, slicers); });
 
+        StageTimer emitting(Stage::Emit);
         for (size_t layer = first; layer < last; ++layer) {
             if (progress) {
                 progress->SetValue(heights[layer]);
@@ -254,18 +262,24 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
                 }
             }
         }
+        emitting.Stop();
         finishText();
         writing.swap(emitted);
         emitted.clear();
-        if (textThread)
+        if (textThread) {
             textOfWindow = RunInBackground([&] { writeWindow(writing); });
-        else
+        } else {
+            StageTimer writingText(Stage::Text);
             writeWindow(writing);
+        }
         if (more) {
-            if (nextWindow.valid())
+            if (nextWindow.valid()) {
+                StageTimer waiting(Stage::WaitSlice);
                 nextWindow.get();  // also passes on what the slicing threw
-            else
+            } else {
+                StageTimer slicingAlone(Stage::Slice);
                 sliceWindow(last, next, threads);
+            }
             current.swap(next);
         }
         if (progress && progress->StopRequested()) {
@@ -281,12 +295,14 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     finishText();
     if (fanOn)
         emitted.emplace_back(CommandKind::CoolingFanOff, Vector3f(-1, -1, -1), 0.0f, -1.0f);
+    StageTimer writingText(Stage::Text);
     writeWindow(emitted);
 
     // Said once, by whoever shows the result (the head-less run on standard
     // error), from this count.
     lastRemovedOutsideBox = removed;
     writer.Finish(program, endText);
+    writingText.Stop();
     commands.swap(program);
     output.swap(text);
 
