@@ -213,6 +213,8 @@ bool StlModel::Read(const std::string& filename, bool forceBinary)
         return false;
 
     StageTimer reading(Stage::Read);
+    std::vector<AxisFacet> axisFacets;
+    bool axisFacetsKnown = false;
     try {
         char head[4] = {'s', 'o', 'l', 'i'};
         size_t got = std::fread(head, 1, 4, file);
@@ -240,7 +242,7 @@ bool StlModel::Read(const std::string& filename, bool forceBinary)
                 return false;
             }
         } else {
-            ReadBinary(file);
+            axisFacetsKnown = ReadBinary(file, axisFacets);
             std::fclose(file);
             file = nullptr;
         }
@@ -255,19 +257,20 @@ bool StlModel::Read(const std::string& filename, bool forceBinary)
     reading.Stop();
 
     StageTimer layingFlat(Stage::LayFlat);
-    AutoRotate();
+    LayFlat(axisFacetsKnown ? &axisFacets : nullptr);
     Center = (Min + Max) / 2.0f;
     return true;
 }
 
-void StlModel::ReadBinary(std::FILE* file)
+bool StlModel::ReadBinary(std::FILE* file, std::vector<AxisFacet>& axisFacets)
 {
+    axisFacets.clear();
     std::fseek(file, 0, SEEK_END);
     long size = std::ftell(file);
     std::fseek(file, 80, SEEK_SET);
     unsigned char countBytes[4];
     if (std::fread(countBytes, 1, 4, file) != 4)
-        return;  // too short to hold a facet count: no facets
+        return true;  // too short to hold a facet count: no facets
     const uint32_t announced = uint32_t(countBytes[0]) | uint32_t(countBytes[1]) << 8 |
                                uint32_t(countBytes[2]) << 16 | uint32_t(countBytes[3]) << 24;
     const uint64_t present = size > 84 ? static_cast<uint64_t>(size - 84) / kFacetBytes : 0;
@@ -285,7 +288,8 @@ void StlModel::ReadBinary(std::FILE* file)
     // which gives exactly the bounds one pass in file order would.
     const size_t chunks = ChunkCount(triangles.size(), threads, kMinFacetsPerChunk);
     std::vector<Vector3f> lows(chunks, Vector3f(1e8f, 1e8f, 1e8f)), highs(chunks, Vector3f(-1e8f, -1e8f, -1e8f));
-    std::vector<size_t> decoded(chunks, 0);
+    std::vector<size_t> decoded(chunks, 0), nonFinite(chunks, 0);
+    std::vector<std::vector<AxisFacet>> axisParts(chunks);
     const int fd = fileno(file);
     ParallelChunks(triangles.size(), threads, kMinFacetsPerChunk, [&](size_t chunk, size_t begin, size_t end) {
         std::vector<unsigned char> buffer(kFacetBytes * kFacetsPerRead);
@@ -296,8 +300,17 @@ void StlModel::ReadBinary(std::FILE* file)
         while (done < end) {
             const size_t batch = std::min(end - done, kFacetsPerRead);
             const size_t got = ReadAt(fd, buffer.data(), batch * kFacetBytes, 84 + done * kFacetBytes) / kFacetBytes;
-            for (size_t k = 0; k < got; ++k)
-                bounds.DecodeFacet(buffer.data() + k * kFacetBytes, triangles[done + k]);
+            for (size_t k = 0; k < got; ++k) {
+                Triangle& t = triangles[done + k];
+                if (!bounds.DecodeFacet(buffer.data() + k * kFacetBytes, t))
+                    ++nonFinite[chunk];
+                // What laying flat asks of every facet, asked here while the
+                // facet is at hand, so it need not visit the others again.
+                t.axis = 6;
+                const int axis = NormalAxis(t.N);
+                if (axis >= 0)
+                    axisParts[chunk].push_back({uint32_t(done + k), uint8_t(axis)});
+            }
             done += got;
             if (got < batch)
                 break;  // the file ended early: the facets after this one are missing
@@ -307,25 +320,34 @@ void StlModel::ReadBinary(std::FILE* file)
         decoded[chunk] = done - begin;
     });
 
-    size_t kept = 0;
+    size_t kept = 0, dropped = 0;
     for (size_t chunk = 0; chunk < chunks; ++chunk) {
         Widen(lows[chunk]);
         Widen(highs[chunk]);
         kept += decoded[chunk];
+        dropped += nonFinite[chunk];
+        for (const AxisFacet& f : axisParts[chunk])
+            if (f.index < kept) axisFacets.push_back(f);
         if (kept < ChunkEnd(triangles.size(), chunks, chunk))
             break;  // a short read: the facets are whole only up to here
     }
     triangles.resize(kept);
+    if (dropped == 0)
+        return true;
     // Facets with a corner that is no finite number widened nothing; they go
-    // now, in one pass that keeps the order of the rest.
+    // now, in one pass that keeps the order of the rest. The indices of the
+    // axis facets no longer hold: laying flat looks at every facet.
+    axisFacets.clear();
+    axisFacets.shrink_to_fit();
     const auto finite = std::remove_if(triangles.begin(), triangles.end(), [](const Triangle& t) {
         return !IsFinite(t.V1) || !IsFinite(t.V2) || !IsFinite(t.V3);
     });
     m_nonFiniteFacets += static_cast<size_t>(triangles.end() - finite);
     triangles.erase(finite, triangles.end());
+    return false;
 }
 
-void StlModel::DecodeFacet(const unsigned char* facet, Triangle& t)
+bool StlModel::DecodeFacet(const unsigned char* facet, Triangle& t)
 {
     t.V1 = ReadVectorLE(facet + 12);
     t.V2 = ReadVectorLE(facet + 24);
@@ -333,10 +355,11 @@ void StlModel::DecodeFacet(const unsigned char* facet, Triangle& t)
     t.N = (t.V2 - t.V1).cross(t.V3 - t.V1);
     t.N.normalize();
     if (!IsFinite(t.V1) || !IsFinite(t.V2) || !IsFinite(t.V3))
-        return;  // left out after the reading, without widening the box
+        return false;  // left out after the reading, without widening the box
     Widen(t.V1);
     Widen(t.V2);
     Widen(t.V3);
+    return true;
 }
 
 bool StlModel::ReadAscii(std::FILE* file)

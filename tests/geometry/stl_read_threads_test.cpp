@@ -101,4 +101,52 @@ TEST_F(StlReadThreadsTest, FileShorterThanAnnouncedKeepsItsWholeFacets)
     ExpectSameModel(one, ReadWith(8, path));
 }
 
+// What reading lays flat, it lays flat exactly as AutoRotate over the read
+// facets would: the reader sorts out the few facets that can carry the model
+// while decoding, which must choose the same face and give the same bits.
+// Degenerate facets (no normal) and facets left out for a non-finite corner
+// are the cases where that sorting could differ.
+TEST_F(StlReadThreadsTest, ReadingLaysFlatExactlyAsAutoRotateDoes)
+{
+    struct Case {
+        const char* name;
+        bool degenerate, nonFinite;
+    };
+    for (const Case& c : {Case{"plain", false, false}, Case{"degenerate facets", true, false},
+                          Case{"a non-finite corner", false, true}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<Triangle> facets = Terrain(200);
+        if (c.degenerate)  // zero area, on the outside of the box, at both ends of the mesh
+            for (size_t at : {size_t(0), facets.size()}) {
+                const Vector3f p(-7.5f, 3.25f, 80.0f);
+                facets.insert(facets.begin() + std::ptrdiff_t(at), Triangle(Vector3f(), p, p, p));
+            }
+        if (c.nonFinite)
+            facets.insert(facets.begin() + 1000, Triangle(Vector3f(), Vector3f(NAN, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)));
+        const std::string path = dir + "/flat.stl";
+        ASSERT_TRUE(WriteTestFile(path, BinaryStl(facets)));
+
+        // The same facets as the reader decodes them, laid flat by AutoRotate.
+        StlModel expected;
+        expected.Min = Vector3f(1e8f, 1e8f, 1e8f);
+        expected.Max = Vector3f(-1e8f, -1e8f, -1e8f);
+        for (Triangle t : facets) {
+            if (!std::isfinite(t.V1.x)) continue;
+            t.N = (t.V2 - t.V1).cross(t.V3 - t.V1);
+            t.N.normalize();
+            expected.triangles.push_back(t);
+            for (const Vector3f& v : {t.V1, t.V2, t.V3})
+                for (int j = 0; j < 3; ++j) {
+                    expected.Min[j] = std::min(expected.Min[j], v[j]);
+                    expected.Max[j] = std::max(expected.Max[j], v[j]);
+                }
+        }
+        expected.AutoRotate();
+        for (unsigned threads : {1u, 8u}) {
+            SCOPED_TRACE(threads);
+            ExpectSameModel(expected, ReadWith(threads, path));
+        }
+    }
+}
+
 }  // namespace
