@@ -50,8 +50,6 @@ private:
     // false when a corner is not finite (the box is left as it was).
     bool DecodeFacet(const unsigned char* facet, Triangle& t);
     void Widen(const Vector3f& v);
-    // Appends t and widens the box by its corners, unless a corner is not finite.
-    void AddFacet(const Triangle& t);
 
     size_t m_nonFiniteFacets = 0;
 };

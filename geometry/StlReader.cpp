@@ -24,25 +24,31 @@
 
 namespace {
 
+// The whole of an open file.
+std::string ReadWholeFile(std::FILE* file)
+{
+    std::string data;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0)
+            data.reserve(static_cast<size_t>(size));
+        std::rewind(file);
+    }
+    char chunk[1 << 16];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        data.append(chunk, n);
+    return data;
+}
+
 // Lines are handed out as fgets with a 256-byte buffer would: at most 255
 // characters, the line feed included when it fits. The first line of a text
 // is handed out whole: exporters write the model's name there, sometimes at
-// length, and its rest must not be taken for a line of its own.
+// length, and its rest must not be taken for a line of its own. A reader may
+// start at any line start of the text; its line numbers then count from there.
 class LineReader {
 public:
-    explicit LineReader(std::FILE* file)
-    {
-        if (std::fseek(file, 0, SEEK_END) == 0) {
-            const long size = std::ftell(file);
-            if (size > 0)
-                m_data.reserve(static_cast<size_t>(size));
-            std::rewind(file);
-        }
-        char chunk[1 << 16];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-            m_data.append(chunk, n);
-    }
+    explicit LineReader(const std::string& data, size_t from = 0) : m_data(data), m_pos(from), m_wholeFirstLine(from == 0) {}
 
     bool Next(const char*& begin, const char*& end)
     {
@@ -52,7 +58,7 @@ public:
         const char* start = m_data.data() + m_pos;
         const size_t left = m_data.size() - m_pos;
         size_t limit = std::min<size_t>(255, left);
-        if (lineNumber == 1) {
+        if (lineNumber == 1 && m_wholeFirstLine) {
             const void* firstEnd = std::memchr(start, '\n', left);
             const size_t length = firstEnd ? static_cast<size_t>(static_cast<const char*>(firstEnd) - start) : left;
             // A zero byte is no text: a binary header that starts with "solid"
@@ -69,11 +75,13 @@ public:
     }
 
     size_t Size() const { return m_data.size(); }
+    size_t Position() const { return m_pos; }
     unsigned long lineNumber = 0;
 
 private:
-    std::string m_data;
+    const std::string& m_data;
     size_t m_pos = 0;
+    bool m_wholeFirstLine;
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -188,18 +196,6 @@ size_t ReadAt(int fd, unsigned char* out, size_t n, uint64_t offset)
 }
 
 }  // namespace
-
-void StlModel::AddFacet(const Triangle& t)
-{
-    if (!IsFinite(t.V1) || !IsFinite(t.V2) || !IsFinite(t.V3)) {
-        ++m_nonFiniteFacets;
-        return;
-    }
-    triangles.push_back(t);
-    Widen(t.V1);
-    Widen(t.V2);
-    Widen(t.V3);
-}
 
 bool StlModel::Read(const std::string& filename, bool forceBinary)
 {
@@ -362,13 +358,55 @@ bool StlModel::DecodeFacet(const unsigned char* facet, Triangle& t)
     return true;
 }
 
-bool StlModel::ReadAscii(std::FILE* file)
+namespace {
+
+// What parsing a stretch of text found: its facets and box, and the notes
+// to print, which wait until the stretches before have printed theirs.
+struct AsciiPart {
+    size_t begin = 0;    // where its first line starts
+    size_t stopped = 0;  // where the first line it did not take starts
+    unsigned long lines = 0;
+    std::vector<Triangle> facets;
+    Vector3f low{1e8f, 1e8f, 1e8f}, high{-1e8f, -1e8f, -1e8f};
+    size_t nonFinite = 0;
+    struct Note {
+        unsigned long line;
+        int corners;       // of a facet left out; -1 for an unknown word, which ends the reading
+        std::string word;
+    };
+    std::vector<Note> notes;
+    bool fatal = false;
+
+    void Widen(const Vector3f& v)
+    {
+        if (v.x < low.x) low.x = v.x;
+        if (v.y < low.y) low.y = v.y;
+        if (v.z < low.z) low.z = v.z;
+        if (v.x > high.x) high.x = v.x;
+        if (v.y > high.y) high.y = v.y;
+        if (v.z > high.z) high.z = v.z;
+    }
+    // Appends t and widens the box by its corners, unless a corner is not finite.
+    void AddFacet(const Triangle& t)
+    {
+        if (!IsFinite(t.V1) || !IsFinite(t.V2) || !IsFinite(t.V3)) {
+            ++nonFinite;
+            return;
+        }
+        facets.push_back(t);
+        Widen(t.V1);
+        Widen(t.V2);
+        Widen(t.V3);
+    }
+};
+
+// Parses lines from the reader's position while they start before stop (the
+// last facet may run past it), into part. Stops at an unknown first word.
+void ParseAscii(LineReader& lines, size_t stop, AsciiPart& part)
 {
-    LineReader lines(file);
-    triangles.reserve(lines.Size() / 200);  // a facet takes about 250 bytes of text
     const char* begin;
     const char* end;
-    while (lines.Next(begin, end)) {
+    while (lines.Position() < stop && lines.Next(begin, end)) {
         const char* p = SkipBlanks(begin, end);
         if (p == end || *p == '\0' || *p == '#' || *p == '!' || *p == '$')
             continue;
@@ -396,19 +434,106 @@ bool StlModel::ReadAscii(std::FILE* file)
             lines.Next(begin, end);  // the end-facet line
 
             if (cornerCount < 3) {
-                DiagPrintf("STL facet on line %lu has %d corners; it is left out\n", facetLine,
-                           cornerCount);
+                part.notes.push_back({facetLine, cornerCount, std::string()});
                 continue;
             }
-            AddFacet(Triangle(normal, corners[0], corners[1], corners[2]));
+            part.AddFacet(Triangle(normal, corners[0], corners[1], corners[2]));
         } else if (EqualNoCase(p, wordLen, "color") || EqualNoCase(p, wordLen, "solid") ||
                    EqualNoCase(p, wordLen, "endsolid")) {
             continue;
         } else {
-            DiagPrintf("\nSTLA_READ - Fatal error!\n  Unrecognized first word on line %lu: %.*s\n",
-                       lines.lineNumber, static_cast<int>(wordLen), p);
-            return true;
+            part.notes.push_back({lines.lineNumber, -1, std::string(p, wordLen)});
+            part.fatal = true;
+            break;
         }
+    }
+    part.stopped = lines.Position();
+    part.lines = lines.lineNumber;
+}
+
+// Below this many bytes a text is parsed on one thread.
+constexpr size_t kMinAsciiBytesPerPart = size_t(1) << 20;
+
+// Where a part after the first may start: the first line at or after `from`
+// (and before `to`) whose first word is "facet", or npos. A line start is
+// one the whole parse also sees as such (any start after a line feed is).
+size_t FacetLineFrom(const std::string& text, size_t from, size_t to)
+{
+    for (size_t at = from; at < to;) {
+        const void* nl = std::memchr(text.data() + at, '\n', text.size() - at);
+        if (nl == nullptr)
+            return std::string::npos;
+        at = static_cast<size_t>(static_cast<const char*>(nl) - text.data()) + 1;
+        if (at >= to)
+            return std::string::npos;
+        const char* end = text.data() + std::min(text.size(), at + 255);
+        const char* p = SkipBlanks(text.data() + at, end);
+        const char* w = SkipWord(p, end);
+        if (EqualNoCase(p, static_cast<size_t>(w - p), "facet"))
+            return at;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+bool StlModel::ReadAscii(std::FILE* file)
+{
+    const std::string text = ReadWholeFile(file);
+    // The text is cut into parts at facet lines and the parts parsed side by
+    // side. Each part must end exactly where the next begins, as one parse
+    // from the start would have it; a text where a part ran on into the next
+    // (a facet missing its end lines just there) is parsed again in one piece.
+    const unsigned threads = HardwareThreads();
+    const size_t wanted = ChunkCount(text.size(), threads, kMinAsciiBytesPerPart);
+    std::vector<size_t> starts{0};
+    for (size_t c = 1; c < wanted; ++c) {
+        const size_t at = FacetLineFrom(text, std::max(starts.back(), ChunkEnd(text.size(), wanted, c - 1)),
+                                        ChunkEnd(text.size(), wanted, c));
+        if (at != std::string::npos) starts.push_back(at);
+    }
+    std::vector<AsciiPart> parts(starts.size());
+    auto parse = [&](size_t k) {
+        LineReader lines(text, starts[k]);
+        parts[k].begin = starts[k];
+        parts[k].facets.reserve((k + 1 < starts.size() ? starts[k + 1] : text.size()) / 200 -
+                                starts[k] / 200);  // a facet takes about 250 bytes of text
+        ParseAscii(lines, k + 1 < starts.size() ? starts[k + 1] : text.size(), parts[k]);
+    };
+    ParallelFor(parts.size(), threads, parse);
+    for (size_t k = 0; k + 1 < parts.size() && !parts[k].fatal; ++k)
+        if (parts[k].stopped != parts[k + 1].begin) {
+            parts.assign(1, AsciiPart());
+            starts.assign(1, 0);
+            parse(0);
+            break;
+        }
+
+    size_t facets = 0;
+    for (const AsciiPart& part : parts) {
+        facets += part.facets.size();
+        if (part.fatal) break;
+    }
+    triangles.reserve(facets);
+    unsigned long lineBase = 0;
+    for (const AsciiPart& part : parts) {
+        for (const AsciiPart::Note& note : part.notes) {
+            if (note.corners >= 0)
+                DiagPrintf("STL facet on line %lu has %d corners; it is left out\n", lineBase + note.line,
+                           note.corners);
+            else
+                DiagPrintf("\nSTLA_READ - Fatal error!\n  Unrecognized first word on line %lu: %.*s\n",
+                           lineBase + note.line, static_cast<int>(note.word.size()), note.word.data());
+        }
+        if (part.fatal)
+            return true;
+        triangles.insert(triangles.end(), part.facets.begin(), part.facets.end());
+        m_nonFiniteFacets += part.nonFinite;
+        if (!part.facets.empty()) {
+            Widen(part.low);
+            Widen(part.high);
+        }
+        lineBase += part.lines;
     }
     return false;
 }

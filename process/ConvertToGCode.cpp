@@ -14,6 +14,7 @@
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
 #include "common/ParallelFor.h"
+#include "common/SerialQueue.h"
 #include "common/StageTimes.h"
 #include "gcode/EmitLayer.h"
 #include "gcode/LayerSegments.h"
@@ -201,21 +202,26 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     textOptions.antioozeSpeed = snapshot.AntioozeSpeed;
 
     // Three stages run side by side: the slicing threads prepare window w + 1
-    // while this thread emits window w and the text thread writes window
-    // w - 1. Emission and text each stay in layer order on one thread, so the
-    // output is the same whatever the number of threads. The program grows
-    // only on the text thread, in a list of its own that becomes the program
-    // at the end: the window may draw the program between layers.
-    std::vector<Command> program, emitted, writing;
+    // while this thread emits window w and the text thread writes the windows
+    // before, as fast as it can, without this thread waiting for it. Emission
+    // and text each stay in layer order on one thread, so the output is the
+    // same whatever the number of threads. The program grows only on the
+    // text thread, in a list of its own that becomes the program at the end:
+    // the window may draw the program between layers.
+    std::vector<Command> program, emitted;
     emitted.swap(commands);  // the raft's commands, when there is a raft, go out first
     std::string text;  // swapped into output once complete, so a stop leaves output as it was
     GCodeTextStream writer(text, startText, layerText, textOptions);
     size_t removed = 0;
-    // The text of a window is written in pieces side by side; the pieces
-    // briefly share the cores with the slicing of the next window.
+    // The text of a window is written in pieces side by side, by as many
+    // threads as the slicing leaves idle.
     const unsigned textThreads = std::max(1u, threads / 2);
-    auto writeWindow = [&](std::vector<Command>& ready) {
+    // The program is given room for the commands the layers so far suggest
+    // (expected), so that it is seldom moved while it grows.
+    auto writeWindow = [&](std::vector<Command>& ready, size_t expected) {
         removed += RemoveOutsideBoxFrom(ready, 0, snapshot.m_fVolume);
+        if (program.size() + ready.size() > program.capacity())
+            program.reserve(std::max({expected, program.size() + ready.size(), 2 * program.capacity()}));
         program.insert(program.end(), std::make_move_iterator(ready.begin()),
                        std::make_move_iterator(ready.end()));
         writer.WriteReady(program, textThreads);
@@ -224,12 +230,20 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     const unsigned slicers = threads - (textThread ? 2 : 1);
 
     std::vector<GatheredLayer> current, next;
-    std::future<void> nextWindow, textOfWindow;
+    std::future<void> nextWindow;
+    // Whatever leaves this function, the slicing of the next window has
+    // stopped using the layers and indexes first.
+    struct WaitForSlicing {
+        std::future<void>& slicing;
+        ~WaitForSlicing() { if (slicing.valid()) slicing.wait(); }
+    } waitForSlicing{nextWindow};
+    SerialQueue textOfWindows;
     auto finishText = [&] {
         StageTimer waiting(Stage::WaitText);
-        if (textOfWindow.valid()) textOfWindow.get();  // also passes on what the writing threw
+        textOfWindows.Finish();  // also passes on what the writing threw
     };
     bool fanOn = false;
+    size_t emittedSoFar = 0;
     if (!heights.empty()) {
         StageTimer slicingAlone(Stage::Slice);
         sliceWindow(0, current, threads);
@@ -263,14 +277,17 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
             }
         }
         emitting.Stop();
-        finishText();
-        writing.swap(emitted);
-        emitted.clear();
+        emittedSoFar += emitted.size();
+        const size_t expected = emittedSoFar + emittedSoFar * (heights.size() - last) / last * 21 / 20;
         if (textThread) {
-            textOfWindow = RunInBackground([&] { writeWindow(writing); });
+            auto ready = std::make_shared<std::vector<Command>>(std::move(emitted));
+            emitted = std::vector<Command>();
+            emitted.reserve(ready->size());
+            textOfWindows.Push([&, ready, expected] { writeWindow(*ready, expected); });
         } else {
             StageTimer writingText(Stage::Text);
-            writeWindow(writing);
+            writeWindow(emitted, expected);
+            emitted.clear();
         }
         if (more) {
             if (nextWindow.valid()) {
@@ -283,7 +300,7 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
             current.swap(next);
         }
         if (progress && progress->StopRequested()) {
-            finishText();
+            textOfWindows.Cancel();
             gcode.commands.swap(previousProgram);
             emission = previousEmission;
             PrintOffset = previousOffset;
@@ -296,7 +313,7 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     if (fanOn)
         emitted.emplace_back(CommandKind::CoolingFanOff, Vector3f(-1, -1, -1), 0.0f, -1.0f);
     StageTimer writingText(Stage::Text);
-    writeWindow(emitted);
+    writeWindow(emitted, 0);
 
     // Said once, by whoever shows the result (the head-less run on standard
     // error), from this count.
