@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
@@ -24,22 +25,55 @@
 
 namespace {
 
-// The whole of an open file.
-std::string ReadWholeFile(std::FILE* file)
-{
-    std::string data;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size > 0)
-            data.reserve(static_cast<size_t>(size));
+// Reads up to n bytes at offset; fewer only where the file ends or fails.
+size_t ReadAt(int fd, unsigned char* out, size_t n, uint64_t offset);
+
+// Bytes a reading thread takes at least.
+constexpr size_t kMinBytesPerRead = size_t(1) << 20;
+
+// The whole of an open file. Large files are read in slices side by side,
+// each thread reading into memory it touches first.
+class FileText {
+public:
+    explicit FileText(std::FILE* file)
+    {
+        struct stat st;
+        const int fd = fileno(file);
+        if (fstat(fd, &st) == 0 && st.st_size > 0) {
+            const size_t size = static_cast<size_t>(st.st_size);
+            m_data.reset(new char[size]);
+            std::vector<uint8_t> whole(ChunkCount(size, HardwareThreads(), kMinBytesPerRead), 0);
+            ParallelChunks(size, HardwareThreads(), kMinBytesPerRead, [&](size_t c, size_t begin, size_t end) {
+                auto* out = reinterpret_cast<unsigned char*>(m_data.get()) + begin;
+                whole[c] = ReadAt(fd, out, end - begin, begin) == end - begin;
+            });
+            unsigned char more;
+            if (std::all_of(whole.begin(), whole.end(), [](uint8_t w) { return w != 0; }) &&
+                ReadAt(fd, &more, 1, size) == 0) {
+                m_size = size;
+                return;
+            }
+        }
+        // A file whose size changed while it was read, or that cannot say
+        // its size: read from the start to the end, whatever that is now.
+        std::string data;
         std::rewind(file);
+        char chunk[1 << 16];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            data.append(chunk, n);
+        m_data.reset(new char[std::max<size_t>(1, data.size())]);
+        std::memcpy(m_data.get(), data.data(), data.size());
+        m_size = data.size();
     }
-    char chunk[1 << 16];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        data.append(chunk, n);
-    return data;
-}
+
+    const char* data() const { return m_data.get(); }
+    size_t size() const { return m_size; }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+};
 
 // Lines are handed out as fgets with a 256-byte buffer would: at most 255
 // characters, the line feed included when it fits. The first line of a text
@@ -48,7 +82,7 @@ std::string ReadWholeFile(std::FILE* file)
 // start at any line start of the text; its line numbers then count from there.
 class LineReader {
 public:
-    explicit LineReader(const std::string& data, size_t from = 0) : m_data(data), m_pos(from), m_wholeFirstLine(from == 0) {}
+    explicit LineReader(const FileText& data, size_t from = 0) : m_data(data), m_pos(from), m_wholeFirstLine(from == 0) {}
 
     bool Next(const char*& begin, const char*& end)
     {
@@ -79,7 +113,7 @@ public:
     unsigned long lineNumber = 0;
 
 private:
-    const std::string& m_data;
+    const FileText& m_data;
     size_t m_pos = 0;
     bool m_wholeFirstLine;
 };
@@ -457,7 +491,7 @@ constexpr size_t kMinAsciiBytesPerPart = size_t(1) << 20;
 // Where a part after the first may start: the first line at or after `from`
 // (and before `to`) whose first word is "facet", or npos. A line start is
 // one the whole parse also sees as such (any start after a line feed is).
-size_t FacetLineFrom(const std::string& text, size_t from, size_t to)
+size_t FacetLineFrom(const FileText& text, size_t from, size_t to)
 {
     for (size_t at = from; at < to;) {
         const void* nl = std::memchr(text.data() + at, '\n', text.size() - at);
@@ -479,7 +513,7 @@ size_t FacetLineFrom(const std::string& text, size_t from, size_t to)
 
 bool StlModel::ReadAscii(std::FILE* file)
 {
-    const std::string text = ReadWholeFile(file);
+    const FileText text(file);
     // The text is cut into parts at facet lines and the parts parsed side by
     // side. Each part must end exactly where the next begins, as one parse
     // from the start would have it; a text where a part ran on into the next
