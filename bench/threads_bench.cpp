@@ -124,9 +124,9 @@ struct Report {
     if (!process.ConvertToGCode(process.GCodeStartText, process.GCodeLayerText, text, process.GCodeEndText))
         _exit(4);
     Report report;
+    report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     report.hash = Fnv1a(text);
     report.facets = facets;
-    report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     report.stages = StageTimesSoFar();
     if (write(fd, &report, sizeof report) != sizeof report) _exit(5);
     _exit(0);

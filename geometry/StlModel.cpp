@@ -9,7 +9,7 @@
 namespace {
 // Below this many triangles a pass runs on one thread: starting threads
 // would cost more than the pass.
-constexpr size_t kMinTrianglesPerChunk = 32768;
+constexpr size_t kMinTrianglesPerChunk = 8192;
 }  // namespace
 
 void StlModel::Widen(const Vector3f& v)

@@ -211,7 +211,7 @@ bool MayBeBinary(const std::string& filename)
 }
 
 // Facets a reading thread takes at least, and reads at a time.
-constexpr size_t kMinFacetsPerChunk = 65536;
+constexpr size_t kMinFacetsPerChunk = 16384;
 constexpr size_t kFacetsPerRead = 8192;
 
 // Reads up to n bytes at offset; fewer only where the file ends or fails.
