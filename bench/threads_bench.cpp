@@ -19,10 +19,12 @@
 // stages follow one another; at eight, slicing and text run beside the
 // emission, so their rows say only how long the emission had to wait.
 //
-// Where the peer slicers are installed (CuraEngine, prusa-slicer, slic3r,
-// set up as bench/compare_peers.sh sets them up), each is timed on the same
-// model in the same run, median of three, and our one- and eight-thread
-// times are given as a share of the fastest peer's.
+// Where the peer slicers are installed (CuraEngine, prusa-slicer, set up as
+// bench/compare_peers.sh sets them up), each is timed on the same model in
+// the same run, median of three: on one CPU (the first this benchmark may
+// use), beside our one-thread time, and on all of them, beside our
+// eight-thread time; each ratio is our time divided by the peer's.
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -223,6 +225,17 @@ std::vector<Peer> Peers(const std::string& work)
     return peers;
 }
 
+// The first CPU this process may run on.
+int FirstCpu()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &allowed)) return cpu;
+    return 0;
+}
+
 // The median wall time of three runs of a shell command, 0 when it fails.
 double TimeShell(const std::string& command)
 {
@@ -272,20 +285,18 @@ bool Bench(const std::string& path, const std::vector<Peer>& peers)
                 facets ? double(peak) * 1024.0 / double(facets) : 0.0, static_cast<unsigned long long>(facets),
                 static_cast<unsigned long long>(hash));
     for (const auto& [threads, run] : medianRuns) PrintShares(threads, run);
-    if (!peers.empty()) {
-        std::printf("  peers:");
-        for (const Peer& peer : peers) {
-            std::string command = peer.command;
-            command.replace(command.find("MODEL"), 5, "'" + path + "'");
-            const double seconds = TimeShell(command);
-            if (seconds <= 0) {
-                std::printf(" %s failed", peer.name);
-                continue;
-            }
-            std::printf(" %s %.3f s (ours %.3fx at 1 thread, %.3fx at 8)", peer.name, seconds,
-                        medianRuns.front().second.seconds / seconds, medianRuns.back().second.seconds / seconds);
+    for (const Peer& peer : peers) {
+        std::string command = peer.command;
+        command.replace(command.find("MODEL"), 5, "'" + path + "'");
+        const double oneCpu = TimeShell("taskset -c " + std::to_string(FirstCpu()) + " " + command);
+        const double all = TimeShell(command);
+        if (oneCpu <= 0 || all <= 0) {
+            std::printf("  %s failed\n", peer.name);
+            continue;
         }
-        std::printf("\n");
+        std::printf("  %-6s one CPU %7.3f s, ours at 1 thread %.3fx;  all CPUs %7.3f s, ours at 8 threads %.3fx\n",
+                    peer.name, oneCpu, medianRuns.front().second.seconds / oneCpu, all,
+                    medianRuns.back().second.seconds / all);
     }
     std::fflush(stdout);
     return true;
