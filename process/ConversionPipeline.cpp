@@ -1,9 +1,12 @@
 #include "process/ConversionPipeline.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 
 #include "common/ParallelFor.h"
 #include "common/SerialQueue.h"
@@ -11,20 +14,88 @@
 
 namespace {
 
-// Emits layers [first, last) of a window that starts at layer `first`.
-void EmitWindow(const LayerPipeline& p, std::vector<GatheredLayer>& window, size_t first, size_t last,
-                LayerEmitter& emitter, std::vector<Command>& emitted)
-{
-    const size_t files = p.project.files.size();
-    StageTimer emitting(Stage::Emit);
-    for (size_t layer = first; layer < last; ++layer) {
-        if (p.progress) {
-            p.progress->SetValue(p.heights[layer]);
-            p.progress->HandlePendingEvents();
-        }
-        emitter.EmitLayer(&window[(layer - first) * files], files, emitted);
+// Slices the layers on the pool ahead of the emission, in layer order as far
+// as the threads allow and at most `ahead` layers beyond the last one the
+// emission has taken, so a thread that finishes a layer goes straight on to
+// the next instead of waiting for a whole window to end. Each layer is
+// sliced on its own, so the layers are the same whatever the threads.
+class LayerFeed {
+public:
+    LayerFeed(const LayerPipeline& p, size_t ahead, unsigned workers)
+        : m_p(p), m_ahead(ahead), m_slots(ahead), m_sliced(ahead, 0)
+    {
+        const size_t count = p.heights.size();
+        m_task = RunInBackground([this, count, workers] { ParallelFor(count, workers, [this](size_t l) { Slice(l); }); });
     }
-}
+    ~LayerFeed()
+    {
+        Stop();
+        m_task.wait();
+    }
+    LayerFeed(const LayerFeed&) = delete;
+    LayerFeed& operator=(const LayerFeed&) = delete;
+
+    // Layer l, one part per file, once it is sliced; rethrows what the
+    // slicing threw.
+    std::vector<GatheredLayer>& Wait(size_t layer)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_sliced[layer % m_ahead] != layer + 1 && !m_error) {
+            StageTimer waiting(Stage::WaitSlice);
+            m_changed.wait(lock, [&] { return m_sliced[layer % m_ahead] == layer + 1 || m_error; });
+        }
+        if (m_error) std::rethrow_exception(m_error);
+        return m_slots[layer % m_ahead];
+    }
+    // The emission is done with layer l: its place may take layer l + ahead.
+    void Done(size_t layer)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_done = layer + 1;
+        m_changed.notify_all();
+    }
+    void Stop()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+        m_changed.notify_all();
+    }
+
+private:
+    void Slice(size_t layer)
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_stop || layer < m_done + m_ahead; });
+            if (m_stop) return;
+        }
+        std::vector<GatheredLayer> parts;
+        try {
+            SliceWindow(m_p.project, m_p.heights, m_p.zOffset, layer, layer + 1, m_p.slicing, 1, parts);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_error) m_error = std::current_exception();
+            m_stop = true;
+            m_changed.notify_all();
+            return;
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_slots[layer % m_ahead] = std::move(parts);
+        m_sliced[layer % m_ahead] = layer + 1;
+        m_changed.notify_all();
+    }
+
+    const LayerPipeline& m_p;
+    const size_t m_ahead;
+    std::vector<std::vector<GatheredLayer>> m_slots;  // layer l waits in slot l % ahead
+    std::vector<size_t> m_sliced;                      // per slot: the layer in it, plus one; 0 for none
+    size_t m_done = 0;                                 // layers the emission has taken
+    bool m_stop = false;
+    std::exception_ptr m_error;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::future<void> m_task;
+};
 
 }  // namespace
 
@@ -32,21 +103,9 @@ bool RunLayerPipeline(const LayerPipeline& p, LayerEmitter& emitter, ProgramWrit
                       std::vector<Command>& emitted)
 {
     const size_t count = p.heights.size();
-    const size_t window = std::max<size_t>(8, size_t(p.threads) * 4);  // layers sliced side by side
+    const size_t window = std::max<size_t>(8, size_t(p.threads) * 4);  // layers written as one piece of text
     const bool textThread = p.threads > 2;
-    const unsigned slicers = p.threads - (textThread ? 2 : 1);
-    auto slice = [&](size_t first, std::vector<GatheredLayer>& out, unsigned workers) {
-        SliceWindow(p.project, p.heights, p.zOffset, first, std::min(count, first + window), p.slicing, workers, out);
-    };
-
-    std::vector<GatheredLayer> current, next;
-    std::future<void> nextWindow;
-    // Whatever leaves this function, the slicing of the next window has
-    // stopped using the layers first.
-    struct WaitForSlicing {
-        std::future<void>& slicing;
-        ~WaitForSlicing() { if (slicing.valid()) slicing.wait(); }
-    } waitForSlicing{nextWindow};
+    const size_t files = p.project.files.size();
     // Windows queue for the text thread, which writes them in order as fast
     // as it can; the emission never waits for it before the end.
     SerialQueue textOfWindows;
@@ -54,18 +113,29 @@ bool RunLayerPipeline(const LayerPipeline& p, LayerEmitter& emitter, ProgramWrit
         StageTimer waiting(Stage::WaitText);
         textOfWindows.Finish();  // also passes on what the writing threw
     };
+    std::unique_ptr<LayerFeed> feed;
+    if (p.threads > 1 && count > 0) feed = std::make_unique<LayerFeed>(p, 2 * window, p.threads - 1);
+    std::vector<GatheredLayer> alone;  // a layer sliced on this thread, without a feed
     size_t emittedSoFar = 0;
-    if (count > 0) {
-        StageTimer slicingAlone(Stage::Slice);
-        slice(0, current, p.threads);
-    }
     for (size_t first = 0; first < count; first += window) {
         const size_t last = std::min(count, first + window);
-        const bool more = last < count;
-        if (more && p.threads > 1)
-            nextWindow = RunInBackground([&, last] { slice(last, next, slicers); });
-
-        EmitWindow(p, current, first, last, emitter, emitted);
+        for (size_t layer = first; layer < last; ++layer) {
+            if (p.progress) {
+                p.progress->SetValue(p.heights[layer]);
+                p.progress->HandlePendingEvents();
+            }
+            std::vector<GatheredLayer>* parts = &alone;
+            if (feed) {
+                parts = &feed->Wait(layer);
+            } else {
+                StageTimer slicingAlone(Stage::Slice);
+                SliceWindow(p.project, p.heights, p.zOffset, layer, layer + 1, p.slicing, 1, alone);
+            }
+            StageTimer emitting(Stage::Emit);
+            emitter.EmitLayer(parts->data(), files, emitted);
+            emitting.Stop();
+            if (feed) feed->Done(layer);
+        }
         // Room for as many commands per layer as the layers so far took.
         emittedSoFar += emitted.size();
         const size_t expected = emittedSoFar + emittedSoFar * (count - last) / last * 21 / 20;
@@ -78,17 +148,8 @@ bool RunLayerPipeline(const LayerPipeline& p, LayerEmitter& emitter, ProgramWrit
             StageTimer writingText(Stage::Text);
             writer.Write(emitted, expected);
         }
-        if (more) {
-            if (nextWindow.valid()) {
-                StageTimer waiting(Stage::WaitSlice);
-                nextWindow.get();  // also passes on what the slicing threw
-            } else {
-                StageTimer slicingAlone(Stage::Slice);
-                slice(last, next, p.threads);
-            }
-            current.swap(next);
-        }
         if (p.progress && p.progress->StopRequested()) {
+            if (feed) feed->Stop();
             textOfWindows.Cancel();
             return false;
         }

@@ -4,9 +4,9 @@
 #include "common/Progress.h"
 #include "process/ConversionStages.h"
 
-// The layers of a conversion through its stages, a window of layers at a
-// time: the slicing threads prepare window w + 1 while this thread emits
-// window w and a text thread writes the windows before, without this thread
+// The layers of a conversion through its stages: the slicing threads prepare
+// the layers ahead while this thread emits them one by one and a text
+// thread writes the windows of layers emitted before, without this thread
 // waiting for it. Emission and text each stay in layer order on one thread,
 // so the output is the same whatever the number of threads.
 struct LayerPipeline {
