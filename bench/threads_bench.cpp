@@ -19,13 +19,20 @@
 // stages follow one another; at eight, slicing and text run beside the
 // emission, so their rows say only how long the emission had to wait.
 //
+// For a binary model, the reading floor follows: the time of a minimal
+// one-pass reader (read the file in slices side by side and decode every
+// corner into memory each thread touches first, nothing more), timed the same
+// way at 1 and 8 threads, and our times as a multiple of it.
+//
 // Where the peer slicers are installed (CuraEngine, prusa-slicer, set up as
 // bench/compare_peers.sh sets them up), each is timed on the same model in
 // the same run, median of three: on one CPU (the first this benchmark may
 // use), beside our one-thread time, and on all of them, beside our
 // eight-thread time; each ratio is our time divided by the peer's.
 #include <sched.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <dirent.h>
 #include <string>
 #include <vector>
@@ -141,7 +149,37 @@ struct Run {
     bool ok = false;
 };
 
-Run TimeChild(const std::string& path, unsigned threads)
+// The child of the reading floor: every corner of a binary file decoded once.
+[[noreturn]] void ReadFloorInChild(const std::string& path, unsigned threads, int fd)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const int file = open(path.c_str(), O_RDONLY);
+    struct stat st;
+    if (file < 0 || fstat(file, &st) != 0 || st.st_size < 84) _exit(3);
+    const size_t facets = size_t(st.st_size - 84) / 50;
+    std::unique_ptr<float[]> corners(new float[facets * 9]);
+    std::vector<double> sums(ChunkCount(facets, threads, 16384), 0.0);
+    ParallelChunks(facets, threads, 16384, [&](size_t chunk, size_t begin, size_t end) {
+        std::vector<unsigned char> buffer(50 * 8192);
+        for (size_t at = begin; at < end;) {
+            const size_t n = std::min<size_t>(8192, end - at);
+            if (pread(file, buffer.data(), n * 50, off_t(84 + at * 50)) != ssize_t(n * 50)) _exit(3);
+            for (size_t k = 0; k < n; ++k) std::memcpy(&corners[(at + k) * 9], buffer.data() + k * 50 + 12, 36);
+            sums[chunk] += corners[at * 9];
+            at += n;
+        }
+    });
+    Report report;
+    report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double sum = 0;
+    for (double part : sums) sum += part;
+    std::memcpy(&report.hash, &sum, sizeof sum);  // what was read is used, so none of it is left out
+    report.facets = facets;
+    if (write(fd, &report, sizeof report) != sizeof report) _exit(5);
+    _exit(0);
+}
+
+Run TimeChild(const std::string& path, unsigned threads, bool readFloor = false)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) { std::perror("pipe"); std::exit(2); }
@@ -149,6 +187,7 @@ Run TimeChild(const std::string& path, unsigned threads)
     const pid_t pid = fork();
     if (pid == 0) {
         close(pipeFds[0]);
+        if (readFloor) ReadFloorInChild(path, threads, pipeFds[1]);
         ConvertInChild(path, threads, pipeFds[1]);
     }
     close(pipeFds[1]);
@@ -175,6 +214,20 @@ void PrintShares(unsigned threads, const Run& run)
         std::printf(" %s %.0f%%", StageName(static_cast<Stage>(s)), 100.0 * part / run.report.seconds);
     }
     std::printf(" rest %.0f%%\n", 100.0 * (run.report.seconds - counted) / run.report.seconds);
+}
+
+// Whether a file is a binary STL: exactly as long as its facet count says.
+bool IsBinaryStl(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char head[84];
+    const bool whole = std::fread(head, 1, 84, f) == 84;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    const uint32_t count = uint32_t(head[80]) | uint32_t(head[81]) << 8 | uint32_t(head[82]) << 16 | uint32_t(head[83]) << 24;
+    return whole && size == long(84 + 50 * uint64_t(count));
 }
 
 // A peer's command for a model, run with the shell; empty when not installed.
@@ -285,6 +338,17 @@ bool Bench(const std::string& path, const std::vector<Peer>& peers)
                 facets ? double(peak) * 1024.0 / double(facets) : 0.0, static_cast<unsigned long long>(facets),
                 static_cast<unsigned long long>(hash));
     for (const auto& [threads, run] : medianRuns) PrintShares(threads, run);
+    if (IsBinaryStl(path)) {
+        std::printf("  reading floor:");
+        for (const auto& [threads, run] : medianRuns) {
+            std::vector<double> times;
+            for (int r = 0; r < kRuns; ++r) times.push_back(TimeChild(path, threads, true).seconds);
+            std::sort(times.begin(), times.end());
+            std::printf(" %u thread%s %.3f s (ours %.1fx)", threads, threads == 1 ? "" : "s", times[kRuns / 2],
+                        run.seconds / times[kRuns / 2]);
+        }
+        std::printf("\n");
+    }
     for (const Peer& peer : peers) {
         std::string command = peer.command;
         command.replace(command.find("MODEL"), 5, "'" + path + "'");
