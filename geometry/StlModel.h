@@ -27,6 +27,8 @@ public:
     // Rotates every triangle by angle (radians) about axis; recomputes Min and Max, keeps Center.
     void RotateObject(Vector3f axis, float angle);
     void MoveToOrigin();
+    // Widens Min and Max to hold v.
+    void Widen(const Vector3f& v);
 
 private:
     // A facet whose normal lies along an axis (0, 1, 2 for x, y, z): one of
@@ -49,7 +51,6 @@ private:
     // One binary facet (50 bytes) into t, its corners widening the box;
     // false when a corner is not finite (the box is left as it was).
     bool DecodeFacet(const unsigned char* facet, Triangle& t);
-    void Widen(const Vector3f& v);
 
     size_t m_nonFiniteFacets = 0;
 };

@@ -401,7 +401,7 @@ struct AsciiPart {
     size_t stopped = 0;  // where the first line it did not take starts
     unsigned long lines = 0;
     std::vector<Triangle> facets;
-    Vector3f low{1e8f, 1e8f, 1e8f}, high{-1e8f, -1e8f, -1e8f};
+    StlModel box;  // only its box is used
     size_t nonFinite = 0;
     struct Note {
         unsigned long line;
@@ -411,14 +411,10 @@ struct AsciiPart {
     std::vector<Note> notes;
     bool fatal = false;
 
-    void Widen(const Vector3f& v)
+    AsciiPart()
     {
-        if (v.x < low.x) low.x = v.x;
-        if (v.y < low.y) low.y = v.y;
-        if (v.z < low.z) low.z = v.z;
-        if (v.x > high.x) high.x = v.x;
-        if (v.y > high.y) high.y = v.y;
-        if (v.z > high.z) high.z = v.z;
+        box.Min = Vector3f(1e8f, 1e8f, 1e8f);
+        box.Max = Vector3f(-1e8f, -1e8f, -1e8f);
     }
     // Appends t and widens the box by its corners, unless a corner is not finite.
     void AddFacet(const Triangle& t)
@@ -428,9 +424,9 @@ struct AsciiPart {
             return;
         }
         facets.push_back(t);
-        Widen(t.V1);
-        Widen(t.V2);
-        Widen(t.V3);
+        box.Widen(t.V1);
+        box.Widen(t.V2);
+        box.Widen(t.V3);
     }
 };
 
@@ -564,8 +560,8 @@ bool StlModel::ReadAscii(std::FILE* file)
         triangles.insert(triangles.end(), part.facets.begin(), part.facets.end());
         m_nonFiniteFacets += part.nonFinite;
         if (!part.facets.empty()) {
-            Widen(part.low);
-            Widen(part.high);
+            Widen(part.box.Min);
+            Widen(part.box.Max);
         }
         lineBase += part.lines;
     }
