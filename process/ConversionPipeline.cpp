@@ -1,6 +1,7 @@
 #include "process/ConversionPipeline.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -36,16 +37,26 @@ public:
     LayerFeed& operator=(const LayerFeed&) = delete;
 
     // Layer l, one part per file, once it is sliced; rethrows what the
-    // slicing threw.
-    std::vector<GatheredLayer>& Wait(size_t layer)
+    // slicing threw. With a progress sink, a long layer must not freeze the
+    // window: while waiting, this thread handles its events and asks for its
+    // Stop every 50 ms; null when a stop was asked.
+    std::vector<GatheredLayer>* Wait(size_t layer, ProgressSink* progress)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_sliced[layer % m_ahead] != layer + 1 && !m_error) {
+        auto sliced = [&] { return m_sliced[layer % m_ahead] == layer + 1 || m_error; };
+        if (!sliced()) {
             StageTimer waiting(Stage::WaitSlice);
-            m_changed.wait(lock, [&] { return m_sliced[layer % m_ahead] == layer + 1 || m_error; });
+            while (!m_changed.wait_for(lock, std::chrono::milliseconds(50), sliced)) {
+                if (progress == nullptr) continue;
+                lock.unlock();
+                progress->HandlePendingEvents();
+                const bool stop = progress->StopRequested();
+                lock.lock();
+                if (stop) return nullptr;
+            }
         }
         if (m_error) std::rethrow_exception(m_error);
-        return m_slots[layer % m_ahead];
+        return &m_slots[layer % m_ahead];
     }
     // The emission is done with layer l: its place may take layer l + ahead.
     void Done(size_t layer)
@@ -126,7 +137,12 @@ bool RunLayerPipeline(const LayerPipeline& p, LayerEmitter& emitter, ProgramWrit
             }
             std::vector<GatheredLayer>* parts = &alone;
             if (feed) {
-                parts = &feed->Wait(layer);
+                parts = feed->Wait(layer, p.progress);
+                if (parts == nullptr) {
+                    feed->Stop();
+                    textOfWindows.Cancel();
+                    return false;
+                }
             } else {
                 StageTimer slicingAlone(Stage::Slice);
                 SliceWindow(p.project, p.heights, p.zOffset, layer, layer + 1, p.slicing, 1, alone);
