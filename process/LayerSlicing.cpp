@@ -76,7 +76,9 @@ void MakeInfill(const LayerSlicingSettings& settings, int layerNumber, CuttingPl
     hatching.shellDepth = InnermostShellDepth(settings);
     // The offset shells clip their infill exactly already.
     hatching.guard = settings.ShrinkQuality == 0 || settings.ShrinkQuality == 2;
-    HatchLayer(plane, hatching, cover, infill);
+    // A shrink quality that makes no shells leaves no inside to fill, solid or not.
+    const bool shells = settings.ShrinkQuality >= 0 && settings.ShrinkQuality <= 2;
+    HatchLayer(plane, hatching, shells ? cover : nullptr, infill);
 }
 
 void PrepareLayer(const TriangleHeightIndex& index, float z, float printZ, int layerNumber,

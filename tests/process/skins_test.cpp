@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "common/Diagnostics.h"
 #include "common/Progress.h"
 #include "process/ProcessController.h"
+#include "process/SkinLayers.h"
 #include "slicer/CuttingPlane.h"
 #include "slicer/TriangleHeightIndex.h"
 
@@ -295,6 +297,28 @@ TEST(Skins, SameProgramForAnyThreadCountAndWithAWindow)
                 first = text;
             EXPECT_EQ(text, first) << kAlgorithms[quality] << " shells on " << threads << " threads";
         }
+    }
+}
+
+// A shrink quality that makes no shells makes no infill boundary: no skin either.
+TEST(Skins, AQualityWithoutShellsFillsNothing)
+{
+    DiagCapture quiet;
+    const StlModel model = solids::SteppedBlock();
+    std::vector<std::unique_ptr<TriangleHeightIndex>> indexes;
+    indexes.push_back(std::make_unique<TriangleHeightIndex>(model, Matrix4f::IDENTITY));
+    const std::vector<float> heights = {0.2f, 0.6f, 1.0f, 1.4f};
+    for (int quality : {0, 5}) {
+        LayerSlicingSettings s;
+        s.ShrinkQuality = quality;
+        s.SolidTopLayers = s.SolidBottomLayers = 3;
+        SkinLayers skins(indexes, heights, s, 2);
+        PreparedLayer layer;
+        PrepareLayer(*indexes[0], heights[0], heights[0], 0, s, layer, &skins, 0);
+        if (quality == 0)
+            EXPECT_GT(layer.infill.size(), 40u) << "the bottom layer is wholly skin";
+        else
+            EXPECT_TRUE(layer.infill.empty());
     }
 }
 
