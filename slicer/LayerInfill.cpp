@@ -117,6 +117,11 @@ ClipperLib::Paths Uncovered(const ClipperLib::Paths& inside, const LayerCover& c
 {
     if (cover.beyondThePart)
         return inside;
+    // Between vertical walls the neighbours are cut the same to the bit, and
+    // cover all of it.
+    if (std::all_of(cover.neighbours.begin(), cover.neighbours.end(),
+                    [&](const ClipperLib::Paths* n) { return *n == *cover.material; }))
+        return {};
     // Each neighbour winds once round its material; a frame round the inside,
     // turned the other way once for each, leaves a winding below 0 exactly
     // where not every neighbour covers. (One pass over all of them: their
