@@ -48,7 +48,7 @@ TEST(HoleCompensationPlate, ShellsRunAtTheCompensatedRadiusWithEveryAlgorithm)
             const LayerSegments segments = GatherLayerSegments(layer.plane, layer.infill, 1.4f);
             ASSERT_FALSE(segments.shells.empty());
 
-            const std::vector<solids::HoleSpec> holes = solids::PlateHoles();
+            const std::vector<solids::PlateHole> holes = solids::PlateHoles();
             size_t near[3] = {0, 0, 0}, outline = 0;
             for (const Vector3f& p : segments.shells) {
                 size_t hole = 0;

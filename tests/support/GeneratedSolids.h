@@ -90,18 +90,18 @@ inline StlModel LiddedBox()
 // A 60 x 20 x 3.2 plate with round holes of 3, 6 and 12 mm at x 10, 30, 50,
 // y 10, each the middle of a 20 mm square tile; every hole has `sides`
 // corners on its true circle.
-struct HoleSpec {
+struct PlateHole {
     float x, y, radius;
 };
-inline std::vector<HoleSpec> PlateHoles() { return {{10, 10, 1.5f}, {30, 10, 3.0f}, {50, 10, 6.0f}}; }
+inline std::vector<PlateHole> PlateHoles() { return {{10, 10, 1.5f}, {30, 10, 3.0f}, {50, 10, 6.0f}}; }
 
 inline StlModel HolePlate(int sides = 128)
 {
     const float z0 = 0, z1 = 3.2f, half = 10;
     std::vector<Triangle> f;
-    const std::vector<HoleSpec> holes = PlateHoles();
+    const std::vector<PlateHole> holes = PlateHoles();
     for (size_t k = 0; k < holes.size(); ++k) {
-        const HoleSpec& hole = holes[k];
+        const PlateHole& hole = holes[k];
         for (int i = 0; i < sides; ++i) {
             const double a0 = 2 * kPi * i / sides, a1 = 2 * kPi * (i + 1) / sides;
             auto circle = [&](double a, float z) {
