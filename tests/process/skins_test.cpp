@@ -145,17 +145,61 @@ const SolidCase kSolids[] = {
 };
 const char* const kAlgorithms[] = {"fast", "Nice", "Merrow"};
 
-// With 3 solid layers each way: every surface point against the 3 layers
-// under (over) it. Points closer than 0.1 mm to the layer's own outline are
-// left out: a bead's round end cannot fill a sharp outer corner, whose point
-// lies W/2 x sqrt(2) from the shell's corner whatever a slicer does.
+// Every surface point of `whole` (every file's mesh as placed, together)
+// against the 3 layers under (over) it in p's converted program. Points
+// closer than 0.1 mm to the layer's own outline are left out: a bead's round
+// end cannot fill a sharp outer corner, whose point lies W/2 x sqrt(2) from
+// the shell's corner whatever a slicer does.
+struct Coverage {
+    size_t checked = 0, far = 0;
+    std::string first;
+};
+
+Coverage CheckCoverage(const StlModel& whole, const ProcessController& p)
+{
+    Coverage result;
+    const std::vector<SurfacePoint> surface = SurfacePoints(whole);
+    TriangleHeightIndex index(whole, Matrix4f::IDENTITY);
+    const std::map<float, LayerLines> layers = ExtrudedLayers(p);
+    const Vector2f margin(p.PrintMargin.x, p.PrintMargin.y);
+    const double reach = p.SolidInfillDistance / 2 + 0.05;
+    std::map<float, CuttingPlane> outlines;  // by print height, cut as the model stands
+    for (const SurfacePoint& s : surface) {
+        // The three layers under an upward surface, over a downward one.
+        std::vector<float> heights;
+        if (s.up) {
+            for (auto it = layers.lower_bound(s.z); it != layers.begin() && heights.size() < 3;)
+                heights.push_back((--it)->first);
+        } else {
+            for (auto it = layers.upper_bound(s.z); it != layers.end() && heights.size() < 3; ++it)
+                heights.push_back(it->first);
+        }
+        for (float z : heights) {
+            auto cut = outlines.find(z);
+            if (cut == outlines.end()) {
+                cut = outlines.emplace(z, CuttingPlane()).first;
+                index.Cut(z, cut->second);
+                cut->second.LinkSegments(z, p.Optimization);
+            }
+            if (DistanceToOutlines(cut->second, s.xy) < 0.1)
+                continue;
+            ++result.checked;
+            const double d = layers.at(z).Nearest(s.xy + margin);
+            if (d > reach && result.far++ < 5)
+                result.first += " (" + std::to_string(s.xy.x) + ", " + std::to_string(s.xy.y) + ", z " +
+                                std::to_string(s.z) + (s.up ? " up" : " down") + ") at layer " + std::to_string(z) +
+                                ": " + std::to_string(d) + " mm;";
+        }
+    }
+    return result;
+}
+
+// With 3 solid layers each way, every shell algorithm.
 TEST(Skins, EverySurfaceLiesOverExtrudedLinesOnTheThreeLayersUnderAndOverIt)
 {
     DiagCapture quiet;
     for (const SolidCase& solid : kSolids) {
         const StlModel model = solid.make();
-        const std::vector<SurfacePoint> surface = SurfacePoints(model);
-        TriangleHeightIndex index(model, Matrix4f::IDENTITY);
         for (int quality = 0; quality < 3; ++quality) {
             SCOPED_TRACE(std::string(solid.name) + ", " + kAlgorithms[quality] + " shells");
             ProcessController p;
@@ -164,44 +208,44 @@ TEST(Skins, EverySurfaceLiesOverExtrudedLinesOnTheThreeLayersUnderAndOverIt)
             p.SolidTopLayers = p.SolidBottomLayers = 3;
             std::string text;
             ASSERT_TRUE(p.ConvertToGCode("", "", text, ""));
-            const std::map<float, LayerLines> layers = ExtrudedLayers(p);
-            ASSERT_GT(layers.size(), 5u);
-            const Vector2f margin(p.PrintMargin.x, p.PrintMargin.y);
-            const double reach = p.SolidInfillDistance / 2 + 0.05;
-
-            std::map<float, CuttingPlane> outlines;  // by print height, cut as the model stands
-            size_t checked = 0, far = 0;
-            std::string first;
-            for (const SurfacePoint& s : surface) {
-                // The three layers under an upward surface, over a downward one.
-                std::vector<float> heights;
-                if (s.up) {
-                    for (auto it = layers.lower_bound(s.z); it != layers.begin() && heights.size() < 3;)
-                        heights.push_back((--it)->first);
-                } else {
-                    for (auto it = layers.upper_bound(s.z); it != layers.end() && heights.size() < 3; ++it)
-                        heights.push_back(it->first);
-                }
-                for (float z : heights) {
-                    auto cut = outlines.find(z);
-                    if (cut == outlines.end()) {
-                        cut = outlines.emplace(z, CuttingPlane()).first;
-                        index.Cut(z, cut->second);
-                        cut->second.LinkSegments(z, p.Optimization);
-                    }
-                    if (DistanceToOutlines(cut->second, s.xy) < 0.1)
-                        continue;
-                    ++checked;
-                    const double d = layers.at(z).Nearest(s.xy + margin);
-                    if (d > reach && far++ < 5)
-                        first += " (" + std::to_string(s.xy.x) + ", " + std::to_string(s.xy.y) + ", z " +
-                                 std::to_string(s.z) + (s.up ? " up" : " down") + ") at layer " +
-                                 std::to_string(z) + ": " + std::to_string(d) + " mm;";
-                }
-            }
-            EXPECT_GT(checked, 3000u);
-            EXPECT_EQ(far, 0u) << "of " << checked << ":" << first;
+            const Coverage c = CheckCoverage(model, p);
+            EXPECT_GT(c.checked, 3000u);
+            EXPECT_EQ(c.far, 0u) << "of " << c.checked << ":" << c.first;
         }
+    }
+}
+
+// Two files of one project side by side, of different heights: each file's
+// layers are covered by its own neighbours.
+TEST(Skins, EachFileOfAProjectGetsItsOwnSkins)
+{
+    DiagCapture quiet;
+    const StlModel dome = solids::DomedCylinder();
+    StlModel block = solids::SteppedBlock();
+    for (Triangle& t : block.triangles)
+        for (Vector3f* v : {&t.V1, &t.V2, &t.V3})
+            v->x += 25;
+    block = solids::ModelOf(block.triangles);
+    std::vector<Triangle> both = dome.triangles;
+    both.insert(both.end(), block.triangles.begin(), block.triangles.end());
+    for (int quality = 0; quality < 3; ++quality) {
+        SCOPED_TRACE(kAlgorithms[quality]);
+        ProcessController p;
+        RFO_Object object;
+        for (const StlModel* m : {&dome, static_cast<const StlModel*>(&block)}) {
+            RFO_File file;
+            file.stl = *m;
+            object.files.push_back(std::move(file));
+        }
+        p.rfo.objects.push_back(std::move(object));
+        p.CalcBoundingBoxAndCenter();
+        p.ShrinkQuality = quality;
+        p.SolidTopLayers = p.SolidBottomLayers = 3;
+        std::string text;
+        ASSERT_TRUE(p.ConvertToGCode("", "", text, ""));
+        const Coverage c = CheckCoverage(solids::ModelOf(both), p);
+        EXPECT_GT(c.checked, 6000u);
+        EXPECT_EQ(c.far, 0u) << "of " << c.checked << ":" << c.first;
     }
 }
 
