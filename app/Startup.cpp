@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <new>
 #include <sys/stat.h>
 
@@ -167,7 +168,7 @@ int RunStartup(const CommandLineOptions& options, InteractiveRoad interactive)
     if (!options.write_settings_file.empty())
         return WriteDefaultSettings(options.write_settings_file);
     if (options.use_gui) {
-        if (interactive != nullptr)
+        if (interactive)
             return interactive(options);
         std::fprintf(stderr, "corvane: this build has no window; run it head-less with -t\n");
         return 1;
@@ -175,4 +176,14 @@ int RunStartup(const CommandLineOptions& options, InteractiveRoad interactive)
     AppController controller;
     controller.Init();
     return RunHeadless(options, controller);
+}
+
+int RunCommandLine(const std::vector<std::string>& args, const InteractiveRoad& interactive)
+{
+    const ParsedCommandLine parsed = ParseCommandLine(args);
+    if (parsed.show_help) {
+        WriteUsage(std::cerr);
+        return 1;
+    }
+    return RunStartup(parsed.options, interactive);
 }
