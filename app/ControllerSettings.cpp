@@ -25,7 +25,6 @@ bool AppController::StoreCustomButton(int buttonNumber, const std::string& gcode
         return false;
     process.CustomButtonTexts[size_t(index)] = gcode;
     process.CustomButtonLabels[size_t(index)] = label;
-    if (process.windowHooks)
-        process.windowHooks->ShowCustomButtonLabels(process);
+    m_host.ShowCustomButtonLabels(process);
     return true;
 }

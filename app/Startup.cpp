@@ -107,7 +107,7 @@ int ConvertHeadless(const CommandLineOptions& options, AppController& controller
         return kExitOk;
     int error = 0;
     const std::string& output = options.gcode_output_file;
-    switch (WriteResultFile(output, controller.plainResult.Ref(), error)) {
+    switch (WriteResultFile(output, controller.console.result.Ref(), error)) {
     case WriteResult::Written:
         return kExitOk;
     case WriteResult::CannotCreate:
@@ -128,7 +128,7 @@ int RunHeadless(const CommandLineOptions& options, AppController& controller)
         print.port = options.print_port;
         print.speed = options.print_speed;
         print.settingsFile = options.settings_file;
-        return RunHeadlessPrint(controller, controller.timerLoop, print);
+        return RunHeadlessPrint(controller, controller.console.timers, print);
     }
     if (options.stl_input_file.empty())
         return kExitOk;

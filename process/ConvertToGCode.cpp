@@ -115,6 +115,7 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
         return false;
     }
     ConversionFlag running(m_converting);
+    ProgressSink* const progress = Progress();
     // The window handles its events between layers and may change settings
     // meanwhile; the conversion keeps to the settings it started with.
     const Settings snapshot = settings();

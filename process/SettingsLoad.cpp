@@ -44,9 +44,9 @@ bool ProcessController::LoadXML(const std::string& filename)
         // A missing key is created with its load default and read back, so it
         // reads exactly as a file holding the default would.
         ReadSetting(key, *element->FindAttribute(key.key, true, key.loadDefault));
-        if (!windowHooks) continue;
-        if (key.key == lastCustomButtonKey) windowHooks->ShowCustomButtonLabels(*this);
-        if (key.key == "m_sPortName") m_sPortName = windowHooks->ValidatePortName(m_sPortName);
+        if (!m_host) continue;
+        if (key.key == lastCustomButtonKey) m_host->ShowCustomButtonLabels(*this);
+        if (key.key == "m_sPortName") m_sPortName = m_host->ValidatePortName(m_sPortName);
     }
     return document.FileWasRead() && document.ErrorCode() == XmlDocument::NoError;
 }

@@ -31,7 +31,7 @@ bool ProcessController::SaveXML()
 
 bool ProcessController::SaveXML(const std::string& filename)
 {
-    if (windowHooks) windowHooks->CopyTextsToSettings(*this);
+    if (m_host) m_host->CopyTextsToSettings(*this);
     // Read the existing file first, so elements and attributes that are not
     // settings survive the save.
     XmlDocument document(filename);

@@ -26,7 +26,7 @@ void CheckForStop(lua_State* L, lua_Debug*)
     // A coroutine made before the script was stopped still has this hook.
     if (run.aborted)
         AbortScript(L, run.abortMessage);
-    ProgressSink* progress = run.app.process.progress;
+    ProgressSink* progress = run.app.Progress();
     if (progress == nullptr)
         return;
     progress->HandlePendingEvents();
@@ -116,5 +116,5 @@ void RunLua(AppController& app, const std::string& script)
     }
     // The displayed program follows the text the script left, read as a file
     // of those bytes would be, without writing one.
-    app.process.gcode.ReadText(*app.result, app.result->Text());
+    app.process.gcode.ReadText(app.Result(), app.Result().Text());
 }

@@ -67,7 +67,7 @@ void MainWindow::CopySettingsToGUI()
     for (Fl_Widget* w : {static_cast<Fl_Widget*>(antioozeDistance), static_cast<Fl_Widget*>(antioozeSpeed)})
         antiooze ? w->activate() : w->deactivate();
     enableAcceleration->value() ? distanceToReachFullSpeed->activate() : distanceToReachFullSpeed->deactivate();
-    view->UpdatePrinterSettings();
+    app->UpdatePrinterSettings();
     printerPanel->ReadControls();
     CopyButtonLabelsToGUI();
     ShowCustomButton(0);
@@ -97,14 +97,14 @@ void MainWindow::CopyPortToGUI()
 void MainWindow::SetPortName(const std::string& name)
 {
     settings().m_sPortName = name;
-    view->UpdatePrinterSettings();
+    app->UpdatePrinterSettings();
     CopyPortToGUI();
 }
 
 void MainWindow::SetSerialSpeed(double speed)
 {
     settings().m_iSerialSpeed = static_cast<int>(speed);
-    view->UpdatePrinterSettings();
+    app->UpdatePrinterSettings();
     CopyPortToGUI();
 }
 
@@ -138,7 +138,7 @@ void MainWindow::StoreCustomButton()
         return;
     settings().CustomButtonTexts[index] = BufferText(buttonGCode->buffer());
     settings().CustomButtonLabels[index] = buttonLabel->value();
-    view->UpdatePrinterSettings();
+    app->UpdatePrinterSettings();
     CopyButtonLabelsToGUI();
 }
 
@@ -157,7 +157,7 @@ void MainWindow::ShowCustomButtonLabels(const Settings&)
 
 std::string MainWindow::ValidatePortName(const std::string& loaded)
 {
-    return view->Printer().ValidatePortName(loaded);
+    return app->Printer().ValidatePortName(loaded);
 }
 
 // ---- Files -------------------------------------------------------------------------
@@ -201,10 +201,10 @@ void MainWindow::FileOperation(bool save, FileKind kind, bool newProject)
         break;
     case FileKind::Rfo:
         if (save) {
-            if (!view->process.rfo.Save(chosen))
+            if (!app->process.rfo.Save(chosen))
                 ShowAlert("Error saving project file: " + chosen);
         } else {
-            view->ReadRFO(chosen);
+            app->ReadRFO(chosen);
             BuildTree();
         }
         break;
@@ -212,7 +212,7 @@ void MainWindow::FileOperation(bool save, FileKind kind, bool newProject)
         if (save)
             WriteGCode(chosen);
         else
-            view->ReadGCode(chosen);
+            app->ReadGCode(chosen);
         break;
     }
     settings().*info.folder = FolderOf(chosen);
@@ -221,11 +221,11 @@ void MainWindow::FileOperation(bool save, FileKind kind, bool newProject)
 
 void MainWindow::ReadStl(const std::string& filename, bool newProject)
 {
-    if (!view->ReadStl(filename, newProject))
+    if (!app->ReadStl(filename, newProject))
         return;
     BuildTree();
-    if (!view->selection.empty())
-        SelectOnly(view->selection.front());
+    if (!app->selection.empty())
+        SelectOnly(app->selection.front());
     RedrawView();
 }
 
@@ -242,7 +242,7 @@ void MainWindow::WriteGCode(const std::string& filename)
 
 void MainWindow::SaveSettings()
 {
-    if (!view->process.SaveXML())
+    if (!app->process.SaveXML())
         ShowAlert("Error saving settings file");
 }
 
@@ -260,7 +260,7 @@ void MainWindow::SaveSettingsAs()
     const std::string chosen = ChooseSettingsFile("Save Settings As...", FileChooser::Mode::Create);
     if (chosen.empty())
         return;
-    if (!view->process.SaveXML(chosen))
+    if (!app->process.SaveXML(chosen))
         ShowAlert("Error saving settings file");
 }
 
@@ -269,7 +269,7 @@ void MainWindow::LoadSettingsAs()
     const std::string chosen = ChooseSettingsFile("Load settings as...", FileChooser::Mode::Open);
     if (chosen.empty())
         return;
-    view->process.LoadXML(chosen);
+    app->process.LoadXML(chosen);
     CopySettingsToGUI();
     RedrawView();
 }
@@ -278,24 +278,27 @@ void MainWindow::LoadSettingsAs()
 
 void MainWindow::ConvertToGCode()
 {
-    if (view->RefusedWhileConverting())
+    if (app->RefusedWhileConverting())
         return;
-    ProgressBarSink sink(*progress);
-    view->process.progress = &sink;
+    m_progress->stop = false;
     SetProjectControlsActive(false);
-    const bool converted = view->ConvertToGCode();
+    const bool converted = app->ConvertToGCode();
     SetProjectControlsActive(true);
     // Moves beyond the build volume are left out; the bar says how many, so a
     // print that lost part of the model does not pass as complete.
-    if (converted && view->process.lastRemovedOutsideBox > 0)
-        sink.SetLabel(OutsideBoxMessage(view->process.lastRemovedOutsideBox, view->process.m_fVolume));
-    view->process.progress = nullptr;
+    if (converted && app->process.lastRemovedOutsideBox > 0)
+        m_progress->SetLabel(OutsideBoxMessage(app->process.lastRemovedOutsideBox, app->process.m_fVolume));
     RedrawView();
 }
 
 void MainWindow::RunScript()
 {
-    RunLua(*view, BufferText(luaEditor->buffer()));
+    // The script shows and stops on the progress bar as a conversion does:
+    // the window answers while it runs, and closing the window ends it.
+    m_progress->stop = false;
+    m_scriptRunning = true;
+    RunLua(*app, BufferText(luaEditor->buffer()));
+    m_scriptRunning = false;
     RedrawView();
 }
 

@@ -362,14 +362,14 @@ TEST_F(ShownWindowTest, ResultEditorTakesAppendsOncePerLoopTurn)
     int modifications = 0;
     w().resultEditor->buffer()->add_modify_callback(&CountInserts, &modifications);
     for (int i = 0; i < 1000; ++i)
-        w().view->AddText("G1 X" + std::to_string(i) + "\n");
+        w().app->AddText("G1 X" + std::to_string(i) + "\n");
     EXPECT_EQ(modifications, 0);
     Turn();
     EXPECT_EQ(modifications, 1);
-    EXPECT_EQ(w().view->result->Text().substr(0, 6), "G1 X0\n");
+    EXPECT_EQ(w().app->Result().Text().substr(0, 6), "G1 X0\n");
     // Reading the text never misses what is still gathered.
-    w().view->AddText("M2\n");
-    const std::string text = w().view->result->Text();
+    w().app->AddText("M2\n");
+    const std::string text = w().app->Result().Text();
     EXPECT_EQ(text.substr(text.size() - 3), "M2\n");
     w().resultEditor->buffer()->remove_modify_callback(&CountInserts, &modifications);
 }
