@@ -3,7 +3,7 @@
 
 void AppController::SetShrinkQuality(const std::string& name)
 {
-    process.ShrinkQuality = name == "Fast" ? 0 : name == "Merrow" ? 2 : 1;
+    process.ShrinkQuality = ShrinkAlgorithmNamed(name);
 }
 
 void AppController::SetPrintMargin(const std::string& axis, float value)

@@ -27,7 +27,7 @@ void ReadSetting(const SettingKey& key, const XmlAttribute& attribute)
     case SettingKind::ShrinkFlag:
         // Each set flag selects its quality, so the last set flag wins; with
         // none set the quality stays as it was.
-        if (attribute.GetInt() != 0) *std::get<int*>(key.field) = key.shrinkQuality;
+        if (attribute.GetInt() != 0) *std::get<ShrinkAlgorithm*>(key.field) = key.shrinkQuality;
         break;
     default: break;  // SavedFloat is never read; the kinds of whole settings are never a key's
     }

@@ -16,7 +16,7 @@ void WriteSetting(const SettingKey& key, XmlAttribute& attribute)
     case SettingKind::BoolAsFloat: attribute.SetFloat(*std::get<bool*>(key.field) ? 1 : 0); break;
     case SettingKind::Text: attribute.SetText(*std::get<std::string*>(key.field)); break;
     case SettingKind::ShrinkFlag:
-        attribute.SetInt(*std::get<int*>(key.field) == key.shrinkQuality ? 1 : 0);
+        attribute.SetInt(*std::get<ShrinkAlgorithm*>(key.field) == key.shrinkQuality ? 1 : 0);
         break;
     default: break;  // the kinds of whole settings are never a key's
     }

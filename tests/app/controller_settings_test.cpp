@@ -23,9 +23,9 @@ TEST(ControllerSettingsTest, ShrinkQualityByName)
     const std::pair<const char*, int> cases[] = {{"Fast", 0}, {"Merrow", 2}, {"Nice", 1}, {"fast", 1}, {"", 1}};
     AppController c;
     for (const auto& [name, quality] : cases) {
-        c.process.ShrinkQuality = 7;
+        c.process.ShrinkQuality = ShrinkAlgorithm(7);
         c.SetShrinkQuality(name);
-        EXPECT_EQ(c.process.ShrinkQuality, quality) << '"' << name << '"';
+        EXPECT_EQ(c.process.ShrinkQuality, ShrinkAlgorithm(quality)) << '"' << name << '"';
     }
 }
 

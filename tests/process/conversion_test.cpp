@@ -211,7 +211,7 @@ TEST(Conversion, ShellOnlyPrintsTheShellsOfEveryAlgorithmAndNoInfill)
             SCOPED_TRACE(testing::Message() << "quality " << quality << (shellOnly ? ", shell only" : ""));
             ProcessController p;
             PlaceBox(p, Vector3f(10, 10, 2));
-            p.ShrinkQuality = quality;
+            p.ShrinkQuality = ShrinkAlgorithm(quality);
             p.ShellOnly = shellOnly;
             Convert(p);
             const float x0 = p.PrintMargin.x + 0.35f, x1 = p.PrintMargin.x + 9.65f;
@@ -406,7 +406,7 @@ TEST(Conversion, SameTextForAnyThreadCount)
             PlaceBox(p, Vector3f(5, 5, 8));
             p.rfo.objects[1].transform.transform.setTranslation(Vector3f(40, 3, 0));
             p.conversionThreads = threads;
-            p.ShrinkQuality = quality;
+            p.ShrinkQuality = ShrinkAlgorithm(quality);
             const std::string text = Convert(p);
             if (first.empty())
                 first = text;

@@ -11,11 +11,12 @@
 #include "common/Diagnostics.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/TreeReasons.h"
+#include "geometry/Angles.h"
 
 namespace {
 
 constexpr float kQuarterTurn = 0.7853982f;
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
+constexpr double kDegree = kRadiansPerDegree;
 
 // Tree items carry the id of their project object or file.
 void* IdData(ItemId id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }

@@ -59,8 +59,9 @@ void MainWindow::CopySettingsToGUI()
             ShowRow(row, s);
     CopyPortToGUI();
     altInfillLayers->value(s.AltInfillLayers.c_str());
-    if (s.ShrinkQuality >= 0 && s.ShrinkQuality <= 2)
-        shrinkAlgorithm->value(s.ShrinkQuality);
+    const int algorithm = static_cast<int>(s.ShrinkQuality);
+    if (algorithm >= 0 && algorithm <= 2)
+        shrinkAlgorithm->value(algorithm);
     // Controls that follow a switch follow the values just shown.
     ShowDebugControls(displayDebug->value() != 0);
     const bool antiooze = enableAntiooze->value() != 0;
@@ -110,7 +111,7 @@ void MainWindow::SetSerialSpeed(double speed)
 
 void MainWindow::SetShrinkQuality(const std::string& name)
 {
-    settings().ShrinkQuality = name == "Fast" ? 0 : name == "Merrow" ? 2 : 1;
+    settings().ShrinkQuality = ShrinkAlgorithmNamed(name);
     RedrawView();
 }
 

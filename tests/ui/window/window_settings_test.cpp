@@ -183,7 +183,7 @@ TEST_F(ShownWindowTest, CopySettingsToGUIShowsEverySettingAndLeavesKeylessSwitch
     s().ShellCount = 4;
     s().DisplayWireframe = true;
     s().m_fVolume.y = 111;
-    s().ShrinkQuality = 2;
+    s().ShrinkQuality = ShrinkAlgorithm::Merrow;
     s().AltInfillLayers = "0,-1";
     s().m_sPortName = "/dev/ttyUSB3";
     s().m_iSerialSpeed = 57600;
@@ -207,7 +207,7 @@ TEST_F(ShownWindowTest, CopySettingsToGUIShowsEverySettingAndLeavesKeylessSwitch
     EXPECT_EQ(w().displayBBox->value(), 1);  // no key: the control keeps what the user set
 
     // A shrink quality outside the list leaves the choice as it was.
-    s().ShrinkQuality = 7;
+    s().ShrinkQuality = ShrinkAlgorithm(7);
     w().CopySettingsToGUI();
     EXPECT_EQ(w().shrinkAlgorithm->value(), 2);
 }
@@ -218,7 +218,7 @@ TEST_F(ShownWindowTest, ShrinkingChoiceStoresTheAlgorithmOfEachEntry)
         w().shrinkAlgorithm->value(entry);
         ForgetRedraws();
         w().shrinkAlgorithm->do_callback();
-        EXPECT_EQ(s().ShrinkQuality, entry);
+        EXPECT_EQ(s().ShrinkQuality, ShrinkAlgorithm(entry));
         EXPECT_TRUE(ViewRedrawRequested());
     }
 }

@@ -155,7 +155,7 @@ TEST_F(SamePictureTest, AllLayersPreviewOverTheModel)
     view.App().process.DisplayinFill = true;
     Turn(view.view, 20, -30);
     ExpectSamePicture("same_preview_fast");
-    view.App().process.ShrinkQuality = 2;  // outlines, shells and points
+    view.App().process.ShrinkQuality = ShrinkAlgorithm::Merrow;  // outlines, shells and points
     ExpectSamePicture("same_preview_merrow");
 }
 

@@ -185,7 +185,7 @@ TEST_F(ViewGlTest, PlaneNumbersAreDrawnAsBitmapText)
     view.App().process.DisplayCuttingPlane = true;
     view.App().process.DisplayinFill = false;
     view.App().process.DisplayPolygons = false;
-    view.App().process.ShrinkQuality = 2;
+    view.App().process.ShrinkQuality = ShrinkAlgorithm::Merrow;
     ASSERT_TRUE(view.DrawFrame());
     int x, y;
     ASSERT_TRUE(view.Project(50, 50, 2, x, y));  // the outline's centre, on the bed
