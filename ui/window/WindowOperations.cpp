@@ -19,7 +19,9 @@
 #include "app/ResultFile.h"
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
+#include "common/NumberFormat.h"
 #include "gcode/RemoveOutsideBox.h"
+#include "ui/draw/SceneDrawing.h"
 #include "script/DefaultScript.h"
 #include "script/RunLua.h"
 #include "ui/window/EditorText.h"
@@ -86,12 +88,12 @@ void MainWindow::CopyTextsToGUI()
 void MainWindow::CopyPortToGUI()
 {
     const Settings& s = settings();
-    for (Fl_Input_Choice* port : {simplePort, dialogPort}) {
+    for (Fl_Input_Choice* port : {simplePort, printPort, dialogPort}) {
         // The field being typed in keeps its cursor: only a different text is put in.
         if (s.m_sPortName != port->value())
             port->value(s.m_sPortName.c_str());
     }
-    for (Fl_Value_Input* speed : {simpleSpeed, dialogSpeed})
+    for (Fl_Value_Input* speed : {simpleSpeed, printSpeed, dialogSpeed})
         speed->value(s.m_iSerialSpeed);
 }
 
@@ -204,16 +206,21 @@ void MainWindow::FileOperation(bool save, FileKind kind, bool newProject)
         if (save) {
             if (!app->process.rfo.Save(chosen))
                 ShowAlert("Error saving project file: " + chosen);
-        } else {
-            app->ReadRFO(chosen);
+        } else if (app->ReadRFO(chosen)) {
+            app->process.gcode = GCode();
+            ShowProgramLayers();
             BuildTree();
+            ShowLoadedProject();
         }
         break;
     case FileKind::GCode:
         if (save)
             WriteGCode(chosen);
-        else
-            app->ReadGCode(chosen);
+        else if (app->ReadGCode(chosen)) {
+            ShowProgramLayers();
+            if (app->process.rfo.objects.empty())
+                view->ResetView();
+        }
         break;
     }
     settings().*info.folder = FolderOf(chosen);
@@ -224,10 +231,33 @@ void MainWindow::ReadStl(const std::string& filename, bool newProject)
 {
     if (!app->ReadStl(filename, newProject))
         return;
+    // The old program belongs to the old model: its drawing goes, its text stays
+    // in "Result" until the next conversion.
+    app->process.gcode = GCode();
+    ShowProgramLayers();
     BuildTree();
     if (!app->selection.empty())
         SelectOnly(app->selection.front());
+    ShowLoadedProject();
     RedrawView();
+}
+
+void MainWindow::ShowLoadedProject()
+{
+    view->ResetView();
+    if (!ProjectLeavesVolume(app->process, DrawSettings(app->process))) {
+        ShowStatus("");
+        return;
+    }
+    const Vector3f& v = app->process.m_fVolume;
+    std::string text = "The model reaches outside the build volume ";
+    AppendFloat(text, v.x);
+    text += " x ";
+    AppendFloat(text, v.y);
+    text += " x ";
+    AppendFloat(text, v.z);
+    text += " mm: the part drawn in orange would be left out of the print.";
+    ShowStatus(text);
 }
 
 void MainWindow::WriteGCode(const std::string& filename)
@@ -289,18 +319,34 @@ void MainWindow::ConvertToGCode()
     // print that lost part of the model does not pass as complete.
     if (converted && app->process.lastRemovedOutsideBox > 0)
         m_progress->SetLabel(OutsideBoxMessage(app->process.lastRemovedOutsideBox, app->process.m_fVolume));
+    if (converted)
+        ShowProgramLayers();
     RedrawView();
 }
 
 void MainWindow::RunScript()
 {
     // The script shows and stops on the progress bar as a conversion does:
-    // the window answers while it runs, and closing the window ends it.
+    // the window answers while it runs, and closing it or "Stop" ends it.
     m_progress->stop = false;
     m_scriptRunning = true;
+    luaRun->label("Stop");
+    ShowStatus("Running script");
     RunLua(*app, BufferText(luaEditor->buffer()));
     m_scriptRunning = false;
+    luaRun->label("Run");
+    luaRun->redraw();
+    ShowStatus(m_progress->stop ? "Script stopped" : "Script done");
+    ShowProgramLayers();
     RedrawView();
+}
+
+void MainWindow::RunOrStopScript()
+{
+    if (m_scriptRunning)
+        m_progress->stop = true;
+    else
+        RunScript();
 }
 
 void MainWindow::RedrawView()
