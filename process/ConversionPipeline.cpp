@@ -22,6 +22,41 @@ void EmitWindow(const LayerPipeline& p, std::vector<GatheredLayer>& window, size
     }
 }
 
+// Slices windows of layers for the pipeline. With a window, a long layer must
+// not freeze it: the thread that waits for the slicing keeps handling the
+// window's events and asking for its Stop until the slicing is done.
+struct WindowSlicer {
+    const LayerPipeline& p;
+    const size_t window;
+    // Set once the window's Stop was seen while layers were being sliced: the
+    // layers not yet begun are skipped, and the conversion ends after the window.
+    std::atomic<bool> stopAsked{false};
+
+    void Slice(size_t first, std::vector<GatheredLayer>& out, unsigned workers)
+    {
+        SliceWindow(p.project, p.heights, p.zOffset, first, std::min(p.heights.size(), first + window), p.slicing,
+                    workers, out, &stopAsked);
+    }
+    void Await(std::future<void>& slicing)
+    {
+        while (slicing.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            p.progress->HandlePendingEvents();
+            if (!stopAsked && p.progress->StopRequested())
+                stopAsked = true;
+        }
+        slicing.get();  // also passes on what the slicing threw
+    }
+    void SliceAwaited(size_t first, std::vector<GatheredLayer>& out, unsigned workers)
+    {
+        if (p.progress == nullptr) {
+            Slice(first, out, workers);
+            return;
+        }
+        std::future<void> slicing = std::async(std::launch::async, [&] { Slice(first, out, workers); });
+        Await(slicing);
+    }
+};
+
 }  // namespace
 
 bool RunLayerPipeline(const LayerPipeline& p, LayerEmitter& emitter, ProgramWriter& writer,
@@ -31,32 +66,15 @@ bool RunLayerPipeline(const LayerPipeline& p, LayerEmitter& emitter, ProgramWrit
     const size_t window = std::max<size_t>(8, size_t(p.threads) * 4);  // layers sliced side by side
     const bool textThread = p.threads > 2;
     const unsigned slicers = p.threads - (textThread ? 2 : 1);
-    // Set once the window's Stop was seen while layers were being sliced: the
-    // layers not yet begun are skipped, and the conversion ends after the window.
-    std::atomic<bool> stopAsked{false};
+    WindowSlicer slicer{p, window};
     auto slice = [&](size_t first, std::vector<GatheredLayer>& out, unsigned workers) {
-        SliceWindow(p.project, p.heights, p.zOffset, first, std::min(count, first + window), p.slicing, workers, out,
-                    &stopAsked);
-    };
-    // With a window, a long layer must not freeze it: this thread keeps
-    // handling the window's events and asking for its Stop until the slicing
-    // beside it is done.
-    auto await = [&](std::future<void>& slicing) {
-        while (slicing.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-            p.progress->HandlePendingEvents();
-            if (!stopAsked && p.progress->StopRequested())
-                stopAsked = true;
-        }
-        slicing.get();  // also passes on what the slicing threw
+        slicer.Slice(first, out, workers);
     };
     auto sliceAwaited = [&](size_t first, std::vector<GatheredLayer>& out, unsigned workers) {
-        if (p.progress == nullptr) {
-            slice(first, out, workers);
-            return;
-        }
-        std::future<void> slicing = std::async(std::launch::async, slice, first, std::ref(out), workers);
-        await(slicing);
+        slicer.SliceAwaited(first, out, workers);
     };
+    auto await = [&](std::future<void>& slicing) { slicer.Await(slicing); };
+    std::atomic<bool>& stopAsked = slicer.stopAsked;
 
     std::vector<GatheredLayer> current, next;
     std::vector<Command> writing;
