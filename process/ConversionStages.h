@@ -96,8 +96,10 @@ class ProgramWriter {
 public:
     ProgramWriter(std::string& text, const std::string& startText, const std::string& layerText,
                   const GCodeTextOptions& options, const Vector3f& volume, unsigned threads);
-    // Takes the commands out of `ready` (which is left empty).
-    void Write(std::vector<Command>& ready);
+    // Takes the commands out of `ready` (which is left empty). The program is
+    // given room for `expected` commands when it must grow (the caller's guess
+    // from the layers so far), so that it is seldom moved while it grows.
+    void Write(std::vector<Command>& ready, size_t expected = 0);
     void Finish(const std::string& endText);
     size_t RemovedOutsideBox() const { return m_removed; }
     std::vector<Command> TakeProgram() { return std::move(m_program); }

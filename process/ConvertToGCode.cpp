@@ -12,6 +12,7 @@
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
 #include "common/ParallelFor.h"
+#include "common/StageTimes.h"
 #include "process/ConversionPipeline.h"
 #include "process/ConversionStages.h"
 #include "process/ProcessController.h"
@@ -208,7 +209,9 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     float zOffset = 0;
     std::vector<Command> emitted = StartOnBed(snapshot, zOffset);  // the raft's commands go out first
     const unsigned threads = conversionThreads > 0 ? conversionThreads : HardwareThreads();
+    StageTimer indexing(Stage::Index);
     const PlacedProject project = PlaceProject(rfo, PrintOffset, threads);
+    indexing.Stop();
     const std::vector<float> heights = LayerHeights(Min.z, Max.z, snapshot.LayerThickness);
     const LayerSlicingSettings slicing = MakeLayerSlicingSettings(snapshot, ModelLayerCount(snapshot));
     emission.E = 0;
@@ -223,8 +226,10 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
         return false;
     }
     emitter.Finish(emitted);
+    StageTimer writingText(Stage::Text);
     writer.Write(emitted);
     writer.Finish(endText);
+    writingText.Stop();
     std::vector<Command> program = writer.TakeProgram();
     if (const char* nothing = NothingToPrint(project, emitter, program)) {
         previous.PutBack(*this, progress);
