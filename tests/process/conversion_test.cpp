@@ -433,7 +433,7 @@ TEST(Conversion, StopWhileLayersAreSlicedAheadKeepsTheProgramAndConvertsAgain)
     std::string whole;
     for (unsigned threads : {1u, 3u, 8u, 15u}) {
         SCOPED_TRACE(threads);
-        struct Shown : ProcessHost {
+        struct SinkHost : ProcessHost {
             ProgressSink* sink = nullptr;
             ProgressSink* Progress() override { return sink; }
         } host;
