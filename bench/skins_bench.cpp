@@ -48,7 +48,7 @@ bool Bench(const std::string& path, float step)
     std::printf("%s, layers %.2f mm\n", path.c_str(), step);
     static const char* const names[3] = {"fast", "Nice", "Merrow"};
     for (int quality = 0; quality < 3; ++quality) {
-        p.ShrinkQuality = quality;
+        p.ShrinkQuality = ShrinkAlgorithm(quality);
         size_t plainLines = 0, skinLines = 0;
         const double plain = ConvertSeconds(p, 0, plainLines);
         const double skins = ConvertSeconds(p, 3, skinLines);

@@ -47,7 +47,7 @@ float InnermostShellDepth(const LayerSlicingSettings& s)
 {
     const float w = s.ExtrudedMaterialWidth;
     const int count = std::max(s.ShellCount, 0);
-    if (s.ShrinkQuality == 0)
+    if (s.ShrinkQuality == ShrinkAlgorithm::Fast)
         return float(count) * w * 0.5f;
     return count == 0 ? w * 0.5f : (float(count) - 0.5f) * w;
 }
@@ -75,9 +75,10 @@ void MakeInfill(const LayerSlicingSettings& settings, int layerNumber, CuttingPl
     hatching.skinSpacing = settings.SolidInfillDistance;
     hatching.shellDepth = InnermostShellDepth(settings);
     // The offset shells clip their infill exactly already.
-    hatching.guard = settings.ShrinkQuality == 0 || settings.ShrinkQuality == 2;
+    hatching.guard = settings.ShrinkQuality == ShrinkAlgorithm::Fast || settings.ShrinkQuality == ShrinkAlgorithm::Merrow;
     // A shrink quality that makes no shells leaves no inside to fill, solid or not.
-    const bool shells = settings.ShrinkQuality >= 0 && settings.ShrinkQuality <= 2;
+    const bool shells = settings.ShrinkQuality == ShrinkAlgorithm::Fast || settings.ShrinkQuality == ShrinkAlgorithm::Nice ||
+                        settings.ShrinkQuality == ShrinkAlgorithm::Merrow;
     HatchLayer(plane, hatching, shells ? cover : nullptr, infill);
 }
 

@@ -8,6 +8,7 @@
 #include "slicer/CuttingPlane.h"
 #include "slicer/HatchHit.h"
 #include "slicer/HatchLines.h"
+#include "geometry/Angles.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ bool CuttingPlane::MakeHatchLines(int layerNumber, float spacing, float rotation
     if (!(s > 0) || !std::isfinite(s))
         return false;  // nothing to cover, or a plane without a finite extent
 
-    const double degrees = 3.14159265358979323846 / 180.0;
+    const double degrees = kRadiansPerDegree;
     float alpha = static_cast<float>(rotation * degrees) +
                   static_cast<float>(static_cast<double>(static_cast<unsigned>(layerNumber)) * rotationPerLayer * degrees);
     hatch.dir = Vector2f(std::cos(alpha), std::sin(alpha));

@@ -26,7 +26,7 @@ TEST_F(ConversionIndependence, WindowAfterAnotherModelMatchesTheHeadlessRun)
     AppController c;
     ASSERT_TRUE(c.ReadStl(box, true));
     ASSERT_TRUE(c.ConvertToGCode());
-    EXPECT_EQ(c.plainResult.Ref(), headless) << "a first conversion in a fresh window";
+    EXPECT_EQ(c.console.result.Ref(), headless) << "a first conversion in a fresh window";
 
     for (const std::string& before : {tower, box}) {
         SCOPED_TRACE("after converting " + before);
@@ -34,7 +34,7 @@ TEST_F(ConversionIndependence, WindowAfterAnotherModelMatchesTheHeadlessRun)
         ASSERT_TRUE(c.ConvertToGCode());
         ASSERT_TRUE(c.ReadStl(box, true));
         ASSERT_TRUE(c.ConvertToGCode());
-        const std::string& window = c.plainResult.Ref();
+        const std::string& window = c.console.result.Ref();
         EXPECT_EQ(window, headless);
         // The first layer's feed line and the first print move's feed line
         // were what went missing.

@@ -36,7 +36,7 @@ TEST(HoleCompensationPlate, ShellsRunAtTheCompensatedRadiusWithEveryAlgorithm)
             SCOPED_TRACE("compensation " + std::to_string(c.compensation) + ", algorithm " + std::to_string(quality));
             LayerSlicingSettings s{};
             s.Optimization = 0.05f;
-            s.ShrinkQuality = quality;
+            s.ShrinkQuality = ShrinkAlgorithm(quality);
             s.ExtrudedMaterialWidth = w;
             s.ShellCount = 1;
             s.InfillDistance = s.AltInfillDistance = 2;

@@ -75,7 +75,7 @@ Strays CheckModel(const StlModel& model, int quality, int shells, int solid)
     LayerSlicingSettings s{};
     s.Optimization = 0.05f;
     s.ShellOnly = false;
-    s.ShrinkQuality = quality;
+    s.ShrinkQuality = ShrinkAlgorithm(quality);
     s.ExtrudedMaterialWidth = 0.7f;
     s.ShellCount = shells;
     s.InfillDistance = 2;

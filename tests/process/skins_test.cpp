@@ -204,7 +204,7 @@ TEST(Skins, EverySurfaceLiesOverExtrudedLinesOnTheThreeLayersUnderAndOverIt)
             SCOPED_TRACE(std::string(solid.name) + ", " + kAlgorithms[quality] + " shells");
             ProcessController p;
             Place(p, model);
-            p.ShrinkQuality = quality;
+            p.ShrinkQuality = ShrinkAlgorithm(quality);
             p.SolidTopLayers = p.SolidBottomLayers = 3;
             std::string text;
             ASSERT_TRUE(p.ConvertToGCode("", "", text, ""));
@@ -239,7 +239,7 @@ TEST(Skins, EachFileOfAProjectGetsItsOwnSkins)
         }
         p.rfo.objects.push_back(std::move(object));
         p.CalcBoundingBoxAndCenter();
-        p.ShrinkQuality = quality;
+        p.ShrinkQuality = ShrinkAlgorithm(quality);
         p.SolidTopLayers = p.SolidBottomLayers = 3;
         std::string text;
         ASSERT_TRUE(p.ConvertToGCode("", "", text, ""));
@@ -285,7 +285,7 @@ TEST(Skins, SparseInfillStopsAtTheSkinAndTakesTheAlternateDistance)
         for (int alt = 0; alt < 2; ++alt) {
             ProcessController p;
             Place(p, model);
-            p.ShrinkQuality = quality;
+            p.ShrinkQuality = ShrinkAlgorithm(quality);
             p.SolidTopLayers = p.SolidBottomLayers = 3;
             p.AltInfillDistance = 1;
             p.AltInfillLayers = alt ? "9" : "";
@@ -326,15 +326,17 @@ TEST(Skins, SameProgramForAnyThreadCountAndWithAWindow)
     for (int quality = 0; quality < 3; ++quality) {
         std::string first;
         for (unsigned threads : {1u, 3u, 8u, 0u}) {
-            ProcessController p;
+            // With 0 (every core), a window's progress sink as well.
+            struct WindowHost : ProcessHost {
+                NullProgress window;
+                ProgressSink* Progress() override { return &window; }
+            } window;
+            ProcessController p(threads == 0 ? &window : nullptr);
             Place(p, model);
-            p.ShrinkQuality = quality;
+            p.ShrinkQuality = ShrinkAlgorithm(quality);
             p.SolidTopLayers = 2;
             p.SolidBottomLayers = 4;
             p.conversionThreads = threads;
-            NullProgress window;
-            if (threads == 0)
-                p.progress = &window;  // and every core
             std::string text;
             ASSERT_TRUE(p.ConvertToGCode("", "", text, ""));
             if (first.empty())
@@ -354,7 +356,7 @@ TEST(Skins, AQualityWithoutShellsFillsNothing)
     const std::vector<float> heights = {0.2f, 0.6f, 1.0f, 1.4f};
     for (int quality : {0, 5}) {
         LayerSlicingSettings s;
-        s.ShrinkQuality = quality;
+        s.ShrinkQuality = ShrinkAlgorithm(quality);
         s.SolidTopLayers = s.SolidBottomLayers = 3;
         SkinLayers skins(indexes, heights, s, 2);
         PreparedLayer layer;
