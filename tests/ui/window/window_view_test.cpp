@@ -146,7 +146,7 @@ namespace {
 
 struct Ticks {
     int count = 0;
-    Fl_Widget* stop = nullptr;  // pressed once, after a few ticks
+    Fl_Widget* stop = nullptr;  // its callback runs once, after a few ticks
 };
 
 void CountTick(void* data)
@@ -183,6 +183,18 @@ TEST_F(ViewWindowTest, AScriptLetsTheWindowRunAndStopsOnStop)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(w().statusText, "Script stopped");
     EXPECT_STREQ(w().luaRun->label(), "Run");
+
+    // Closing the window stops it too, and the window goes.
+    w().Show();
+    Ticks closing;
+    closing.stop = w().window;  // the window manager's close
+    Fl::add_timeout(0.01, &CountTick, &closing);
+    const auto closed = std::chrono::steady_clock::now();
+    w().luaRun->do_callback();
+    Fl::remove_timeout(&CountTick, &closing);
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(20));
+    EXPECT_EQ(w().statusText, "Script stopped");
+    EXPECT_FALSE(w().window->shown());
 }
 
 TEST_F(ViewWindowTest, TheProgressAreaShowsLinesTimesAndTheTemperatures)
