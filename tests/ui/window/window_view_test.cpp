@@ -262,6 +262,9 @@ TEST_F(ViewWindowTest, ThePrintTabListsThePortsAndTakesATypedPath)
     ASSERT_EQ(std::system(("mkdir -p '" + Path("serial/by-id") + "'").c_str()), 0);
     ASSERT_EQ(symlink("/dev/null", Path("ttyUSB0").c_str()), 0);
     ASSERT_EQ(symlink("/dev/null", Path("ttyACM1").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", Path("ttyUSB12").c_str()), 0);  // a busy hub numbers past 9
+    ASSERT_EQ(symlink("/dev/null", Path("ttyUSB2").c_str()), 0);
+    WriteTestFile(Path("ttyUSB3"), "");                              // a plain file is no port
     ASSERT_EQ(symlink("/dev/null", Path("serial/by-id/usb-Prusa_Research-if00").c_str()), 0);
     w().view->Printer().DevRoot = dir;
     w().probeTicks = 0;
@@ -272,7 +275,7 @@ TEST_F(ViewWindowTest, ThePrintTabListsThePortsAndTakesATypedPath)
     for (int i = 0; items != nullptr && i < w().printPort->menubutton()->size() - 1; ++i)
         if (items[i].label())
             listed.push_back(items[i].label());
-    EXPECT_EQ(listed, (std::vector<std::string>{Path("ttyUSB0"), Path("ttyACM1"),
+    EXPECT_EQ(listed, (std::vector<std::string>{Path("ttyUSB0"), Path("ttyUSB2"), Path("ttyUSB12"), Path("ttyACM1"),
                                                 Path("serial/by-id/usb-Prusa_Research-if00")}));
 
     // A path typed in the Print tab is the port, shown in every port field.
