@@ -109,6 +109,16 @@ public:
             Fl_Widget* a = shown[i];
             const Area area = AreaOf(a);
             const Area label = LabelArea(a);
+            // A button's own text fits on it (a light button's light takes its left).
+            if (auto* button = dynamic_cast<Fl_Button*>(a); button && button->label() && *button->label()) {
+                fl_font(button->labelfont(), button->labelsize());
+                int lw = 0, lh = 0;
+                fl_measure(button->label(), lw, lh, 0);
+                const int room = button->w() - (dynamic_cast<Fl_Light_Button*>(button) ? 20 : 4);
+                if (lw > room)
+                    faults.push_back(where + ": the text of " + Name(a) + " is cut (" + std::to_string(lw) +
+                                     " pixels on " + std::to_string(room) + ")");
+            }
             if (!scroll && !area.Within(frame))
                 faults.push_back(where + ": " + Name(a) + " sticks out of " + Name(group));
             if (!scroll && !label.Empty() && !tabs && !label.Within(frame))
