@@ -5,6 +5,9 @@
 
 namespace {
 
+// Lines every 10 mm of the largest volume a settings file may give (100 m).
+constexpr long kMaxGridLines = 10001;
+
 Matrix4f Translation(const Vector3f& t)
 {
     Matrix4f m;
@@ -20,13 +23,16 @@ DrawList BuildGrid(const Vector3f& volume)
     DrawBatch grid;
     grid.primitive = DrawBatch::Lines;
     grid.color = {0.5f, 0.5f, 0.5f, 1};
-    for (float x = 0; x < volume.x; x += 10) {
+    // Counted in whole lines: a float stepped by 10 stops moving past 2^27.
+    for (long k = 0; k < kMaxGridLines && float(k * 10) < volume.x; ++k) {
+        const float x = float(k * 10);
         grid.Add({x, 0, 0});
         grid.Add({x, volume.y, 0});
     }
     grid.Add({volume.x, 0, 0});
     grid.Add({volume.x, volume.y, 0});
-    for (float y = 0; y < volume.y; y += 10) {
+    for (long k = 0; k < kMaxGridLines && float(k * 10) < volume.y; ++k) {
+        const float y = float(k * 10);
         grid.Add({0, y, 0});
         grid.Add({volume.x, y, 0});
     }
