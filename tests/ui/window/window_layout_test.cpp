@@ -14,6 +14,7 @@
 #include <typeinfo>
 
 #include "WindowPictures.h"
+#include "ui/window/WindowLayout.h"
 
 namespace {
 
@@ -204,7 +205,8 @@ TEST_P(LayoutTest, NothingOverlapsAndEverythingIsInReach)
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenSizes, LayoutTest,
-                         ::testing::Values(std::make_pair(1280, 720), std::make_pair(1366, 768),
+                         ::testing::Values(std::make_pair(WindowLayout::kMinWidth, WindowLayout::kMinHeight),
+                                           std::make_pair(1280, 720), std::make_pair(1366, 768),
                                            std::make_pair(1920, 1080)),
                          [](const auto& info) {
                              return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
