@@ -200,6 +200,8 @@ TEST_P(LayoutTest, NothingOverlapsAndEverythingIsInReach)
 
     w().tabs->value(w().printOptionsTab);
     EXPECT_TRUE(SaveWindowPicture(*w().window, "layout-" + size + "-print-options"));
+    w().tabs->value(w().displayTab);
+    EXPECT_TRUE(SaveWindowPicture(*w().window, "layout-" + size + "-display-options"));
     w().tabs->value(w().printTab);
     EXPECT_TRUE(SaveWindowPicture(*w().window, "layout-" + size + "-print"));
 }
