@@ -113,6 +113,11 @@ TEST_F(ViewWindowTest, TheStatusLineKeepsLongMessagesWholeAndWarnsOfAModelOffThe
     ASSERT_NE(w().statusLine->tooltip(), nullptr);
     EXPECT_EQ(w().statusLine->tooltip(), longText) << "cut on the line, whole in the tooltip";
     EXPECT_GE(w().statusLine->w(), w().window->w() - 20);
+    // A print that failed says why in an alert, and the reason stays on the line.
+    w().printerPanel->ShowPrintError("The printer stopped answering at line 12");
+    EXPECT_EQ(w().statusText, "The printer stopped answering at line 12");
+    ASSERT_FALSE(alerts.messages.empty());
+    EXPECT_EQ(alerts.messages.back(), "The printer stopped answering at line 12");
 
     // A model wider than the bed: said at once, its outside drawn in orange.
     w().ReadStl(Box("wide.stl", Vector3f(300, 20, 10)));
