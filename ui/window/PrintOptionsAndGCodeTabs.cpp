@@ -84,11 +84,11 @@ void MainWindow::BuildGCodeTab()
     Column c(720, 35, 555);
     gcodeConvert = MakeButton(c.Row(25, 0, 0, 180), "Convert to GCode");
     const Rect loadRect = c.Cell(0, 3, 25);
-    const Rect infoRect = c.Cell(1, 3, 25);
     const Rect saveRect = c.Cell(2, 3, 25);
     loadGCode = MakeButton(loadRect, "Load Gcode");
     saveGCode = MakeButton(saveRect, "Save Gcode");
-    gcodeInfo = MakeOutput(infoRect, nullptr);
+    // The length text gets the whole width, so its end ("Hour.") shows.
+    gcodeInfo = MakeOutput(c.Row(22), nullptr);
     On(gcodeConvert, [](MainWindow& w, Fl_Widget&) { w.ConvertToGCode(); });
     On(loadGCode, [](MainWindow& w, Fl_Widget&) { w.FileOperation(false, FileKind::GCode); });
     On(saveGCode, [](MainWindow& w, Fl_Widget&) { w.FileOperation(true, FileKind::GCode); });
