@@ -18,7 +18,8 @@ void EmitWindow(const LayerPipeline& p, std::vector<GatheredLayer>& window, size
             p.progress->SetValue(p.heights[layer]);
             p.progress->HandlePendingEvents();
         }
-        emitter.EmitLayer(&window[(layer - first) * files], files, emitted);
+        // data(): a project without files has layers of no parts, and no element to point at.
+        emitter.EmitLayer(window.data() + (layer - first) * files, files, emitted);
     }
 }
 
