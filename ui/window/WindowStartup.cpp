@@ -14,6 +14,7 @@
 #include "common/Alerts.h"
 #include "common/RegularFile.h"
 #include "ui/window/MainWindow.h"
+#include "ui/window/PrinterPanel.h"
 #include "ui/window/ToolkitSeams.h"
 
 namespace {
@@ -46,8 +47,11 @@ void MainWindow::Tick()
             view->Printer().ProbeSerialPorts();
         ++probeTicks;
     }
-    if (tabs->value() == printTab)
+    // The progress area's clock and graph move on while the tab is shown.
+    if (tabs->value() == printTab) {
+        printerPanel->ShowPrintProgress();
         printTab->redraw();
+    }
 }
 
 std::vector<std::string> ReadCommandLineFiles(MainWindow& window, const CommandLineOptions& options)
