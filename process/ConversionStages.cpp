@@ -44,15 +44,13 @@ std::vector<float> LayerHeights(float bottom, float top, float thickness)
 
 void SliceWindow(const PlacedProject& project, const std::vector<float>& heights, float zOffset, size_t first,
                  size_t last, const LayerSlicingSettings& settings, unsigned workers,
-                 std::vector<GatheredLayer>& out, const std::atomic<bool>* skip)
+                 std::vector<GatheredLayer>& out)
 {
     // The slicing threads also gather each layer's toolpaths, which needs
     // nothing but the layer; only their order and the moves carry state.
     const size_t files = project.files.size();
     out.assign((last - first) * files, GatheredLayer());
     ParallelFor(out.size(), workers, [&](size_t k) {
-        if (skip != nullptr && skip->load(std::memory_order_relaxed))
-            return;
         const size_t layer = first + k / files;
         PreparedLayer prepared;
         PrepareLayer(*project.indexes[k % files], heights[layer], zOffset + heights[layer],
@@ -110,9 +108,11 @@ ProgramWriter::ProgramWriter(std::string& text, const std::string& startText, co
 {
 }
 
-void ProgramWriter::Write(std::vector<Command>& ready)
+void ProgramWriter::Write(std::vector<Command>& ready, size_t expected)
 {
     m_removed += RemoveOutsideBoxFrom(ready, 0, m_volume);
+    if (m_program.size() + ready.size() > m_program.capacity())
+        m_program.reserve(std::max({expected, m_program.size() + ready.size(), 2 * m_program.capacity()}));
     m_program.insert(m_program.end(), std::make_move_iterator(ready.begin()), std::make_move_iterator(ready.end()));
     ready.clear();
     m_stream.WriteReady(m_program, m_threads);

@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,11 +53,10 @@ struct GatheredLayer {
 
 // Layers [first, last) of every file, prepared and gathered on `workers`
 // threads; layer l of file f lands at (l - first) * files + f. A layer is cut
-// at heights[l] and printed zOffset higher. Once `skip` is set, the layers
-// not yet begun are left empty.
+// at heights[l] and printed zOffset higher.
 void SliceWindow(const PlacedProject& project, const std::vector<float>& heights, float zOffset, size_t first,
                  size_t last, const LayerSlicingSettings& settings, unsigned workers,
-                 std::vector<GatheredLayer>& out, const std::atomic<bool>* skip = nullptr);
+                 std::vector<GatheredLayer>& out);
 
 // ---- Order and emit -------------------------------------------------------
 
@@ -96,8 +94,10 @@ class ProgramWriter {
 public:
     ProgramWriter(std::string& text, const std::string& startText, const std::string& layerText,
                   const GCodeTextOptions& options, const Vector3f& volume, unsigned threads);
-    // Takes the commands out of `ready` (which is left empty).
-    void Write(std::vector<Command>& ready);
+    // Takes the commands out of `ready` (which is left empty). The program is
+    // given room for `expected` commands when it must grow (the caller's guess
+    // from the layers so far), so that it is seldom moved while it grows.
+    void Write(std::vector<Command>& ready, size_t expected = 0);
     void Finish(const std::string& endText);
     size_t RemovedOutsideBox() const { return m_removed; }
     std::vector<Command> TakeProgram() { return std::move(m_program); }

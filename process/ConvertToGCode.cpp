@@ -12,6 +12,7 @@
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
 #include "common/ParallelFor.h"
+#include "common/StageTimes.h"
 #include "process/ConversionPipeline.h"
 #include "process/ConversionStages.h"
 #include "process/ProcessController.h"
@@ -183,7 +184,9 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     float zOffset = 0;
     std::vector<Command> emitted = StartOnBed(snapshot, zOffset);  // the raft's commands go out first
     const unsigned threads = conversionThreads > 0 ? conversionThreads : HardwareThreads();
+    StageTimer indexing(Stage::Index);
     const PlacedProject project = PlaceProject(rfo, PrintOffset, threads);
+    indexing.Stop();
     const std::vector<float> heights = LayerHeights(Min.z, Max.z, snapshot.LayerThickness);
     const LayerSlicingSettings slicing = MakeLayerSlicingSettings(snapshot, ModelLayerCount(snapshot));
     emission.E = 0;
@@ -205,8 +208,10 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
         return false;
     }
     emitter.Finish(emitted);
+    StageTimer writingText(Stage::Text);
     writer.Write(emitted);
     writer.Finish(endText);
+    writingText.Stop();
     std::vector<Command> program = writer.TakeProgram();
     // Start and end texts alone would look like a finished conversion; an
     // empty project converts to them as it always has.

@@ -415,4 +415,42 @@ TEST(Conversion, SameTextForAnyThreadCount)
     }
 }
 
+// Stopped after a few windows of layers, at any thread count, while layers
+// ahead are being sliced and windows before are being written: the
+// conversion says so, keeps the program it had, and a conversion run again
+// afterwards gives the text of one that was never stopped.
+TEST(Conversion, StopWhileLayersAreSlicedAheadKeepsTheProgramAndConvertsAgain)
+{
+    class StopAfter : public NullProgress {
+    public:
+        explicit StopAfter(int rounds) : m_rounds(rounds) {}
+        bool StopRequested() override { return ++m_asked >= m_rounds; }
+        int asked() const { return m_asked; }
+
+    private:
+        int m_rounds, m_asked = 0;
+    };
+    std::string whole;
+    for (unsigned threads : {1u, 3u, 8u, 15u}) {
+        SCOPED_TRACE(threads);
+        ProcessController p;
+        PlaceBox(p, Vector3f(60, 40, 40));  // 100 layers: several windows at any thread count
+        p.conversionThreads = threads;
+        p.gcode.commands.emplace_back(CommandKind::SelectFirstTool, Vector3f(0, 0, 0), 0.0f, 0.0f);
+        StopAfter stop(2);
+        p.progress = &stop;
+        std::string text = "before";
+        EXPECT_FALSE(p.ConvertToGCode(p.GCodeStartText, p.GCodeLayerText, text, p.GCodeEndText));
+        EXPECT_EQ(stop.asked(), 2);
+        EXPECT_EQ(text, "before");
+        ASSERT_EQ(p.gcode.commands.size(), 1u);
+        EXPECT_EQ(p.gcode.commands[0].kind, CommandKind::SelectFirstTool);
+        NullProgress none;
+        p.progress = &none;
+        const std::string again = Convert(p);
+        if (whole.empty()) whole = again;
+        EXPECT_TRUE(again == whole);
+    }
+}
+
 }  // namespace
