@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     AppController app;
     StoppingProgress progress;
-    app.process.progress = &progress;
+    app.console.progress = &progress;
     ScriptLimits limits;
     limits.seconds = 2;
     limits.memoryBytes = size_t(32) << 20;
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     progress.rounds = 0;
     progress.asked = 0;
     RunLua(app, "base:ClearGCode()\nbase:AddText('G1 X5 Y6\\n')", limits);
-    if (app.plainResult.Ref() != "G1 X5 Y6\n")
+    if (app.console.result.Ref() != "G1 X5 Y6\n")
         __builtin_trap();
     return 0;
 }
