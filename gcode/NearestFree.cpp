@@ -183,6 +183,7 @@ void NearestFreeIndex::Build()
     auto rows = [&](double size) { return std::floor(height / size) + 1; };
     while (columns(m_cell) * rows(m_cell) > 4.0 * n + 16.0)
         m_cell *= 1.5;
+    m_perCell = 1.0 / m_cell;
     m_cols = static_cast<int>(columns(m_cell));
     m_rows = static_cast<int>(rows(m_cell));
 
@@ -212,8 +213,10 @@ void NearestFreeIndex::Build()
 
 size_t NearestFreeIndex::CellOf(float x, float y, int& cx, int& cy) const
 {
-    double fx = std::floor((static_cast<double>(x) - m_minX) / m_cell);
-    double fy = std::floor((static_cast<double>(y) - m_minY) / m_cell);
+    // A point this puts one cell off near a border is still within the cell's
+    // padded rectangle (CellLowerBoundSquared), so the search stays exact.
+    double fx = std::floor((static_cast<double>(x) - m_minX) * m_perCell);
+    double fy = std::floor((static_cast<double>(y) - m_minY) * m_perCell);
     cx = static_cast<int>(std::clamp(fx, 0.0, static_cast<double>(m_cols - 1)));
     cy = static_cast<int>(std::clamp(fy, 0.0, static_cast<double>(m_rows - 1)));
     return static_cast<size_t>(cy) * static_cast<size_t>(m_cols) + static_cast<size_t>(cx);
@@ -277,7 +280,9 @@ size_t NearestFreeIndex::FindNearest(const Vector3f& position)
         if (here != NoFreePoint)
             return here;  // distance 0, the lowest index there
     }
-    if (m_builtWith >= 256 && m_free * 4 < m_builtWith)
+    // Rebuilt over the free points once most are taken; below about a
+    // thousand points the rebuild costs more than the emptier cells it saves.
+    if (m_builtWith >= 1024 && m_free * 4 < m_builtWith)
         Build();
 
     // Rings of cells around the cell nearest to the position. Every point in
