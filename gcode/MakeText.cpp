@@ -262,8 +262,10 @@ struct GCodeTextStream::Writer {
     Writer(std::string& out, std::string_view layer, const GCodeTextOptions& textOptions)
         : options(textOptions), layerText(layer), text(out, layerText, options) {}
     std::string& Out() { return text.Out(); }
-    const GCodeTextOptions options;  // a copy: the caller's may be gone before the last write
-    const std::string_view layerText;
+    // Copies: the caller's may be gone before the last write (a temporary
+    // string made for the constructor's argument is gone at once).
+    const GCodeTextOptions options;
+    const std::string layerText;
     TextWriter text;
 };
 
