@@ -5,6 +5,7 @@
 
 #include "common/ParallelFor.h"
 #include "geometry/Rotation.h"
+#include "geometry/Angles.h"
 
 namespace {
 // Below this many triangles a pass runs on one thread: starting threads
@@ -128,13 +129,13 @@ void StlModel::LayFlat(const std::vector<AxisFacet>* axisFacets)
             chosen = c;
         }
 
-    const float halfPi = static_cast<float>(M_PI / 2);
+    const float halfPi = static_cast<float>(kPi / 2);
     switch (chosen) {
     case 0: RotateObject(Vector3f(0, -1, 0), halfPi); break;
     case 1: RotateObject(Vector3f(0, 1, 0), halfPi); break;
     case 2: RotateObject(Vector3f(1, 0, 0), halfPi); break;
     case 3: RotateObject(Vector3f(-1, 0, 0), halfPi); break;
-    case 5: RotateObject(Vector3f(1, 0, 0), static_cast<float>(M_PI)); break;
+    case 5: RotateObject(Vector3f(1, 0, 0), kPiF); break;
     default: break;  // already lying on a -z face, or no flat face at all
     }
     MoveToOrigin();

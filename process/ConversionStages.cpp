@@ -106,7 +106,8 @@ GCodeTextOptions TextOptionsOf(const Settings& settings)
 
 ProgramWriter::ProgramWriter(std::string& text, const std::string& startText, const std::string& layerText,
                              const GCodeTextOptions& options, const Vector3f& volume, unsigned threads)
-    : m_stream(text, startText, layerText, options), m_volume(volume), m_threads(threads)
+    : m_startText(startText), m_layerText(layerText), m_stream(text, m_startText, m_layerText, options),
+      m_volume(volume), m_threads(threads)
 {
 }
 

@@ -105,6 +105,9 @@ public:
     std::vector<Command> TakeProgram() { return std::move(m_program); }
 
 private:
+    // The stream writes the layer text after every layer change: the writer
+    // keeps its own copy, so the caller's strings may go.
+    const std::string m_startText, m_layerText;
     std::vector<Command> m_program;
     GCodeTextStream m_stream;
     const Vector3f m_volume;

@@ -74,6 +74,15 @@ struct Previous {
     EmissionState emission;
     Vector3f offset;
     size_t removed;
+
+    void PutBack(ProcessController& p, ProgressSink* progress)
+    {
+        p.gcode.commands.swap(program);
+        p.emission = emission;
+        p.PrintOffset = offset;
+        p.lastRemovedOutsideBox = removed;
+        if (progress) progress->SetLabel("Stopped");
+    }
 };
 
 void StartProgress(ProgressSink* progress, float top)
@@ -82,6 +91,21 @@ void StartProgress(ProgressSink* progress, float top)
     progress->SetValue(0);
     progress->SetLabel("Converting");
     progress->SetMaximum(top);
+}
+
+// Why a finished conversion printed nothing, or null. Start and end texts
+// alone would look like a finished conversion; an empty project converts to
+// them as it always has.
+const char* NothingToPrint(const PlacedProject& project, const LayerEmitter& emitter,
+                           const std::vector<Command>& program)
+{
+    if (project.files.empty())
+        return nullptr;
+    if (emitter.ModelMoves() == 0)
+        return "Cannot convert: no layer of the model gave a move to print.";
+    if (CountMoves(program) == 0)
+        return "Cannot convert: every move lies outside the build volume.";
+    return nullptr;
 }
 
 }  // namespace
@@ -172,6 +196,7 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
         return false;
     }
     ConversionFlag running(m_converting);
+    ProgressSink* const progress = Progress();
     // The window handles its events between layers and may change settings
     // meanwhile; the conversion keeps to the settings it started with.
     const Settings snapshot = settings();
@@ -196,15 +221,8 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     // briefly share the cores with the slicing of the next window.
     ProgramWriter writer(text, startText, layerText, TextOptionsOf(snapshot), snapshot.m_fVolume,
                          std::max(1u, threads / 2));
-    auto restorePrevious = [&] {
-        gcode.commands.swap(previous.program);
-        emission = previous.emission;
-        PrintOffset = previous.offset;
-        lastRemovedOutsideBox = previous.removed;
-        if (progress) progress->SetLabel("Stopped");
-    };
     if (!RunLayerPipeline({project, heights, zOffset, slicing, threads, progress}, emitter, writer, emitted)) {
-        restorePrevious();
+        previous.PutBack(*this, progress);
         return false;
     }
     emitter.Finish(emitted);
@@ -213,17 +231,8 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     writer.Finish(endText);
     writingText.Stop();
     std::vector<Command> program = writer.TakeProgram();
-    // Start and end texts alone would look like a finished conversion; an
-    // empty project converts to them as it always has.
-    const char* nothing = nullptr;
-    if (project.files.empty())
-        ;
-    else if (emitter.ModelMoves() == 0)
-        nothing = "Cannot convert: no layer of the model gave a move to print.";
-    else if (CountMoves(program) == 0)
-        nothing = "Cannot convert: every move lies outside the build volume.";
-    if (nothing != nullptr) {
-        restorePrevious();
+    if (const char* nothing = NothingToPrint(project, emitter, program)) {
+        previous.PutBack(*this, progress);
         ShowAlert(nothing);
         return false;
     }

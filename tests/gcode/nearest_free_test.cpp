@@ -68,7 +68,7 @@ std::vector<std::vector<Vector3f>> RealLayers(const std::string& model, int laye
         place.m[13] = 10;
         CalcCuttingPlane(stl, z, plane, place);
         plane.LinkSegments(z, 0.05f);
-        plane.ShrinkByQuality(shrinkQuality, 0.7f, 2);
+        plane.ShrinkByQuality(ShrinkAlgorithm(shrinkQuality), 0.7f, 2);
         std::vector<Vector2f> infill;
         plane.CalcInFill(infill, l, 2.0f, 45.0f, 90.0f);
         LayerSegments segments = GatherLayerSegments(plane, infill, z);

@@ -211,7 +211,7 @@ TEST(Conversion, ShellOnlyPrintsTheShellsOfEveryAlgorithmAndNoInfill)
             SCOPED_TRACE(testing::Message() << "quality " << quality << (shellOnly ? ", shell only" : ""));
             ProcessController p;
             PlaceBox(p, Vector3f(10, 10, 2));
-            p.ShrinkQuality = quality;
+            p.ShrinkQuality = ShrinkAlgorithm(quality);
             p.ShellOnly = shellOnly;
             Convert(p);
             const float x0 = p.PrintMargin.x + 0.35f, x1 = p.PrintMargin.x + 9.65f;
@@ -406,7 +406,7 @@ TEST(Conversion, SameTextForAnyThreadCount)
             PlaceBox(p, Vector3f(5, 5, 8));
             p.rfo.objects[1].transform.transform.setTranslation(Vector3f(40, 3, 0));
             p.conversionThreads = threads;
-            p.ShrinkQuality = quality;
+            p.ShrinkQuality = ShrinkAlgorithm(quality);
             const std::string text = Convert(p);
             if (first.empty())
                 first = text;
@@ -433,12 +433,16 @@ TEST(Conversion, StopWhileLayersAreSlicedAheadKeepsTheProgramAndConvertsAgain)
     std::string whole;
     for (unsigned threads : {1u, 3u, 8u, 15u}) {
         SCOPED_TRACE(threads);
-        ProcessController p;
+        struct SinkHost : ProcessHost {
+            ProgressSink* sink = nullptr;
+            ProgressSink* Progress() override { return sink; }
+        } host;
+        ProcessController p(&host);
         PlaceBox(p, Vector3f(60, 40, 40));  // 100 layers: several windows at any thread count
         p.conversionThreads = threads;
         p.gcode.commands.emplace_back(CommandKind::SelectFirstTool, Vector3f(0, 0, 0), 0.0f, 0.0f);
         StopAfter stop(2);
-        p.progress = &stop;
+        host.sink = &stop;
         std::string text = "before";
         EXPECT_FALSE(p.ConvertToGCode(p.GCodeStartText, p.GCodeLayerText, text, p.GCodeEndText));
         EXPECT_EQ(stop.asked(), 2);
@@ -446,7 +450,7 @@ TEST(Conversion, StopWhileLayersAreSlicedAheadKeepsTheProgramAndConvertsAgain)
         ASSERT_EQ(p.gcode.commands.size(), 1u);
         EXPECT_EQ(p.gcode.commands[0].kind, CommandKind::SelectFirstTool);
         NullProgress none;
-        p.progress = &none;
+        host.sink = &none;
         const std::string again = Convert(p);
         if (whole.empty()) whole = again;
         EXPECT_TRUE(again == whole);
