@@ -60,6 +60,16 @@ bool ExactLookupWorks(const Vector3f& p)
            std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
+// floor(v) clamped to [0, last], without calling floor: below 1 it is 0,
+// from last on it is last, and between them truncation is the floor. v is
+// never NaN here (positions beyond the grid's range never reach it).
+int ClampedFloor(double v, int last)
+{
+    if (!(v >= 1)) return 0;
+    if (v >= last) return last;
+    return static_cast<int>(v);
+}
+
 // The plain scan: keeps the first point of the smallest distance.
 size_t ScanNearest(const Vector3f* points, const uint8_t* taken, size_t count, const Vector3f& position)
 {
@@ -215,10 +225,8 @@ size_t NearestFreeIndex::CellOf(float x, float y, int& cx, int& cy) const
 {
     // A point this puts one cell off near a border is still within the cell's
     // padded rectangle (CellLowerBoundSquared), so the search stays exact.
-    double fx = std::floor((static_cast<double>(x) - m_minX) * m_perCell);
-    double fy = std::floor((static_cast<double>(y) - m_minY) * m_perCell);
-    cx = static_cast<int>(std::clamp(fx, 0.0, static_cast<double>(m_cols - 1)));
-    cy = static_cast<int>(std::clamp(fy, 0.0, static_cast<double>(m_rows - 1)));
+    cx = ClampedFloor((static_cast<double>(x) - m_minX) * m_perCell, m_cols - 1);
+    cy = ClampedFloor((static_cast<double>(y) - m_minY) * m_perCell, m_rows - 1);
     return static_cast<size_t>(cy) * static_cast<size_t>(m_cols) + static_cast<size_t>(cx);
 }
 
