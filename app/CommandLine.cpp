@@ -13,6 +13,8 @@ bool IsValueOption(const std::string& a, std::string CommandLineOptions::*& fiel
     if (a == "--port") { field = &CommandLineOptions::print_port; return true; }
     if (a == "--threads") { field = &CommandLineOptions::threads; return true; }
     if (a == "--write-settings") { field = &CommandLineOptions::write_settings_file; return true; }
+    if (a == "--from-layer") { field = &CommandLineOptions::from_layer; return true; }
+    if (a == "--journal") { field = &CommandLineOptions::journal_file; return true; }
     return false;
 }
 
@@ -40,6 +42,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             o.print_speed = ParseSpeed(args[++i]);
         } else if (a == "-t" || a == "--no-gui") {
             o.use_gui = false;
+        } else if (a == "--resume") {
+            o.resume = true;
         } else if (a == "--help" || a == "-h" || a == "/?") {
             result.show_help = true;
             return result;
@@ -62,6 +66,11 @@ void WriteUsage(std::ostream& out)
            "      --print [file]     print gcode [file] on the printer (with -t)\n"
            "      --port [port]      the printer's serial port for --print\n"
            "      --speed [baud]     baud rate for --print (default: the setting)\n"
+           "      --resume           take the last unfinished print of the --print file up\n"
+           "                         again, from the start of the layer it stopped in\n"
+           "      --from-layer [n]   with --resume: from layer n instead (0 for the first)\n"
+           "      --journal [file]   keep the print's journal in [file] (default: one per\n"
+           "                         GCode file in $XDG_STATE_HOME/corvane/journals)\n"
            "      --threads [n]      slice on n threads (default: $CORVANE_THREADS, else every\n"
            "                         CPU the program may use)\n"
            "      --write-settings [file]  write a settings file holding every key at its\n"

@@ -14,6 +14,12 @@ struct CommandLineOptions {
     std::string print_gcode_file;
     std::string print_port;
     int print_speed = 0;
+    // "--resume": take the last unfinished print of the --print file up again;
+    // "--from-layer N" (as given, checked by the run) picks the layer;
+    // "--journal FILE" keeps the print's journal there instead of its own place.
+    bool resume = false;
+    std::string from_layer;
+    std::string journal_file;
     // "--threads N" as given (checked by the run); empty when not given.
     std::string threads;
     // "--write-settings FILE": write every setting at its default there and stop.

@@ -550,6 +550,14 @@ int RepRapSerial::QueuedLines() const
     return static_cast<int>(m_printLines.size());
 }
 
+int RepRapSerial::LastAcknowledgedQueuedLine() const
+{
+    std::lock_guard<std::mutex> lock(m_printLock);
+    if (m_lastAcked < 0 || m_lastAcked >= static_cast<int>(m_sendable.size()))
+        return -1;
+    return m_sendable[static_cast<size_t>(m_lastAcked)];
+}
+
 std::string RepRapSerial::PrintFailure() const
 {
     std::lock_guard<std::mutex> lock(m_printLock);

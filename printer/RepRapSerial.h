@@ -97,6 +97,9 @@ public:
     // The line number (as on the wire) of the next print line to send.
     int NextLine() const;
     int QueuedLines() const;
+    // The queued line (an index of the lines QueueLine took) of the highest
+    // line the firmware acknowledged in this print; -1 before the first.
+    int LastAcknowledgedQueuedLine() const;
     // Why the last print stopped on its own ("The printer stopped answering at
     // line N", "The printer rejected line N 10 times"); empty when it did not.
     std::string PrintFailure() const;
