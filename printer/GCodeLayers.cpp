@@ -173,19 +173,21 @@ private:
         s.xyKnown = m_xKnown && m_yKnown;
         if (w.Has('F'))
             s.feed = w.Get('F');
+        // Printing is extruding while the head moves: a retraction, or the
+        // filament pushed back after one, prints nothing.
+        const bool moved = std::fabs(s.x - x0) > kNoMove || std::fabs(s.y - y0) > kNoMove;
         bool extrudes = false;
         if (w.Has('E')) {
             const double e = w.Get('E');
             if (s.relativeE) {
-                extrudes = e > kNoMove;
+                extrudes = moved && e > kNoMove;
             } else {
-                extrudes = e > s.e + kNoMove;
+                extrudes = moved && e > s.e + kNoMove;
                 s.e = e;
             }
+        } else if (s.extruderOn) {
+            extrudes = moved;  // 3D GCode runs the extruder by M101 while the head moves
         }
-        // 3D GCode runs the extruder by M101 while the head moves.
-        if (!w.Has('E') && s.extruderOn && (std::fabs(s.x - x0) > kNoMove || std::fabs(s.y - y0) > kNoMove))
-            extrudes = true;
         return extrudes;
     }
 
