@@ -9,12 +9,13 @@ constexpr uint64_t kAckedEveryMs = 1000;
 }  // namespace
 
 JournalRecorder::JournalRecorder(RepRapSerial& serial, PrinterTimers& timers, JournalWriter writer,
-                                 ProgramLayers layers, std::vector<int> fileLines, int firstLayer)
+                                 ProgramLayers layers, std::vector<int> fileLines, int firstLayer,
+                                 long finishedBefore)
     : m_serial(serial), m_timers(timers), m_writer(std::move(writer)), m_layers(std::move(layers)),
       m_fileLines(std::move(fileLines)), m_alive(std::make_shared<JournalRecorder*>(this))
 {
     m_nextLayer = static_cast<size_t>(std::max(0, firstLayer));
-    m_finishedBefore = m_serial.Stats().printsFinished;
+    m_finishedBefore = finishedBefore;
     m_lastAckWrite = m_timers.NowMs();
     Schedule();
 }

@@ -19,9 +19,10 @@ class JournalRecorder {
 public:
     // fileLines[k]: the file line of queued print line k, or -1 for a line
     // that is not the file's (the prologue of a resumed print). Layers before
-    // firstLayer are not journaled again.
+    // firstLayer are not journaled again. finishedBefore: the connection's
+    // count of finished prints before this one began.
     JournalRecorder(RepRapSerial& serial, PrinterTimers& timers, JournalWriter writer, ProgramLayers layers,
-                    std::vector<int> fileLines, int firstLayer);
+                    std::vector<int> fileLines, int firstLayer, long finishedBefore);
     ~JournalRecorder();
     JournalRecorder(const JournalRecorder&) = delete;
     JournalRecorder& operator=(const JournalRecorder&) = delete;

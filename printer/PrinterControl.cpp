@@ -187,8 +187,11 @@ bool PrinterControl::StartPrint(const std::vector<std::string>& prologue, int fr
     }
     m_ui.SetProgress(0, queued);
     m_ui.SetProgressLabel("Printing");
-    StartJournal(text, std::move(fileLines), resumeLayer, fromLine);
+    // The journal reads the whole program: the first lines are on their way
+    // (sent by the I/O thread) while it does.
+    const long finishedBefore = m_serial.Stats().printsFinished;
     m_serial.BeginPrint();
+    StartJournal(text, std::move(fileLines), resumeLayer, fromLine, finishedBefore);
     return true;
 }
 
@@ -213,7 +216,7 @@ void PrinterControl::StopJournal()
 }
 
 void PrinterControl::StartJournal(const std::string& text, std::vector<int> fileLines, int resumeLayer,
-                                  int fromLine)
+                                  int fromLine, long finishedBefore)
 {
     m_journalProblem.clear();
     if (m_jobFile.empty())
@@ -252,7 +255,8 @@ void PrinterControl::StartJournal(const std::string& text, std::vector<int> file
         return;
     }
     m_journal = std::make_unique<JournalRecorder>(m_serial, m_timers, std::move(writer), std::move(layers),
-                                                  std::move(fileLines), std::max(0, resumeLayer));
+                                                  std::move(fileLines), std::max(0, resumeLayer), finishedBefore);
+    m_journal->Poll();  // a print that ended already gets its records now
 }
 
 void PrinterControl::PausePrintJob()

@@ -91,7 +91,8 @@ private:
     // Queues the prologue, then the text's lines from fromLine on (-1: from
     // the line that holds its third character), and starts the print.
     bool StartPrint(const std::vector<std::string>& prologue, int fromLine, int resumeLayer);
-    void StartJournal(const std::string& text, std::vector<int> fileLines, int resumeLayer, int fromLine);
+    void StartJournal(const std::string& text, std::vector<int> fileLines, int resumeLayer, int fromLine,
+                      long finishedBefore);
 
     RepRapSerial& m_serial;
     PrinterUI& m_ui;
