@@ -29,6 +29,7 @@ struct ResumeChoice {
     std::string message;  // what the user is told when there is a problem
     LayerStart layer;     // the layer to print from
     int layerCount = 0;
+    bool Ok() const { return problem == Problem::None; }
 };
 
 // Checks the journal against the program and picks the layer: fromLayer when

@@ -43,6 +43,13 @@ void MainWindow::BuildPrintTab()
     pause = MakeLightButton(printBox.inner.Cell(1, 3, kRow), "Pause", false);
     pause->deactivate();
     kick = MakeButton(printBox.inner.Cell(2, 3, kRow), "Kick");
+    const Rect resumeRow = printBox.inner.Row(kRow);
+    const int layerWidth = 70;
+    resumePrint = MakeButton(Rect{resumeRow.x, resumeRow.y, resumeRow.w - layerWidth - 50, kRow}, "Resume");
+    resumeLayer = MakeValueInput(Rect{resumeRow.x + resumeRow.w - layerWidth, resumeRow.y, layerWidth, kRow}, "Layer",
+                                 0, 1e8, 1, 0);
+    resumePrint->hide();
+    resumeLayer->hide();
     EndGroup(c, printBox);
     On(connect, [](MainWindow& w, Fl_Widget& b) { Printer(w).SetConnection(Pressed(b)); });
     On(powerOn, [](MainWindow& w, Fl_Widget& b) { Printer(w).SetPower(Pressed(b)); });
@@ -51,7 +58,13 @@ void MainWindow::BuildPrintTab()
             Printer(w).BeginPrintJob();
         else
             Printer(w).RestartPrintJob();
+        w.ShowResumeOffer();
     });
+    On(resumePrint, [](MainWindow& w, Fl_Widget&) {
+        w.view->ResumePrint(static_cast<int>(w.resumeLayer->value()));
+        w.ShowResumeOffer();
+    });
+    On(resumeLayer, [](MainWindow& w, Fl_Widget&) { w.ShowResumeOffer(static_cast<int>(w.resumeLayer->value())); });
     On(pause, [](MainWindow& w, Fl_Widget& b) {
         if (std::string(b.label()) == "Pause")
             Printer(w).PausePrintJob();
@@ -102,6 +115,24 @@ void MainWindow::BuildPrintTab()
 
     printTab->end();
     printTab->hide();
+}
+
+void MainWindow::ShowResumeOffer(int fromLayer)
+{
+    ResumeChoice offer = view->ResumeOffer(-1);
+    if (!offer.Ok() || view->Serial().IsPrinting()) {
+        resumePrint->hide();
+        resumeLayer->hide();
+        return;
+    }
+    if (fromLayer >= 0)
+        offer = view->ResumeOffer(std::min(fromLayer, offer.layerCount - 1));
+    resumePrint->copy_label(ResumeLabel(offer.layer).c_str());
+    resumeLayer->maximum(offer.layerCount - 1);
+    resumeLayer->value(offer.layer.number);
+    resumePrint->show();
+    resumeLayer->show();
+    printTab->redraw();
 }
 
 void MainWindow::BuildPrintLogsTab()

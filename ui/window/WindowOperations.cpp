@@ -211,8 +211,8 @@ void MainWindow::FileOperation(bool save, FileKind kind, bool newProject)
     case FileKind::GCode:
         if (save)
             WriteGCode(chosen);
-        else
-            view->ReadGCode(chosen);
+        else if (view->ReadGCode(chosen))
+            ShowResumeOffer();
         break;
     }
     settings().*info.folder = FolderOf(chosen);
@@ -285,6 +285,7 @@ void MainWindow::ConvertToGCode()
     SetProjectControlsActive(false);
     const bool converted = view->ConvertToGCode();
     SetProjectControlsActive(true);
+    ShowResumeOffer();
     // Moves beyond the build volume are left out; the bar says how many, so a
     // print that lost part of the model does not pass as complete.
     if (converted && view->process.lastRemovedOutsideBox > 0)
