@@ -28,6 +28,9 @@ public:
     // A print stopped because the printer failed (stopped answering, kept
     // rejecting a line): the message, for the user to see as an error.
     virtual void ShowPrintError(const std::string& message) = 0;
+    // How many manual commands wait for room in the firmware ("3 commands
+    // waiting"); 0 when none.
+    virtual void SetCommandsWaiting(int /*count*/) {}
 };
 
 // What the printer connection holds: the widgets plus the few values it reads
