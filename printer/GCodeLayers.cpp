@@ -160,9 +160,13 @@ private:
     bool Move(const Words& w)
     {
         MachineState& s = m_state;
+        // A position no printer can reach (a sum that overflowed) is not taken.
         auto axis = [&](char letter, double& position) {
-            if (w.Has(letter))
-                position = s.relativeXYZ ? position + w.Get(letter) : w.Get(letter);
+            if (!w.Has(letter))
+                return;
+            const double to = s.relativeXYZ ? position + w.Get(letter) : w.Get(letter);
+            if (std::isfinite(to))
+                position = to;
         };
         const double x0 = s.x, y0 = s.y;
         axis('X', s.x);
@@ -178,7 +182,7 @@ private:
         const bool moved = std::fabs(s.x - x0) > kNoMove || std::fabs(s.y - y0) > kNoMove;
         bool extrudes = false;
         if (w.Has('E')) {
-            const double e = w.Get('E');
+            const double e = std::isfinite(w.Get('E')) ? w.Get('E') : s.e;
             if (s.relativeE) {
                 extrudes = moved && e > kNoMove;
             } else {
