@@ -300,3 +300,21 @@ TEST_F(ResumeCommandLine, BadOptions)
 }
 
 }  // namespace
+
+namespace {
+
+// A journal that cannot be written costs the print nothing but its resume,
+// and the user is told so.
+TEST_F(HeadlessResume, PrintsOnWithoutAJournalItCannotKeep)
+{
+    WriteText(Path("blocker"), "");
+    options.journalFile = Path("blocker/part.journal");
+    Use({});
+    EXPECT_EQ(Run(), kPrintDone) << Said();
+    EXPECT_NE(Said().find("Cannot keep the print journal " + options.journalFile + ": "), std::string::npos) << Said();
+    EXPECT_NE(Said().find("; this print cannot be resumed\n"), std::string::npos) << Said();
+    EXPECT_TRUE(firmware->ExecutedExactlyOnce(firmware->Executed().size()));
+    EXPECT_GT(firmware->Executed().size(), static_cast<size_t>(kLayers * kMovesPerLayer));
+}
+
+}  // namespace
