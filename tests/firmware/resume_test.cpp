@@ -211,14 +211,16 @@ TEST_P(SimulatorResume, ResumesFromTheLayerItStoppedIn)
                 firstJobLineMs > 0 ? (firstJobLineMs - second.startMs) / 1000 : -1.0);
 }
 
+// Seeds picked so the stops fall in different layers, one just before a layer
+// change that the firmware then crosses on its own.
 INSTANTIATE_TEST_SUITE_P(
     Firmware, SimulatorResume,
-    ::testing::Values(StopCase{"SprinterPowerLoss", Firmware::Sprinter, RunOptions::Victim::Firmware, 11},
-                      StopCase{"SprinterHostKilled", Firmware::Sprinter, RunOptions::Victim::Host, 12},
+    ::testing::Values(StopCase{"SprinterPowerLoss", Firmware::Sprinter, RunOptions::Victim::Firmware, 4},
+                      StopCase{"SprinterHostKilled", Firmware::Sprinter, RunOptions::Victim::Host, 18},
                       StopCase{"SprinterPortClosed", Firmware::Sprinter, RunOptions::Victim::Relay, 13},
-                      StopCase{"TeacupPowerLoss", Firmware::Teacup, RunOptions::Victim::Firmware, 21},
-                      StopCase{"TeacupHostKilled", Firmware::Teacup, RunOptions::Victim::Host, 22},
-                      StopCase{"TeacupPortClosed", Firmware::Teacup, RunOptions::Victim::Relay, 23}),
+                      StopCase{"TeacupPowerLoss", Firmware::Teacup, RunOptions::Victim::Firmware, 3},
+                      StopCase{"TeacupHostKilled", Firmware::Teacup, RunOptions::Victim::Host, 51},
+                      StopCase{"TeacupPortClosed", Firmware::Teacup, RunOptions::Victim::Relay, 22}),
     [](const ::testing::TestParamInfo<StopCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
