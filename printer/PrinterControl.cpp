@@ -222,31 +222,21 @@ void PrinterControl::StartJournal(const std::string& text, std::vector<int> file
     if (m_jobFile.empty())
         return;
     const std::string path = JournalFile();
-    ProgramLayers layers = IndexLayers(text);
     JournalWriter writer;
+    ProgramLayers layers;
     bool ok;
     if (resumeLayer >= 0) {
+        // The journal of the print this one continues.
         ok = writer.Append(path) && writer.Write(ResumeRecord(resumeLayer, fromLine));
+        if (ok)
+            layers = IndexLayers(text);
     } else {
-        JournalJob job;
-        char* full = realpath(m_jobFile.c_str(), nullptr);
-        job.path = full ? full : m_jobFile;
-        std::free(full);
-        struct stat info {};
-        job.size = stat(m_jobFile.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : text.size();
-        job.hash = ProgramHash(text);
-        job.lines = layers.lines;
-        job.layers = static_cast<int>(layers.layers.size());
-        JournalSettings settings;
-        const PrinterSettings s = m_serial.Settings();
-        settings.gcode3d = s.Use3DGcode;
-        if (!layers.layers.empty()) {
-            settings.relativeE = layers.layers.front().relativeE;
-            settings.hotend = layers.layers.front().hotend;
-            settings.bed = layers.layers.front().bed;
+        ok = writer.Create(path);
+        if (ok) {
+            layers = IndexLayers(text);
+            ok = writer.Write(JobRecord(MakeJob(text, layers))) && writer.Write(SettingsRecord(MakeSettings(layers)));
+            writer.Sync();
         }
-        ok = writer.Create(path) && writer.Write(JobRecord(job)) && writer.Write(SettingsRecord(settings));
-        writer.Sync();
     }
     if (!ok) {
         m_journalProblem = "Cannot keep the print journal " + (path.empty() ? std::string("of ") + m_jobFile : path) +
@@ -257,6 +247,32 @@ void PrinterControl::StartJournal(const std::string& text, std::vector<int> file
     m_journal = std::make_unique<JournalRecorder>(m_serial, m_timers, std::move(writer), std::move(layers),
                                                   std::move(fileLines), std::max(0, resumeLayer), finishedBefore);
     m_journal->Poll();  // a print that ended already gets its records now
+}
+
+JournalJob PrinterControl::MakeJob(const std::string& text, const ProgramLayers& layers) const
+{
+    JournalJob job;
+    char* full = realpath(m_jobFile.c_str(), nullptr);
+    job.path = full ? full : m_jobFile;
+    std::free(full);
+    struct stat info {};
+    job.size = stat(m_jobFile.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : text.size();
+    job.hash = ProgramHash(text);
+    job.lines = layers.lines;
+    job.layers = static_cast<int>(layers.layers.size());
+    return job;
+}
+
+JournalSettings PrinterControl::MakeSettings(const ProgramLayers& layers) const
+{
+    JournalSettings settings;
+    settings.gcode3d = m_serial.Settings().Use3DGcode;
+    if (!layers.layers.empty()) {
+        settings.relativeE = layers.layers.front().relativeE;
+        settings.hotend = layers.layers.front().hotend;
+        settings.bed = layers.layers.front().bed;
+    }
+    return settings;
 }
 
 void PrinterControl::PausePrintJob()

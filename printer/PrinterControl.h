@@ -6,6 +6,9 @@
 #include <memory>
 
 class JournalRecorder;
+struct JournalJob;
+struct JournalSettings;
+struct ProgramLayers;
 class PrinterTimers;
 class PrinterUI;
 class RepRapSerial;
@@ -93,6 +96,8 @@ private:
     bool StartPrint(const std::vector<std::string>& prologue, int fromLine, int resumeLayer);
     void StartJournal(const std::string& text, std::vector<int> fileLines, int resumeLayer, int fromLine,
                       long finishedBefore);
+    JournalJob MakeJob(const std::string& text, const ProgramLayers& layers) const;
+    JournalSettings MakeSettings(const ProgramLayers& layers) const;
 
     RepRapSerial& m_serial;
     PrinterUI& m_ui;
