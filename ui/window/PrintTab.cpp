@@ -119,14 +119,14 @@ void MainWindow::BuildPrintTab()
 
 void MainWindow::ShowResumeOffer(int fromLayer)
 {
-    ResumeChoice offer = view->ResumeOffer(-1);
+    ResumeChoice offer = view->ResumeOffer(fromLayer);
+    if (offer.problem == ResumeChoice::Problem::LayerOutOfRange)
+        offer = view->ResumeOffer(offer.layerCount - 1);  // beyond the file: its last layer
     if (!offer.Ok() || view->Serial().IsPrinting()) {
         resumePrint->hide();
         resumeLayer->hide();
         return;
     }
-    if (fromLayer >= 0)
-        offer = view->ResumeOffer(std::min(fromLayer, offer.layerCount - 1));
     resumePrint->copy_label(ResumeLabel(offer.layer).c_str());
     resumeLayer->maximum(offer.layerCount - 1);
     resumeLayer->value(offer.layer.number);
