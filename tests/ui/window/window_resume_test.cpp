@@ -3,7 +3,10 @@
 // layer, and a press that prints from that layer on a fake printer.
 #include "WindowFixture.h"
 
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Tabs.H>
 #include <FL/Fl_Value_Input.H>
+#include <FL/fl_draw.H>
 
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 
 #include "FakePrinter.h"
 #include "StlWriter.h"
+#include "WindowPictures.h"
 #include "printer/GCodeLayers.h"
 #include "printer/PrintJournal.h"
 
@@ -95,13 +99,43 @@ TEST_F(ResumeWindowTest, OfferedOnlyForAnUnfinishedPrintOfTheFileAsItIs)
     }
     EXPECT_EQ(ResumeLabelShown(), "Resume from layer 1 (z = 0.6 mm)");
     EXPECT_EQ(w().resumeLayer->value(), 1);
-    // The row sits beside "Print", inside the print controls, over nothing else.
-    const Fl_Widget* print = w().print;
+    // The offer sits with "Print", inside the print controls, over none of them.
+    const Fl_Group* box = w().print->parent();
     const Fl_Widget* resume = w().resumePrint;
-    EXPECT_GE(resume->y(), print->y() + print->h());
-    EXPECT_LE(resume->x() + resume->w(), w().resumeLayer->x());
-    EXPECT_LE(w().resumeLayer->x() + w().resumeLayer->w(), print->parent()->x() + print->parent()->w());
-    EXPECT_LE(resume->y() + resume->h(), print->parent()->y() + print->parent()->h());
+    const Fl_Widget* layer = w().resumeLayer;
+    ASSERT_EQ(resume->parent(), box);
+    ASSERT_EQ(layer->parent(), box);
+    auto overlap = [](const Fl_Widget* a, const Fl_Widget* b) {
+        return a->x() < b->x() + b->w() && b->x() < a->x() + a->w() && a->y() < b->y() + b->h() &&
+               b->y() < a->y() + a->h();
+    };
+    for (int i = 0; i < box->children(); ++i) {
+        const Fl_Widget* other = box->child(i);
+        const char* name = other->label() ? other->label() : "a widget";
+        EXPECT_TRUE(other == resume || !overlap(resume, other)) << "over " << name;
+        EXPECT_TRUE(other == layer || !overlap(layer, other)) << "over " << name;
+    }
+    for (const Fl_Widget* widget : {resume, layer}) {
+        EXPECT_GE(widget->x(), box->x());
+        EXPECT_LE(widget->x() + widget->w(), box->x() + box->w());
+        EXPECT_LE(widget->y() + widget->h(), box->y() + box->h());
+    }
+    // The label fits its button.
+    int labelWidth = 0, labelHeight = 0;
+    fl_font(resume->labelfont(), resume->labelsize());
+    fl_measure(resume->label(), labelWidth, labelHeight, 0);
+    EXPECT_LE(labelWidth, resume->w()) << ResumeLabelShown();
+    // The field's label, left of it, clear of the speed beside it.
+    fl_font(layer->labelfont(), layer->labelsize());
+    labelWidth = 0;
+    fl_measure(layer->label(), labelWidth, labelHeight, 0);
+    EXPECT_LT(w().printSpeed->x() + w().printSpeed->w(), layer->x() - labelWidth);
+
+    w().Show();
+    w().window->resize(0, 0, 1280, 720);
+    w().tabs->value(w().printTab);
+    Turn(2);
+    EXPECT_TRUE(SaveWindowPicture(*w().window, "resume-offer-1280x720"));
 
     // Converting replaces the text by one that is no file's: nothing to resume.
     const std::string model = Path("box.stl");
