@@ -18,7 +18,15 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-AppController::AppController() { AttachPrinter(consoleUI, timerLoop); }
+AppController::AppController() : AppController(console) {}
+
+AppController::AppController(AppHost& host, SerialChannelFactory factory)
+    : m_host(host), process(&host)
+{
+    m_serial = std::make_unique<RepRapSerial>(MakePrinterSettings(process), host.PrinterView(), host.Timers(),
+                                              std::move(factory));
+    m_printer = std::make_unique<PrinterControl>(*m_serial, host.PrinterView(), host.Result(), host.Timers());
+}
 
 AppController::~AppController()
 {
@@ -32,18 +40,10 @@ void AppController::Init()
     UpdatePrinterSettings();
 }
 
-void AppController::AttachPrinter(PrinterUI& ui, PrinterTimers& timers, SerialChannelFactory factory)
-{
-    m_printer.reset();
-    m_serial.reset();
-    m_serial = std::make_unique<RepRapSerial>(MakePrinterSettings(process), ui, timers, std::move(factory));
-    m_printer = std::make_unique<PrinterControl>(*m_serial, ui, m_resultText, timers);
-}
-
 void AppController::UpdatePrinterSettings()
 {
     m_serial->SetSettings(MakePrinterSettings(process));
-    consoleUI.SetTemperatureEnabled(process.TempReadingEnabled);  // the "Enable" button a run without a window lacks
+    console.printerUI.SetTemperatureEnabled(process.TempReadingEnabled);  // the "Enable" button a run without a window lacks
 }
 
 PrinterControl::Start AppController::Print()
@@ -107,7 +107,7 @@ bool AppController::ReadGCode(const std::string& filename)
 {
     if (RefusedWhileConverting())
         return false;
-    if (process.gcode.Read(*result, filename)) {
+    if (process.gcode.Read(Result(), filename)) {
         m_printer->SetJob(filename);  // its prints keep the file's journal
         return true;
     }
@@ -120,21 +120,21 @@ bool AppController::ConvertToGCode()
     std::string text;
     if (!process.ConvertToGCode(StartText(), LayerText(), text, EndText()))
         return false;
-    result->SetText(text);
+    Result().SetText(text);
     m_printer->SetJob("");  // no file's text
     return true;
 }
 
 void AppController::ClearGCode()
 {
-    result->SetText("");
+    Result().SetText("");
     m_printer->SetJob("");
 }
 
 ResumeChoice AppController::ResumeOffer(int fromLayer)
 {
     const std::string& file = m_printer->JobFile();
-    const std::string text = result->Text();
+    const std::string text = Result().Text();
     if (file.empty()) {
         ResumeChoice none;
         none.problem = ResumeChoice::Problem::NoUnfinishedPrint;
@@ -157,7 +157,7 @@ bool AppController::ResumePrint(int fromLayer)
 
 void AppController::AddText(const std::string& text)
 {
-    result->Append(text);
+    Result().Append(text);
 }
 
 AppController::Selected AppController::FindSelection()

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <new>
 #include <sys/stat.h>
 
@@ -112,7 +113,7 @@ int ConvertHeadless(const CommandLineOptions& options, AppController& controller
         return kExitOk;
     int error = 0;
     const std::string& output = options.gcode_output_file;
-    switch (WriteResultFile(output, controller.plainResult.Ref(), error)) {
+    switch (WriteResultFile(output, controller.console.result.Ref(), error)) {
     case WriteResult::Written:
         return kExitOk;
     case WriteResult::CannotCreate:
@@ -146,7 +147,7 @@ int RunHeadless(const CommandLineOptions& options, AppController& controller)
             }
             print.fromLayer = static_cast<int>(layer);
         }
-        return RunHeadlessPrint(controller, controller.timerLoop, print);
+        return RunHeadlessPrint(controller, controller.console.timers, print);
     }
     if (options.resume || !options.from_layer.empty()) {
         std::fprintf(stderr, "--resume needs the GCode file to print: --print FILE\n");
@@ -198,7 +199,7 @@ int RunStartup(const CommandLineOptions& options, InteractiveRoad interactive)
     if (!options.write_settings_file.empty())
         return WriteDefaultSettings(options.write_settings_file);
     if (options.use_gui) {
-        if (interactive != nullptr)
+        if (interactive)
             return interactive(options);
         std::fprintf(stderr, "corvane: this build has no window; run it head-less with -t\n");
         return 1;
@@ -206,4 +207,14 @@ int RunStartup(const CommandLineOptions& options, InteractiveRoad interactive)
     AppController controller;
     controller.Init();
     return RunHeadless(options, controller);
+}
+
+int RunCommandLine(const std::vector<std::string>& args, const InteractiveRoad& interactive)
+{
+    const ParsedCommandLine parsed = ParseCommandLine(args);
+    if (parsed.show_help) {
+        WriteUsage(std::cerr);
+        return 1;
+    }
+    return RunStartup(parsed.options, interactive);
 }

@@ -46,9 +46,10 @@ std::vector<std::string> Lines(const std::string& text)
 
 class HeadlessResume : public ScratchFolderTest {
 protected:
-    AppController controller;
-    TimerLoop timers{/*manualClock=*/true};
-    ConsolePrinterUI ui{nullptr};
+    // A printer that talks to nobody, on the manual clock.
+    ConsoleHost host{/*manualClock=*/true, nullptr};
+    TimerLoop& timers = host.timers;
+    std::unique_ptr<AppController> controller;
     std::shared_ptr<FakeFirmware> firmware;
     FakeChannelFactory channels;
     HeadlessPrintOptions options;
@@ -59,7 +60,6 @@ protected:
     void SetUp() override
     {
         ScratchFolderTest::SetUp();
-        controller.process.FileLogginEnabled = false;
         options.port = "fake";
         options.speed = 115200;
         options.gcodeFile = Path("part.gcode");
@@ -78,7 +78,10 @@ protected:
         channels.firmware = firmware;
         channels.timers = &timers;
         channels.transcript.clear();
-        controller.AttachPrinter(ui, timers, channels.Make());
+        controller.reset();
+        controller = std::make_unique<AppController>(host, channels.Make());
+        controller->process.FileLogginEnabled = false;
+        controller->UpdatePrinterSettings();
     }
     int Run()
     {
@@ -86,7 +89,7 @@ protected:
         said = nullptr;
         FILE* stream = open_memstream(&said, &saidSize);
         options.progressStream = stream;
-        const int code = RunHeadlessPrint(controller, timers, options);
+        const int code = RunHeadlessPrint(*controller, timers, options);
         std::fclose(stream);
         options.progressStream = nullptr;
         return code;

@@ -27,7 +27,7 @@ int IndexOf(const Array& widgets, const Fl_Widget* widget)
     return static_cast<int>(std::find(widgets.begin(), widgets.end(), widget) - widgets.begin());
 }
 
-PrinterControl& Printer(MainWindow& w) { return w.view->Printer(); }
+PrinterControl& Printer(MainWindow& w) { return w.app->Printer(); }
 bool Pressed(Fl_Widget& b) { return static_cast<Fl_Button&>(b).value() != 0; }
 
 }  // namespace
@@ -74,7 +74,7 @@ void MainWindow::BuildPrintTab()
         w.ShowResumeOffer();
     });
     On(resumePrint, [](MainWindow& w, Fl_Widget&) {
-        w.view->ResumePrint(static_cast<int>(w.resumeLayer->value()));
+        w.app->ResumePrint(static_cast<int>(w.resumeLayer->value()));
         w.ShowResumeOffer();
     });
     On(resumeLayer, [](MainWindow& w, Fl_Widget&) { w.ShowResumeOffer(static_cast<int>(w.resumeLayer->value())); });
@@ -142,10 +142,10 @@ void MainWindow::BuildPrintTab()
 
 void MainWindow::ShowResumeOffer(int fromLayer)
 {
-    ResumeChoice offer = view->ResumeOffer(fromLayer);
+    ResumeChoice offer = app->ResumeOffer(fromLayer);
     if (offer.problem == ResumeChoice::Problem::LayerOutOfRange)
-        offer = view->ResumeOffer(offer.layerCount - 1);  // beyond the file: its last layer
-    if (!offer.Ok() || view->Serial().IsPrinting()) {
+        offer = app->ResumeOffer(offer.layerCount - 1);  // beyond the file: its last layer
+    if (!offer.Ok() || app->Serial().IsPrinting()) {
         resumePrint->hide();
         resumeLayer->hide();
         return;

@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        w().view->Serial().CloseConnection(false);
+        w().app->Serial().CloseConnection(false);
         WindowTest::TearDown();
     }
     // The journal of a print of the file that got to lastAcked.
@@ -142,7 +142,7 @@ TEST_F(ResumeWindowTest, OfferedOnlyForAnUnfinishedPrintOfTheFileAsItIs)
     ASSERT_TRUE(WriteTestFile(model, BinaryStl(BoxFacets(Vector3f(0, 0, 0), Vector3f(10, 10, 1)))));
     w().ReadStl(model);
     w().ConvertToGCode();
-    ASSERT_NE(w().view->result->Text().find("G1 Z"), std::string::npos) << "the conversion made nothing";
+    ASSERT_NE(w().app->Result().Text().find("G1 Z"), std::string::npos) << "the conversion made nothing";
     EXPECT_FALSE(w().resumePrint->visible());
 }
 
@@ -170,14 +170,14 @@ TEST_F(ResumeWindowTest, AnotherLayerAndThePrint)
     FakePrinter printer;
     s().m_sPortName = printer.PortName();
     s().ValidateConnection = false;
-    w().view->UpdatePrinterSettings();
+    w().app->UpdatePrinterSettings();
     w().connect->value(1);
     w().connect->do_callback();
-    ASSERT_TRUE(LoopUntil([&] { return w().view->Serial().IsConnected(); }, 5000));
+    ASSERT_TRUE(LoopUntil([&] { return w().app->Serial().IsConnected(); }, 5000));
     w().resumePrint->do_callback();
     EXPECT_FALSE(w().resumePrint->visible()) << "offered again while printing";
     const std::vector<std::string> layerTwo = {"G1 Z1 F70", "G1 X5 Y1 E5 F1800", "G1 X6 Y1 E6"};
-    ASSERT_TRUE(LoopUntil([&] { return !w().view->Serial().IsPrinting() && printer.Executed().size() > 3; }, 10000));
+    ASSERT_TRUE(LoopUntil([&] { return !w().app->Serial().IsPrinting() && printer.Executed().size() > 3; }, 10000));
     const auto executed = printer.Executed();
     ASSERT_GT(executed.size(), layerTwo.size());
     const size_t prologue = executed.size() - layerTwo.size();
