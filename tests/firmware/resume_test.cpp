@@ -57,6 +57,7 @@ struct StopCase {
     Firmware firmware;
     RunOptions::Victim victim;
     unsigned seed;
+    double resumeDamage = 0;  // lines of the resumed print damaged on the wire
 };
 
 void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
@@ -105,10 +106,13 @@ protected:
     }
 
     RunRecord Run(Firmware firmware, std::vector<std::string> extra, const std::string& where,
-                  std::optional<long> stopAt = std::nullopt, RunOptions::Victim victim = RunOptions::Victim::Firmware)
+                  std::optional<long> stopAt = std::nullopt, RunOptions::Victim victim = RunOptions::Victim::Firmware,
+                  double damage = 0)
     {
         RunOptions options;
         options.firmware = firmware;
+        options.damageFraction = damage;
+        options.seed = 17;
         options.host = {CORVANE_BINARY, "-t", "--print", job, "--port", "{port}", "--speed", "115200"};
         options.host.insert(options.host.end(), extra.begin(), extra.end());
         options.timeoutMs = 150000;
@@ -148,7 +152,8 @@ TEST_P(SimulatorResume, ResumesFromTheLayerItStoppedIn)
             lastExecuted = std::max(lastExecuted, *e.number);
     ASSERT_GE(lastExecuted, stopAt);
 
-    const RunRecord second = Run(c.firmware, {"--resume"}, "second");
+    const RunRecord second = Run(c.firmware, {"--resume"}, "second", std::nullopt, RunOptions::Victim::Firmware,
+                                 c.resumeDamage);
     ASSERT_TRUE(second.failure.empty()) << second.failure;
     EXPECT_EQ(second.exitCode, 0);
     std::string resuming;
@@ -178,6 +183,8 @@ TEST_P(SimulatorResume, ResumesFromTheLayerItStoppedIn)
                                            << exec.orderBreaks << " out of order, " << exec.foreign << " foreign";
     ASSERT_GT(total, jobPart);
     const long prologue = total - jobPart;
+    if (c.resumeDamage > 0)
+        EXPECT_GT(SummariseWire(second, total - 1).damaged, 0) << "the relay damaged no line, so this case tests nothing more";
     std::vector<std::string> executed;
     for (const ExecEntry& e : second.exec)
         if (e.executed && e.number && *e.number >= 0)
@@ -212,15 +219,20 @@ TEST_P(SimulatorResume, ResumesFromTheLayerItStoppedIn)
 }
 
 // Seeds picked so the stops fall in different layers, one just before a layer
-// change that the firmware then crosses on its own.
+// change that the firmware then crosses on its own; two resumed prints go
+// over a wire that damages 2 % of their lines.
 INSTANTIATE_TEST_SUITE_P(
     Firmware, SimulatorResume,
     ::testing::Values(StopCase{"SprinterPowerLoss", Firmware::Sprinter, RunOptions::Victim::Firmware, 4},
                       StopCase{"SprinterHostKilled", Firmware::Sprinter, RunOptions::Victim::Host, 18},
                       StopCase{"SprinterPortClosed", Firmware::Sprinter, RunOptions::Victim::Relay, 13},
+                      StopCase{"SprinterPowerLossDamagedResume", Firmware::Sprinter, RunOptions::Victim::Firmware, 5,
+                               0.02},
                       StopCase{"TeacupPowerLoss", Firmware::Teacup, RunOptions::Victim::Firmware, 3},
                       StopCase{"TeacupHostKilled", Firmware::Teacup, RunOptions::Victim::Host, 51},
-                      StopCase{"TeacupPortClosed", Firmware::Teacup, RunOptions::Victim::Relay, 22}),
+                      StopCase{"TeacupPortClosed", Firmware::Teacup, RunOptions::Victim::Relay, 22},
+                      StopCase{"TeacupPowerLossDamagedResume", Firmware::Teacup, RunOptions::Victim::Firmware, 5,
+                               0.02}),
     [](const ::testing::TestParamInfo<StopCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
