@@ -108,6 +108,17 @@ private:
     std::future<void> m_task;
 };
 
+// The parts of one layer, one per file: from the feed, or sliced on this
+// thread without one. Null when the window's Stop came while waiting.
+std::vector<GatheredLayer>* LayerParts(const LayerPipeline& p, LayerFeed* feed, size_t layer,
+                                       std::vector<GatheredLayer>& alone)
+{
+    if (feed) return feed->Wait(layer, p.progress);
+    StageTimer slicingAlone(Stage::Slice);
+    SliceWindow(p.project, p.heights, p.zOffset, layer, layer + 1, p.slicing, 1, alone);
+    return &alone;
+}
+
 }  // namespace
 
 bool RunLayerPipeline(const LayerPipeline& p, LayerEmitter& emitter, ProgramWriter& writer,
@@ -135,17 +146,11 @@ bool RunLayerPipeline(const LayerPipeline& p, LayerEmitter& emitter, ProgramWrit
                 p.progress->SetValue(p.heights[layer]);
                 p.progress->HandlePendingEvents();
             }
-            std::vector<GatheredLayer>* parts = &alone;
-            if (feed) {
-                parts = feed->Wait(layer, p.progress);
-                if (parts == nullptr) {
-                    feed->Stop();
-                    textOfWindows.Cancel();
-                    return false;
-                }
-            } else {
-                StageTimer slicingAlone(Stage::Slice);
-                SliceWindow(p.project, p.heights, p.zOffset, layer, layer + 1, p.slicing, 1, alone);
+            std::vector<GatheredLayer>* parts = LayerParts(p, feed.get(), layer, alone);
+            if (parts == nullptr) {
+                feed->Stop();
+                textOfWindows.Cancel();
+                return false;
             }
             StageTimer emitting(Stage::Emit);
             emitter.EmitLayer(parts->data(), files, emitted);

@@ -4,14 +4,15 @@
 # libraries and package files hidden: a private mount namespace covers them,
 # so only this script's processes see them gone.
 #
-#   scripts/check_without_window.sh [BUILD_DIR]   (default build-nowin; needs root)
+#   scripts/check_without_window.sh [BUILD_DIR]   (default build-nowin, in the repository; needs root)
 #
 # Exit code: that of the build or of ctest.
 set -eu
-build=${1:-build-nowin}
 if [ "${CORVANE_HIDDEN:-}" != 1 ]; then
     exec env CORVANE_HIDDEN=1 unshare --mount --propagation private "$0" "$@"
 fi
+cd "$(dirname "$0")/.."
+build=${1:-build-nowin}
 
 lib=/usr/lib/x86_64-linux-gnu
 empty=$(mktemp -d)
