@@ -61,9 +61,10 @@ public:
     // Both heaters off: "M104 S0", "M140 S0".
     void HeatersOff();
     // Before quitting: the print stops, both heaters go off and then the
-    // power ("M81"), and the connection closes once those are on the wire or
-    // `timeoutMs` passed (the I/O thread sends them as the firmware answers
-    // the lines in flight). False when they could not all go in time.
+    // power ("M81"), and the connection closes once those are on the wire
+    // (the I/O thread sends them as the firmware answers the lines in
+    // flight). When that takes longer than `timeoutMs` they go out past the
+    // queue instead, and the result is false.
     bool ShutDown(int timeoutMs);
     void Move(const std::string& axis, float distance);
     void Goto(const std::string& axis, float position);
