@@ -79,7 +79,7 @@ int Guarded(lua_State* L, Call&& call)
     if (!failed) {
         // A loop of calls (conversions, say) may run long between two of the
         // hook's rounds: the window's Stop is asked after every call too.
-        ProgressSink* progress = run.app.process.progress;
+        ProgressSink* progress = run.app.Progress();
         if (progress != nullptr && progress->StopRequested())
             AbortScript(L, "script stopped");
         return 0;
