@@ -44,7 +44,7 @@ std::vector<float> LayerHeights(float bottom, float top, float thickness)
 
 void SliceWindow(const PlacedProject& project, const std::vector<float>& heights, float zOffset, size_t first,
                  size_t last, const LayerSlicingSettings& settings, unsigned workers,
-                 std::vector<GatheredLayer>& out)
+                 std::vector<GatheredLayer>& out, SkinLayers* skins)
 {
     // The slicing threads also gather each layer's toolpaths, which needs
     // nothing but the layer; only their order and the moves carry state.
@@ -54,7 +54,7 @@ void SliceWindow(const PlacedProject& project, const std::vector<float>& heights
         const size_t layer = first + k / files;
         PreparedLayer prepared;
         PrepareLayer(*project.indexes[k % files], heights[layer], zOffset + heights[layer],
-                     static_cast<int>(layer), settings, prepared);
+                     static_cast<int>(layer), settings, prepared, skins, k % files);
         out[k].z = prepared.plane.Z;
         out[k].segments = GatherLayerSegments(prepared.plane, prepared.infill, prepared.plane.Z);
         out[k].diagnostics = std::move(prepared.diagnostics);

@@ -233,11 +233,15 @@ public:
     Fl_Value_Slider* infillMultiplier = nullptr;
     Fl_Input* altInfillLayers = nullptr;
     Fl_Value_Slider* altInfillDistance = nullptr;
+    Fl_Value_Slider* solidTopLayers = nullptr;
+    Fl_Value_Slider* solidBottomLayers = nullptr;
+    Fl_Value_Slider* solidInfillDistance = nullptr;
     Fl_Light_Button* raftEnable = nullptr;
     Fl_Button* raftSettings = nullptr;
     Fl_Light_Button* apronPreview = nullptr;
     Fl_Choice* shrinkAlgorithm = nullptr;
     Fl_Value_Slider* optimization = nullptr;
+    Fl_Value_Slider* holeCompensation = nullptr;
     Fl_Value_Input* fanThreshold = nullptr;
     Fl_Button* printerSettings = nullptr;
 

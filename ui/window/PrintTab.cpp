@@ -153,9 +153,11 @@ void MainWindow::BuildPrintLogsTab()
     hideTemperaturePolls->tooltip("Leaves the temperature requests and their answers out of the "
                                   "communication log (the log file keeps them)");
     keepLines = MakeValueSlider(c.Row(kSlider, kLabelAbove), "Keep only the last # lines:", 100, 100000, 1, 1000);
-    fileLogging = MakeLightButton(c.Cell(0, 3, kRow), "LogFiles", true);
-    clearLogsOnPrint = MakeLightButton(c.Cell(1, 3, kRow), "Clear logs when print starts", true);
-    clearLogsNow = MakeButton(c.Cell(2, 3, kRow), "Clear logs now");
+    // The middle label is the longest: it gets the room to show whole.
+    const Rect logRow = c.Row(kRow);
+    fileLogging = MakeLightButton(Rect{logRow.x, logRow.y, 100, kRow}, "LogFiles", true);
+    clearLogsOnPrint = MakeLightButton(Rect{logRow.x + 106, logRow.y, 225, kRow}, "Clear logs when print starts", true);
+    clearLogsNow = MakeButton(Rect{logRow.x + 337, logRow.y, logRow.w - 337, kRow}, "Clear logs now");
     On(clearLogsNow, [](MainWindow& w, Fl_Widget&) {
         w.communicationLog->clear();
         w.errorLog->clear();
@@ -204,7 +206,7 @@ void MainWindow::BuildInteractiveTab()
     // The axis names at the left of the rows.
     for (int a = 0; a < 3; ++a)
         MakeCaption(Rect{722, rowTop + a * 26, 1, kRow}, kAxes[a]);
-    findPosition = MakeButton(Rect{840, allTop, 160, kRow}, "Find position in Gcode");
+    findPosition = MakeButton(Rect{835, allTop, 165, kRow}, "Find position in Gcode");
     findPosition->deactivate();
     motorsOff = MakeButton(Rect{1005, allTop, 100, kRow}, "Motors off");
     motorsOff->tooltip("M84: the steppers let go, so the axes move by hand");
@@ -272,6 +274,7 @@ void MainWindow::BuildInteractiveTab()
     Column right(1005, allTop + 30, 265);
     for (int i = 0; i < Settings::CustomButtonCount; ++i) {
         customButtons[i] = MakeButton(right.Cell(i % 2, 2, kRow), nullptr);
+        customButtons[i]->labelsize(13);
         customButtons[i]->copy_label(("Custom button " + std::to_string(i + 1)).c_str());
         On(customButtons[i], [](MainWindow& w, Fl_Widget& b) {
             Printer(w).SendCustomButton(IndexOf(w.customButtons, &b) + 1);

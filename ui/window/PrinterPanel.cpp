@@ -231,6 +231,8 @@ void PrinterPanel::ShowPorts(const std::vector<std::string>& names, const std::v
 void PrinterPanel::ShowPrintError(const std::string& message)
 {
     m_printFailed = true;
+    // It stays on the status line once the alert is closed.
+    m_window.ShowStatus(message);
     ShowAlert(message);
 }
 
