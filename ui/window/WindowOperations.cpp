@@ -218,6 +218,7 @@ void MainWindow::FileOperation(bool save, FileKind kind, bool newProject)
             WriteGCode(chosen);
         else if (app->ReadGCode(chosen)) {
             ShowProgramLayers();
+            ShowResumeOffer();
             if (app->process.rfo.objects.empty())
                 view->ResetView();
         }
@@ -315,6 +316,7 @@ void MainWindow::ConvertToGCode()
     SetProjectControlsActive(false);
     const bool converted = app->ConvertToGCode();
     SetProjectControlsActive(true);
+    ShowResumeOffer();
     // Moves beyond the build volume are left out; the bar says how many, so a
     // print that lost part of the model does not pass as complete.
     if (converted && app->process.lastRemovedOutsideBox > 0)
