@@ -1,0 +1,309 @@
+#include "gcode/ProgramTime.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kRoomTemperature = 22.0;
+constexpr double kPi = 3.14159265358979323846;
+
+// The words of one line: the letter's value, or NaN when not given.
+struct Words {
+    double value[26];
+    bool any = false;
+
+    Words() { std::fill(std::begin(value), std::end(value), std::nan("")); }
+    bool Has(char letter) const { return !std::isnan(value[letter - 'A']); }
+    double Get(char letter) const { return value[letter - 'A']; }
+};
+
+Words ParseWords(std::string_view line)
+{
+    Words words;
+    const char* p = line.data();
+    const char* end = p + line.size();
+    while (p < end) {
+        char c = *p;
+        if (c == ';')
+            break;
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c < 'A' || c > 'Z') {
+            ++p;
+            continue;
+        }
+        ++p;
+        while (p < end && *p == ' ')
+            ++p;
+        const char* numberStart = p;
+        if (p < end && *p == '+')
+            ++numberStart, ++p;
+        double v = 0;
+        const auto result = std::from_chars(numberStart, end, v);
+        if (result.ec == std::errc() && std::isfinite(v)) {
+            // The first word of a letter counts, as the firmware reads it.
+            if (!words.Has(c))
+                words.value[c - 'A'] = v;
+            words.any = true;
+            p = result.ptr;
+        }
+    }
+    return words;
+}
+
+// A heater that heats at a steady rate toward its target and is waited for.
+struct Heater {
+    double rate;
+    double temperature = kRoomTemperature;
+    double target = kRoomTemperature;
+    double since = 0;  // program time of `temperature`
+
+    double At(double now) const
+    {
+        if (target <= temperature || rate <= 0)
+            return target <= temperature ? std::max(target, kRoomTemperature) : temperature;
+        return std::min(target, temperature + rate * std::max(0.0, now - since));
+    }
+    void Set(double now, double newTarget)
+    {
+        temperature = At(now);
+        since = now;
+        target = newTarget;
+    }
+    // Seconds from `now` until the target is reached; cooling is not waited for.
+    double Wait(double now) const
+    {
+        const double t = At(now);
+        if (rate <= 0 || target <= t)
+            return 0;
+        return (target - t) / rate;
+    }
+};
+
+class Estimator {
+public:
+    Estimator(const MotionLimits& limits, size_t lines)
+        : m_planner(limits), m_hotend{limits.hotendHeatingRate}, m_bed{limits.bedHeatingRate}
+    {
+        m_time.lineEnd.assign(lines, 0.0);
+    }
+
+    void Line(size_t index, std::string_view text)
+    {
+        const Words w = ParseWords(text);
+        if (!w.any)
+            return;
+        if (w.Has('G'))
+            GCommand(index, static_cast<int>(w.Get('G')), w);
+        else if (w.Has('M'))
+            MCommand(index, static_cast<int>(w.Get('M')), w);
+    }
+
+    ProgramTime Finish()
+    {
+        Sync();
+        double last = 0;
+        for (double& t : m_time.lineEnd) {
+            last = std::max(last, t);
+            t = last;
+        }
+        m_time.seconds = m_now;
+        m_time.filament = std::max(0.0, m_filament);
+        if (!m_time.layers.empty())
+            m_time.layers.back().endLine = m_time.lineEnd.size();
+        for (LayerTime& layer : m_time.layers)
+            layer.seconds = m_time.SecondsUntil(layer.endLine) - m_time.SecondsUntil(layer.firstLine);
+        return std::move(m_time);
+    }
+
+private:
+    void GCommand(size_t index, int code, const Words& w)
+    {
+        switch (code) {
+        case 0:
+        case 1: Move(index, w); break;
+        case 4: {
+            double ms = w.Has('P') ? w.Get('P') : 0;
+            if (w.Has('S'))
+                ms = w.Get('S') * 1000;
+            Wait(index, std::max(0.0, ms) / 1000.0, false);
+            break;
+        }
+        case 28: {
+            // Homing: the distance home is unknown, so it takes no time here.
+            Sync();
+            const bool all = !w.Has('X') && !w.Has('Y') && !w.Has('Z');
+            for (int i = 0; i < 3; ++i)
+                if (all || w.Has("XYZ"[i]))
+                    m_position[i] = 0;
+            m_planner.ResetSpeed();
+            break;
+        }
+        case 90: m_relative = false; break;
+        case 91: m_relative = true; break;
+        case 92: {
+            const bool none = !w.Has('X') && !w.Has('Y') && !w.Has('Z') && !w.Has('E');
+            for (int i = 0; i < 4; ++i)
+                if (none || w.Has("XYZE"[i]))
+                    m_position[i] = none ? 0 : w.Get("XYZE"[i]);
+            m_planner.ResetSpeed();
+            break;
+        }
+        default: break;
+        }
+    }
+
+    void MCommand(size_t index, int code, const Words& w)
+    {
+        switch (code) {
+        case 82: m_relativeE = false; break;
+        case 83: m_relativeE = true; break;
+        case 104:
+            if (w.Has('S'))
+                m_hotend.Set(m_now, w.Get('S'));
+            break;
+        case 140:
+            if (w.Has('S'))
+                m_bed.Set(m_now, w.Get('S'));
+            break;
+        case 109:
+            Sync();
+            if (w.Has('S'))
+                m_hotend.Set(m_now, w.Get('S'));
+            Wait(index, m_hotend.Wait(m_now), true);
+            break;
+        case 190:
+            Sync();
+            if (w.Has('S'))
+                m_bed.Set(m_now, w.Get('S'));
+            Wait(index, m_bed.Wait(m_now), true);
+            break;
+        case 400: Sync(); break;
+        default: break;
+        }
+    }
+
+    void Move(size_t index, const Words& w)
+    {
+        if (w.Has('F')) {
+            // The firmware keeps the feed rate as a whole number of mm/min.
+            const double f = std::trunc(w.Get('F'));
+            if (f > 0)
+                m_feed = f;
+        }
+        PlannedMove move;
+        for (int i = 0; i < 4; ++i) {
+            const char letter = "XYZE"[i];
+            double target = m_position[i];
+            if (w.Has(letter))
+                target = w.Get(letter) + ((m_relative || (i == 3 && m_relativeE)) ? m_position[i] : 0);
+            move.delta[i] = target - m_position[i];
+            m_position[i] = target;
+        }
+        move.feedRate = m_feed / 60.0;
+        m_filament += move.delta[3];
+        if (w.Has('Z') && m_position[2] > m_top + 1e-6) {
+            m_top = m_position[2];
+            if (!m_time.layers.empty())
+                m_time.layers.back().endLine = index;
+            LayerTime layer;
+            layer.z = m_position[2];
+            layer.firstLine = index;
+            m_time.layers.push_back(layer);
+        }
+        if (m_planner.Add(move))
+            m_pendingLines.push_back(index);
+    }
+
+    // The moves so far run to their end.
+    void Sync()
+    {
+        const std::vector<double>& times = m_planner.Flush();
+        for (size_t i = 0; i < times.size() && i < m_pendingLines.size(); ++i) {
+            m_now += times[i];
+            m_time.lineEnd[m_pendingLines[i]] = m_now;
+        }
+        m_pendingLines.clear();
+    }
+
+    void Wait(size_t index, double seconds, bool heating)
+    {
+        Sync();
+        m_now += seconds;
+        if (heating)
+            m_time.heatingSeconds += seconds;
+        m_time.lineEnd[index] = m_now;
+    }
+
+    MotionPlanner m_planner;
+    Heater m_hotend;
+    Heater m_bed;
+    ProgramTime m_time;
+    std::vector<size_t> m_pendingLines;
+    double m_position[4] = {0, 0, 0, 0};
+    double m_feed = 1500;  // the firmware's feed rate before the first F
+    double m_now = 0;
+    double m_filament = 0;
+    double m_top = -1e300;
+    bool m_relative = false;
+    bool m_relativeE = false;
+};
+
+}  // namespace
+
+double ProgramTime::SecondsUntil(size_t linesDone) const
+{
+    if (linesDone == 0 || lineEnd.empty())
+        return 0;
+    return lineEnd[std::min(linesDone, lineEnd.size()) - 1];
+}
+
+double ProgramTime::SecondsAfter(size_t linesDone) const
+{
+    return std::max(0.0, seconds - SecondsUntil(linesDone));
+}
+
+ProgramTime EstimateProgramTime(std::string_view text, const MotionLimits& limits)
+{
+    size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (!text.empty() && text.back() != '\n')
+        ++lines;
+    Estimator estimator(limits, lines);
+    size_t index = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        estimator.Line(index, text.substr(start, end - start));
+        ++index;
+        start = end + 1;
+    }
+    return estimator.Finish();
+}
+
+double FilamentGrams(double filamentMm, double diameter, double density)
+{
+    const double radius = diameter / 2;
+    return kPi * radius * radius * filamentMm / 1000.0 * density;
+}
+
+std::string ClockText(double seconds)
+{
+    const long long total = std::llround(std::max(0.0, std::isfinite(seconds) ? seconds : 0.0));
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+    return text;
+}
+
+std::string EstimateLine(const ProgramTime& time, double diameter, double density)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "Estimated print time: %s, filament %.0f mm (%.1f g)",
+                  ClockText(time.seconds).c_str(), time.filament,
+                  FilamentGrams(time.filament, diameter, density));
+    return text;
+}
