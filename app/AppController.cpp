@@ -5,6 +5,7 @@
 #include "app/PrinterSetup.h"
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
+#include "process/TimeSettings.h"
 
 std::string FileNameOf(const std::string& path)
 {
@@ -127,6 +128,16 @@ void AppController::ClearGCode()
 void AppController::AddText(const std::string& text)
 {
     result->Append(text);
+}
+
+ProgramTime AppController::EstimateTime() const
+{
+    return EstimateProgramTime(result->Text(), MotionLimitsOf(process));
+}
+
+std::string AppController::EstimateText(const ProgramTime& time) const
+{
+    return EstimateLine(time, process.FilamentDiameter, process.FilamentDensity);
 }
 
 AppController::Selected AppController::FindSelection()

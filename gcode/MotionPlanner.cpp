@@ -16,9 +16,13 @@ constexpr double kMinimumPlannerSpeed = 0.05;
 constexpr double kResetJunctionSpeed = 0.1;  // the first move after a position reset
 constexpr size_t kPlannerBlocks = 16;       // the firmware's ring; one slot stays free
 constexpr size_t kSlowdownBelow = kPlannerBlocks / 2;
-// Moves planned in one piece; beyond it the oldest half is settled. A corner
-// only reaches back as far as the braking distance, a few moves at most.
-constexpr size_t kPlanWindow = 4096;
+// The firmware plans as far ahead as its ring holds: when a move starts, the
+// moves queued behind it must be able to stop at the end of the last one.
+constexpr size_t kLookAhead = kPlannerBlocks - 2;
+// Moves planned in one piece; beyond it all but the last kKeep are settled.
+// Nothing reaches back further than the look-ahead.
+constexpr size_t kPlanWindow = 512;
+constexpr size_t kKeep = 64;
 
 double MaxReachable(double acceleration, double speed, double distance)
 {
@@ -52,7 +56,7 @@ bool MotionPlanner::Add(const PlannedMove& move)
     long stepEvents = 0;
     for (int i = 0; i < 4; ++i) {
         delta[i] = move.delta[i] + m_carry[i];
-        steps[i] = std::lround(std::fabs(delta[i]) * kStepsPerMm[i]);
+        steps[i] = static_cast<long>(std::fabs(delta[i]) * kStepsPerMm[i] + 0.5);
         stepEvents = std::max(stepEvents, steps[i]);
     }
     if (stepEvents <= kDropSteps) {
@@ -112,9 +116,10 @@ bool MotionPlanner::Add(const PlannedMove& move)
         accelerationSteps = std::ceil(m_limits.retractAcceleration * stepsPerMm);
     } else {
         accelerationSteps = std::ceil(m_limits.acceleration * stepsPerMm);
+        const double events = static_cast<double>(stepEvents);
         for (int i : {0, 1, 3, 2}) {
             const double axisCap = m_limits.maxAcceleration[i] * kStepsPerMm[i];
-            if (accelerationSteps * static_cast<double>(steps[i]) / static_cast<double>(stepEvents) > axisCap)
+            if (accelerationSteps * static_cast<double>(steps[i]) > axisCap * events)
                 accelerationSteps = axisCap;
         }
     }
@@ -153,7 +158,7 @@ bool MotionPlanner::Add(const PlannedMove& move)
     ++m_sinceStop;
     m_blocks.push_back(b);
     if (m_blocks.size() >= kPlanWindow)
-        Settle(kPlanWindow / 2);
+        Settle(kPlanWindow - kKeep);
     return true;
 }
 
@@ -167,13 +172,19 @@ void MotionPlanner::ResetSpeed()
 void MotionPlanner::Plan()
 {
     const size_t n = m_blocks.size();
-    // Backwards: each move must be able to brake to the next one's entry.
+    // Backwards: each move must be able to brake to the next one's entry,
+    // and to a stop within the moves the firmware holds behind it.
     double next = kMinimumPlannerSpeed;
+    double ahead = 0;  // mm of this move and the kLookAhead - 1 after it
     for (size_t i = n; i-- > 0;) {
         Block& b = m_blocks[i];
+        ahead += b.millimeters;
+        if (i + kLookAhead < n)
+            ahead -= m_blocks[i + kLookAhead].millimeters;
         if (i == 0 && m_entryFixed)
             break;
-        b.entry = std::min(b.maxEntry, MaxReachable(b.acceleration, next, b.millimeters));
+        const double stop = MaxReachable(b.acceleration, kMinimumPlannerSpeed, ahead);
+        b.entry = std::min({b.maxEntry, stop, MaxReachable(b.acceleration, next, b.millimeters)});
         next = b.entry;
     }
     // Forwards: and able to speed up to it from its own entry.

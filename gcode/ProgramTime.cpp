@@ -1,7 +1,7 @@
 #include "gcode/ProgramTime.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 
@@ -10,15 +10,56 @@ namespace {
 constexpr double kRoomTemperature = 22.0;
 constexpr double kPi = 3.14159265358979323846;
 
-// The words of one line: the letter's value, or NaN when not given.
+// The words of one line: the letter's value where `given` has its bit.
 struct Words {
     double value[26];
-    bool any = false;
+    uint32_t given = 0;
 
-    Words() { std::fill(std::begin(value), std::end(value), std::nan("")); }
-    bool Has(char letter) const { return !std::isnan(value[letter - 'A']); }
+    bool Has(char letter) const { return (given >> (letter - 'A')) & 1u; }
     double Get(char letter) const { return value[letter - 'A']; }
 };
+
+// A decimal number as the firmware's strtod reads it ("-12.5", "+3", ".25",
+// "1e-05"); false when no digit follows. Long programs are read fast this way: the
+// estimate runs after every conversion.
+bool ReadNumber(const char*& p, const char* end, double& out)
+{
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    double whole = 0;
+    bool digits = false;
+    while (p < end && static_cast<unsigned>(*p - '0') < 10u) {
+        whole = whole * 10 + (*p++ - '0');
+        digits = true;
+    }
+    if (p < end && *p == '.') {
+        ++p;
+        double fraction = 0, scale = 1;
+        while (p < end && static_cast<unsigned>(*p - '0') < 10u) {
+            fraction = fraction * 10 + (*p++ - '0');
+            scale *= 10;
+            digits = true;
+        }
+        whole += fraction / scale;
+    }
+    if (digits && p + 1 < end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        bool negativeExponent = false;
+        if (*q == '-' || *q == '+')
+            negativeExponent = *q++ == '-';
+        if (q < end && static_cast<unsigned>(*q - '0') < 10u) {
+            int exponent = 0;
+            while (q < end && static_cast<unsigned>(*q - '0') < 10u) {
+                exponent = std::min(exponent * 10 + (*q++ - '0'), 400);
+            }
+            whole *= std::pow(10.0, negativeExponent ? -exponent : exponent);
+            p = q;
+        }
+    }
+    out = negative ? -whole : whole;
+    return digits && std::isfinite(out);
+}
 
 Words ParseWords(std::string_view line)
 {
@@ -26,29 +67,23 @@ Words ParseWords(std::string_view line)
     const char* p = line.data();
     const char* end = p + line.size();
     while (p < end) {
-        char c = *p;
+        char c = *p++;
         if (c == ';')
             break;
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
-        if (c < 'A' || c > 'Z') {
-            ++p;
+        if (c < 'A' || c > 'Z')
             continue;
-        }
-        ++p;
         while (p < end && *p == ' ')
             ++p;
-        const char* numberStart = p;
-        if (p < end && *p == '+')
-            ++numberStart, ++p;
         double v = 0;
-        const auto result = std::from_chars(numberStart, end, v);
-        if (result.ec == std::errc() && std::isfinite(v)) {
-            // The first word of a letter counts, as the firmware reads it.
-            if (!words.Has(c))
-                words.value[c - 'A'] = v;
-            words.any = true;
-            p = result.ptr;
+        if (!ReadNumber(p, end, v))
+            continue;
+        // The first word of a letter counts, as the firmware reads it.
+        const uint32_t bit = 1u << (c - 'A');
+        if (!(words.given & bit)) {
+            words.value[c - 'A'] = v;
+            words.given |= bit;
         }
     }
     return words;
@@ -94,7 +129,7 @@ public:
     void Line(size_t index, std::string_view text)
     {
         const Words w = ParseWords(text);
-        if (!w.any)
+        if (w.given == 0)
             return;
         if (w.Has('G'))
             GCommand(index, static_cast<int>(w.Get('G')), w);

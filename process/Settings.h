@@ -88,6 +88,28 @@ struct Settings {
     Vector3f m_fVolume{200.0f, 200.0f, 140.0f};
     Vector3f PrintMargin{10.0f, 10.0f, 0.0f};
 
+    // The printer's motion planner, for the time estimate, in the firmware's
+    // units: mm/s, mm/s^2, degrees C a second. The defaults are Sprinter's.
+    float PrinterAcceleration = 1000.0f;
+    float PrinterRetractAcceleration = 2000.0f;
+    float PrinterJerkXY = 20.0f;
+    float PrinterJerkZ = 0.4f;
+    float PrinterJerkE = 5.0f;
+    float PrinterMaxAccelerationX = 5000.0f, PrinterMaxAccelerationY = 5000.0f;
+    float PrinterMaxAccelerationZ = 50.0f, PrinterMaxAccelerationE = 5000.0f;
+    float PrinterMaxFeedRateX = 400.0f, PrinterMaxFeedRateY = 400.0f;
+    float PrinterMaxFeedRateZ = 2.0f, PrinterMaxFeedRateE = 45.0f;
+    float HotendHeatingRate = 10.0f;
+    float BedHeatingRate = 2.8f;
+    // Filament, for its length's weight: mm and g/cm^3
+    float FilamentDiameter = 3.0f;
+    float FilamentDensity = 1.24f;
+    // Layers faster than this many seconds are marked in the layer times
+    float MinLayerTime = 10.0f;
+    // Join consecutive printed segments (within the Optimization bound) until
+    // each lasts as long as its line takes on the serial link
+    bool MergeSegmentsForLink = false;
+
     // Apron (stored only)
     bool ApronEnable = false;
     bool ApronPreview = true;

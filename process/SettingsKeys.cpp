@@ -124,6 +124,25 @@ std::vector<SettingKey> KeyTable(Settings& p)
         {"Optimization", Kind::Float, &p.Optimization},
         {"ReceivingBufferSize", Kind::Int, &p.ReceivingBufferSize},
         {"ReceivingBufferBytes", Kind::Int, &p.ReceivingBufferBytes},
+        {"PrinterAcceleration", Kind::Float, &p.PrinterAcceleration},
+        {"PrinterRetractAcceleration", Kind::Float, &p.PrinterRetractAcceleration},
+        {"PrinterJerkXY", Kind::Float, &p.PrinterJerkXY},
+        {"PrinterJerkZ", Kind::Float, &p.PrinterJerkZ},
+        {"PrinterJerkE", Kind::Float, &p.PrinterJerkE},
+        {"PrinterMaxAcceleration.x", Kind::Float, &p.PrinterMaxAccelerationX},
+        {"PrinterMaxAcceleration.y", Kind::Float, &p.PrinterMaxAccelerationY},
+        {"PrinterMaxAcceleration.z", Kind::Float, &p.PrinterMaxAccelerationZ},
+        {"PrinterMaxAcceleration.e", Kind::Float, &p.PrinterMaxAccelerationE},
+        {"PrinterMaxFeedRate.x", Kind::Float, &p.PrinterMaxFeedRateX},
+        {"PrinterMaxFeedRate.y", Kind::Float, &p.PrinterMaxFeedRateY},
+        {"PrinterMaxFeedRate.z", Kind::Float, &p.PrinterMaxFeedRateZ},
+        {"PrinterMaxFeedRate.e", Kind::Float, &p.PrinterMaxFeedRateE},
+        {"HotendHeatingRate", Kind::Float, &p.HotendHeatingRate},
+        {"BedHeatingRate", Kind::Float, &p.BedHeatingRate},
+        {"FilamentDiameter", Kind::Float, &p.FilamentDiameter},
+        {"FilamentDensity", Kind::Float, &p.FilamentDensity},
+        {"MinLayerTime", Kind::Float, &p.MinLayerTime},
+        {"MergeSegmentsForLink", Kind::BoolAsInt, &p.MergeSegmentsForLink},
         {"STLPath", Kind::Text, &p.STLPath},
         {"RFOPath", Kind::Text, &p.RFOPath},
         {"GCodePath", Kind::Text, &p.GCodePath},
@@ -218,6 +237,14 @@ const std::vector<std::string> ApronValueKeys = {
     "ApronInfillDistance",
 };
 
+const std::vector<std::string> TimeKeys = {
+    "PrinterAcceleration", "PrinterRetractAcceleration", "PrinterJerkXY", "PrinterJerkZ", "PrinterJerkE",
+    "PrinterMaxAcceleration.x", "PrinterMaxAcceleration.y", "PrinterMaxAcceleration.z",
+    "PrinterMaxAcceleration.e", "PrinterMaxFeedRate.x", "PrinterMaxFeedRate.y", "PrinterMaxFeedRate.z",
+    "PrinterMaxFeedRate.e", "HotendHeatingRate", "BedHeatingRate", "FilamentDiameter", "FilamentDensity",
+    "MinLayerTime", "MergeSegmentsForLink",
+};
+
 void Append(std::vector<std::string>& names, const std::vector<std::string>& more)
 {
     names.insert(names.end(), more.begin(), more.end());
@@ -248,6 +275,7 @@ std::vector<SettingKey> SettingKeysInSaveOrder(Settings& settings)
     Append(names, ApronValueKeys);
     Append(names, {"ShrinkFast", "ShrinkNice", "ShrinkMerrow", "Optimization", "ReceivingBufferSize",
                    "ReceivingBufferBytes", "ApronInfillDistance", "STLPath", "RFOPath", "GCodePath", "SettingsPath"});
+    Append(names, TimeKeys);
     return Pick(AllKeys(settings), names);
 }
 
@@ -275,5 +303,6 @@ std::vector<SettingKey> SettingKeysInLoadOrder(Settings& settings)
                    "LuminanceShowsSpeed", "RaftEnable", "ApronEnable", "ApronPreview"});
     Append(names, ApronValueKeys);
     Append(names, {"ShrinkFast", "ShrinkNice", "ShrinkMerrow"});
+    Append(names, TimeKeys);
     return Pick(AllKeys(settings), names);
 }

@@ -43,7 +43,11 @@ std::vector<std::string> ExpectedKeyOrder()
         "TempUpdateSpeed DisplayGCode LuminanceShowsSpeed RaftEnable ApronEnable ApronPreview "
         "ApronSize ApronHeight ApronCoverageX ApronCoverageY ApronDistanceToObject "
         "ApronInfillDistance ShrinkFast ShrinkNice ShrinkMerrow Optimization ReceivingBufferSize "
-        "ReceivingBufferBytes STLPath RFOPath GCodePath SettingsPath";
+        "ReceivingBufferBytes STLPath RFOPath GCodePath SettingsPath "
+        "PrinterAcceleration PrinterRetractAcceleration PrinterJerkXY PrinterJerkZ PrinterJerkE "
+        "PrinterMaxAcceleration.x PrinterMaxAcceleration.y PrinterMaxAcceleration.z PrinterMaxAcceleration.e "
+        "PrinterMaxFeedRate.x PrinterMaxFeedRate.y PrinterMaxFeedRate.z PrinterMaxFeedRate.e "
+        "HotendHeatingRate BedHeatingRate FilamentDiameter FilamentDensity MinLayerTime MergeSegmentsForLink";
     std::istringstream in(keys);
     std::vector<std::string> order;
     for (std::string key; in >> key;) order.push_back(key);
@@ -75,7 +79,7 @@ TEST_F(SettingsFolder, FreshSaveWritesEveryKeyOnceInTableOrder)
     for (const auto& a : document.Root()->FindElement("ProcessController")->Attributes())
         written.push_back(a->GetName());
     EXPECT_EQ(written, ExpectedKeyOrder());
-    EXPECT_EQ(written.size(), 151u);
+    EXPECT_EQ(written.size(), 170u);
 
     const struct { const char* key; const char* value; } values[] = {
         {"RaftSize", "1.330000"}, {"RaftBaseLayerCount", "1"}, {"m_iSerialSpeed", "19200"},
@@ -83,6 +87,8 @@ TEST_F(SettingsFolder, FreshSaveWritesEveryKeyOnceInTableOrder)
         {"RaftEnable", "0.000000"}, {"ShrinkFast", "1"}, {"ShrinkNice", "0"}, {"ShrinkMerrow", "0"},
         {"FanThreshold", "-1.000000"}, {"m_fVolume.z", "140.000000"}, {"PolygonOpasity", "0.500000"},
         {"CustomButton7Label", "Custom button7"}, {"CustomButton7Text", ""}, {"m_sPortName", ""},
+        {"PrinterJerkZ", "0.400000"}, {"PrinterMaxFeedRate.e", "45.000000"}, {"FilamentDensity", "1.240000"},
+        {"MergeSegmentsForLink", "0"},
     };
     for (const auto& v : values) EXPECT_EQ(Attribute(text, v.key), v.value) << v.key;
 }
@@ -189,7 +195,7 @@ TEST_F(SettingsFolder, SaveKeepsOtherElementsAndUnknownAttributes)
     ASSERT_NE(pc, nullptr);
     EXPECT_EQ(pc->FindAttribute("Mine")->GetInt(), 42);
     EXPECT_EQ(pc->FindAttribute("LayerThickness")->EscapedValue(), "0.300000");
-    EXPECT_EQ(pc->Attributes().size(), 152u) << "the unknown attribute plus the 151 keys";
+    EXPECT_EQ(pc->Attributes().size(), 171u) << "the unknown attribute plus the 170 keys";
 }
 
 TEST_F(SettingsFolder, EveryKeyLoadsBackAsSaved)
@@ -242,6 +248,16 @@ TEST_F(SettingsFolder, EveryKeyLoadsBackAsSaved)
     settings.STLPath = "/m/stl"; settings.RFOPath = "/m/rfo"; settings.GCodePath = "/m/gcode";
     settings.SettingsPath = "/m/s.xml";
     settings.ReceivingBufferBytes = 127;
+    float limit = 100.0f;
+    for (float* f : {&settings.PrinterAcceleration, &settings.PrinterRetractAcceleration, &settings.PrinterJerkXY,
+                     &settings.PrinterJerkZ, &settings.PrinterJerkE, &settings.PrinterMaxAccelerationX,
+                     &settings.PrinterMaxAccelerationY, &settings.PrinterMaxAccelerationZ,
+                     &settings.PrinterMaxAccelerationE, &settings.PrinterMaxFeedRateX, &settings.PrinterMaxFeedRateY,
+                     &settings.PrinterMaxFeedRateZ, &settings.PrinterMaxFeedRateE, &settings.HotendHeatingRate,
+                     &settings.BedHeatingRate, &settings.FilamentDiameter, &settings.FilamentDensity,
+                     &settings.MinLayerTime})
+        *f = (limit += 1.5f);
+    settings.MergeSegmentsForLink = true;
     ASSERT_TRUE(settings.SaveXML(Path("all.xml")));
 
     ProcessController loaded;
