@@ -342,3 +342,26 @@ std::string EstimateLine(const ProgramTime& time, double diameter, double densit
                   FilamentGrams(time.filament, diameter, density));
     return text;
 }
+
+std::string SummaryText(const ProgramTime& time, double diameter, double density)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "Time %s, filament %.0f mm, %.1f g", ClockText(time.seconds).c_str(),
+                  time.filament, FilamentGrams(time.filament, diameter, density));
+    return text;
+}
+
+std::vector<std::string> LayerTimeRows(const ProgramTime& time, double minLayerTime)
+{
+    std::vector<std::string> rows;
+    rows.reserve(time.layers.size());
+    char text[160];
+    for (size_t i = 0; i < time.layers.size(); ++i) {
+        const LayerTime& layer = time.layers[i];
+        int n = std::snprintf(text, sizeof text, "%zu\t%g mm\t%s", i + 1, layer.z, ClockText(layer.seconds).c_str());
+        if (minLayerTime > 0 && layer.seconds < minLayerTime && n > 0 && static_cast<size_t>(n) < sizeof text)
+            std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "\tfaster than %g s", minLayerTime);
+        rows.emplace_back(text);
+    }
+    return rows;
+}

@@ -42,3 +42,9 @@ double FilamentGrams(double filamentMm, double diameter, double density);
 std::string ClockText(double seconds);
 // "Estimated print time: H:MM:SS, filament L mm (M g)"
 std::string EstimateLine(const ProgramTime& time, double diameter, double density);
+
+// "Time H:MM:SS, filament L mm, M g": the GCode tab's summary of an estimate.
+std::string SummaryText(const ProgramTime& time, double diameter, double density);
+// One row per layer, numbered from 1: "12\t2.4 mm\t0:00:31", and "\tfaster
+// than N s" on layers that take less than minLayerTime seconds (0: none).
+std::vector<std::string> LayerTimeRows(const ProgramTime& time, double minLayerTime);

@@ -1,5 +1,6 @@
 // The printer headers come before the toolkit's, whose X11 macros clash with their names.
 #include "ui/window/WindowController.h"
+#include <FL/Fl_Browser.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Tabs.H>
@@ -74,12 +75,13 @@ void MainWindow::BuildGCodeTab()
     gcodeTab = new Fl_Group(710, 25, 575, 805, "GCode");
     Column c(720, 35, 555);
     gcodeConvert = MakeButton(c.Row(25, 0, 0, 180), "Convert to GCode");
-    const Rect loadRect = c.Cell(0, 3, 25);
-    const Rect infoRect = c.Cell(1, 3, 25);
-    const Rect saveRect = c.Cell(2, 3, 25);
+    const Rect loadRect = c.Cell(0, 2, 25);
+    const Rect saveRect = c.Cell(1, 2, 25);
     loadGCode = MakeButton(loadRect, "Load Gcode");
     saveGCode = MakeButton(saveRect, "Save Gcode");
-    gcodeInfo = MakeOutput(infoRect, nullptr);
+    // The length and the time each get a whole row, so neither is cut.
+    gcodeInfo = MakeOutput(c.Row(25), nullptr);
+    gcodeTime = MakeOutput(c.Row(25), nullptr);
     On(gcodeConvert, [](MainWindow& w, Fl_Widget&) { w.ConvertToGCode(); });
     On(loadGCode, [](MainWindow& w, Fl_Widget&) { w.FileOperation(false, FileKind::GCode); });
     On(saveGCode, [](MainWindow& w, Fl_Widget&) { w.FileOperation(true, FileKind::GCode); });
@@ -99,6 +101,16 @@ void MainWindow::BuildGCodeTab()
         page->end();
         if (i < 3)
             page->hide();
+    }
+    {
+        Fl_Group* page = new Fl_Group(720, top + 20, 555, 820 - top - 20, "Layer times");
+        layerTimes = new Fl_Browser(editorArea.x, editorArea.y, editorArea.w, editorArea.h);
+        static const int columns[] = {60, 90, 80, 0};
+        layerTimes->column_widths(columns);
+        layerTimes->column_char('\t');
+        page->resizable(layerTimes);
+        page->end();
+        page->hide();
     }
     gcodeEditorTabs->end();
     gcodeEditorTabs->value(resultEditor->parent());

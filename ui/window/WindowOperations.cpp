@@ -211,8 +211,8 @@ void MainWindow::FileOperation(bool save, FileKind kind, bool newProject)
     case FileKind::GCode:
         if (save)
             WriteGCode(chosen);
-        else
-            view->ReadGCode(chosen);
+        else if (view->ReadGCode(chosen))
+            ShowProgramTime();
         break;
     }
     settings().*info.folder = FolderOf(chosen);
@@ -290,12 +290,15 @@ void MainWindow::ConvertToGCode()
     if (converted && view->process.lastRemovedOutsideBox > 0)
         sink.SetLabel(OutsideBoxMessage(view->process.lastRemovedOutsideBox, view->process.m_fVolume));
     view->process.progress = nullptr;
+    if (converted)
+        ShowProgramTime();
     RedrawView();
 }
 
 void MainWindow::RunScript()
 {
     RunLua(*view, BufferText(luaEditor->buffer()));
+    ShowProgramTime();
     RedrawView();
 }
 
