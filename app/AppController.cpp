@@ -5,7 +5,7 @@
 #include "app/PrinterSetup.h"
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
-#include "process/TimeSettings.h"
+#include "process/MotionLimitsOf.h"
 
 std::string FileNameOf(const std::string& path)
 {

@@ -13,7 +13,7 @@
 
 #include "BenchTiming.h"
 #include "app/AppController.h"
-#include "process/TimeSettings.h"
+#include "process/MotionLimitsOf.h"
 
 namespace {
 

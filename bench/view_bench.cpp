@@ -157,7 +157,7 @@ void BigProgram()
     const std::string path = WriteBigProgram(moves);
     GCode program;
     const double parse = MedianSeconds([&] { program.Read(path); }, 3);
-    Settings settings;
+    DrawSettings settings;
     GCodeDrawing drawing;
     const double build = MedianSeconds([&] { drawing = BuildGCodeDrawing(program, settings); }, 3);
     std::remove(path.c_str());

@@ -107,10 +107,11 @@ public:
     void LogEcho(const std::string& text);
     void FlushLog();
 
-    // Live copies of settings, read by the I/O thread; SetSettings sets them.
-    std::atomic<bool> validateConnection{true};
-    std::atomic<int> receivingBufferSize{4};
-    std::atomic<int> receivingBufferBytes{63};
+    // Live copies of settings, read by the I/O thread; the constructor and
+    // SetSettings set them.
+    std::atomic<bool> validateConnection{false};
+    std::atomic<int> receivingBufferSize{0};
+    std::atomic<int> receivingBufferBytes{0};
     std::atomic<uint16_t> debugMask{7};
     // With answers owed and nothing received for this long, a probe goes out.
     std::atomic<int> silenceProbeMs{2000};

@@ -2,24 +2,19 @@
 #include <string>
 #include <vector>
 
+#include "common/SettingGroups.h"
 #include "geometry/Vector2f.h"
 #include "slicer/CuttingPlane.h"
 
 class TriangleHeightIndex;
 
-// How one layer of one model becomes outlines, shells and infill. Plain values
-// taken from the settings once per conversion (MakeLayerSlicingSettings), so
-// layers can be prepared on several threads at once.
-struct LayerSlicingSettings {
-    float Optimization;
-    bool ShellOnly;
-    int ShrinkQuality;  // 0 fast, 1 Nice, 2 Merrow
-    float ExtrudedMaterialWidth;
-    int ShellCount;
-    float InfillDistance;
-    float AltInfillDistance;
-    float InfillRotation;
-    float InfillRotationPrLayer;
+// How one layer of one model becomes outlines, shells and infill: the slicing
+// settings, taken whole once per conversion (MakeLayerSlicingSettings), with
+// the alternate-infill layers resolved, so layers can be prepared on several
+// threads at once.
+struct LayerSlicingSettings : SlicingSettings {
+    LayerSlicingSettings() = default;
+    explicit LayerSlicingSettings(const SlicingSettings& slicing) : SlicingSettings(slicing) {}
     std::vector<int> altInfillLayers;
 };
 

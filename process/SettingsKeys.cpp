@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
+#include <type_traits>
 
 #include "process/Settings.h"
 #include "xml/XmlNumbers.h"
@@ -10,148 +12,66 @@ namespace {
 
 using Kind = SettingKind;
 
+const char* const kShrinkFlagKeys[] = {"ShrinkFast", "ShrinkNice", "ShrinkMerrow"};
+
 std::string CustomTextKey(int n) { return "CustomButton" + std::to_string(n) + "Text"; }
 std::string CustomLabelKey(int n) { return "CustomButton" + std::to_string(n) + "Label"; }
 
-// Every key once, bound to the field of `p`.
+std::vector<SettingDef> MakeDefs()
+{
+    std::vector<SettingDef> defs;
+    auto addGroup = [&defs](const char* group, const char* readers, std::vector<SettingDef> rows) {
+        for (SettingDef& row : rows) {
+            row.group = group;
+            row.readers = readers;
+            defs.push_back(row);
+        }
+    };
+#define CORVANE_SETTING_DEF(type, name, kind, value, min, max, label, tooltip) \
+    {#name, SettingKind::kind, static_cast<type Settings::*>(&Settings::name), min, max, label, tooltip, "", ""},
+#define CORVANE_GROUP_DEFS(Group, ROWS, readers) addGroup(#Group, readers, {ROWS(CORVANE_SETTING_DEF)});
+    CORVANE_SETTING_GROUPS(CORVANE_GROUP_DEFS)
+#undef CORVANE_GROUP_DEFS
+#undef CORVANE_SETTING_DEF
+    return defs;
+}
+
+// The keys of one setting bound to its field of `p`.
+void AddKeys(const SettingDef& def, Settings& p, std::vector<SettingKey>& keys)
+{
+    const std::vector<std::string> names = SettingKeyNames(def);
+    switch (def.kind) {
+    case Kind::NoKey: return;
+    case Kind::ShrinkFlags:
+        for (int q = 0; q < 3; ++q)
+            keys.push_back({names[q], Kind::ShrinkFlag, &(p.*std::get<int Settings::*>(def.member)), {}, q});
+        return;
+    case Kind::Vector:
+        for (int axis = 0; axis < 3; ++axis)
+            keys.push_back({names[axis], Kind::Float, &(p.*std::get<Vector3f Settings::*>(def.member))[axis]});
+        return;
+    case Kind::ButtonTexts:
+    case Kind::ButtonLabels:
+        for (int i = 0; i < CustomButtonCount; ++i)
+            keys.push_back({names[i], Kind::Text, &(p.*std::get<CustomButtonList Settings::*>(def.member))[i]});
+        return;
+    default:
+        std::visit(
+            [&](auto member) {
+                using Field = std::remove_reference_t<decltype(p.*member)>;
+                if constexpr (std::is_same_v<Field, float> || std::is_same_v<Field, int> ||
+                              std::is_same_v<Field, bool> || std::is_same_v<Field, std::string>)
+                    keys.push_back({names[0], def.kind, &(p.*member)});
+            },
+            def.member);
+    }
+}
+
+// Every key once, bound to the field of `p`, in table order.
 std::vector<SettingKey> KeyTable(Settings& p)
 {
-    std::vector<SettingKey> keys = {
-        {"RaftSize", Kind::Float, &p.RaftSize},
-        {"RaftBaseLayerCount", Kind::Int, &p.RaftBaseLayerCount},
-        {"RaftMaterialPrDistanceRatio", Kind::Float, &p.RaftMaterialPrDistanceRatio},
-        {"RaftRotation", Kind::Float, &p.RaftRotation},
-        {"RaftBaseDistance", Kind::Float, &p.RaftBaseDistance},
-        {"RaftBaseThickness", Kind::Float, &p.RaftBaseThickness},
-        {"RaftBaseTemperature", Kind::Float, &p.RaftBaseTemperature},
-        {"RaftInterfaceLayerCount", Kind::Int, &p.RaftInterfaceLayerCount},
-        {"RaftInterfaceMaterialPrDistanceRatio", Kind::Float, &p.RaftInterfaceMaterialPrDistanceRatio},
-        {"RaftRotationPrLayer", Kind::Float, &p.RaftRotationPrLayer},
-        {"RaftInterfaceDistance", Kind::Float, &p.RaftInterfaceDistance},
-        {"RaftInterfaceThickness", Kind::Float, &p.RaftInterfaceThickness},
-        {"RaftInterfaceTemperature", Kind::Float, &p.RaftInterfaceTemperature},
-        {"GCodeStartText", Kind::Text, &p.GCodeStartText},
-        {"GCodeLayerText", Kind::Text, &p.GCodeLayerText},
-        {"GCodeEndText", Kind::Text, &p.GCodeEndText},
-        {"m_sPortName", Kind::Text, &p.m_sPortName},
-        {"ValidateConnection", Kind::BoolAsInt, &p.ValidateConnection},
-        {"m_iSerialSpeed", Kind::Int, &p.m_iSerialSpeed},
-        {"GCodeDrawStart", Kind::Float, &p.GCodeDrawStart},
-        {"GCodeDrawEnd", Kind::Float, &p.GCodeDrawEnd},
-        {"ShellOnly", Kind::BoolReadAsFloat, &p.ShellOnly},
-        {"ShellCount", Kind::IntReadAsFloat, &p.ShellCount},
-        {"MinPrintSpeedXY", Kind::Float, &p.MinPrintSpeedXY},
-        {"MaxPrintSpeedXY", Kind::Float, &p.MaxPrintSpeedXY},
-        {"MinPrintSpeedZ", Kind::Float, &p.MinPrintSpeedZ},
-        {"MaxPrintSpeedZ", Kind::Float, &p.MaxPrintSpeedZ},
-        {"DistanceToReachFullSpeed", Kind::Float, &p.DistanceToReachFullSpeed},
-        {"extrusionFactor", Kind::Float, &p.extrusionFactor},
-        {"EnableAcceleration", Kind::BoolAsInt, &p.EnableAcceleration},
-        {"UseIncrementalEcode", Kind::BoolAsInt, &p.UseIncrementalEcode},
-        {"Use3DGcode", Kind::BoolAsInt, &p.Use3DGcode},
-        {"EnableAntiooze", Kind::BoolAsInt, &p.EnableAntiooze},
-        {"AntioozeDistance", Kind::Float, &p.AntioozeDistance},
-        {"AntioozeSpeed", Kind::Float, &p.AntioozeSpeed},
-        {"FanThreshold", Kind::Float, &p.FanThreshold},
-        {"FileLogginEnabled", Kind::BoolAsInt, &p.FileLogginEnabled},
-        {"TempReadingEnabled", Kind::BoolAsInt, &p.TempReadingEnabled},
-        {"ClearLogfilesWhenPrintStarts", Kind::BoolAsInt, &p.ClearLogfilesWhenPrintStarts},
-        {"m_fVolume.x", Kind::Float, &p.m_fVolume.x},
-        {"m_fVolume.y", Kind::Float, &p.m_fVolume.y},
-        {"m_fVolume.z", Kind::Float, &p.m_fVolume.z},
-        {"PrintMargin.x", Kind::Float, &p.PrintMargin.x},
-        {"PrintMargin.y", Kind::Float, &p.PrintMargin.y},
-        {"PrintMargin.z", Kind::Float, &p.PrintMargin.z},
-        {"ExtrudedMaterialWidth", Kind::Float, &p.ExtrudedMaterialWidth},
-        {"LayerThickness", Kind::Float, &p.LayerThickness},
-        {"InfillMultiplier", Kind::Float, &p.InfillMultiplier},
-        {"InfillDistance", Kind::Float, &p.InfillDistance},
-        {"InfillRotation", Kind::Float, &p.InfillRotation},
-        {"InfillRotationPrLayer", Kind::Float, &p.InfillRotationPrLayer},
-        {"AltInfillDistance", Kind::Float, &p.AltInfillDistance},
-        {"AltInfillLayers", Kind::Text, &p.AltInfillLayers},
-        {"PolygonOpasity", Kind::Float, &p.PolygonOpasity},
-        {"CuttingPlaneValue", Kind::Float, &p.CuttingPlaneValue},
-        {"Examine", Kind::Float, &p.Examine},
-        {"DisplayEndpoints", Kind::BoolAsInt, &p.DisplayEndpoints},
-        {"DisplayNormals", Kind::BoolAsInt, &p.DisplayNormals},
-        {"DisplayWireframe", Kind::BoolAsInt, &p.DisplayWireframe},
-        {"DisplayWireframeShaded", Kind::BoolAsInt, &p.DisplayWireframeShaded},
-        {"DisplayPolygons", Kind::BoolAsInt, &p.DisplayPolygons},
-        {"DisplayAllLayers", Kind::BoolAsInt, &p.DisplayAllLayers},
-        {"DisplayinFill", Kind::BoolAsInt, &p.DisplayinFill},
-        {"DisplayDebuginFill", Kind::BoolAsInt, &p.DisplayDebuginFill},
-        {"DisplayDebug", Kind::BoolAsInt, &p.DisplayDebug},
-        {"DisplayCuttingPlane", Kind::BoolAsInt, &p.DisplayCuttingPlane},
-        {"DrawVertexNumbers", Kind::BoolAsInt, &p.DrawVertexNumbers},
-        {"DrawLineNumbers", Kind::BoolAsInt, &p.DrawLineNumbers},
-        {"PolygonVal", Kind::Float, &p.PolygonVal},
-        {"PolygonSat", Kind::Float, &p.PolygonSat},
-        {"PolygonHue", Kind::Float, &p.PolygonHue},
-        {"WireframeVal", Kind::Float, &p.WireframeVal},
-        {"WireframeSat", Kind::Float, &p.WireframeSat},
-        {"WireframeHue", Kind::Float, &p.WireframeHue},
-        {"NormalsSat", Kind::Float, &p.NormalsSat},
-        {"NormalsVal", Kind::Float, &p.NormalsVal},
-        {"NormalsHue", Kind::Float, &p.NormalsHue},
-        {"EndpointsSat", Kind::Float, &p.EndpointsSat},
-        {"EndpointsVal", Kind::Float, &p.EndpointsVal},
-        {"EndpointsHue", Kind::Float, &p.EndpointsHue},
-        {"GCodeExtrudeHue", Kind::Float, &p.GCodeExtrudeHue},
-        {"GCodeExtrudeSat", Kind::Float, &p.GCodeExtrudeSat},
-        {"GCodeExtrudeVal", Kind::Float, &p.GCodeExtrudeVal},
-        {"GCodeMoveHue", Kind::Float, &p.GCodeMoveHue},
-        {"GCodeMoveSat", Kind::Float, &p.GCodeMoveSat},
-        {"GCodeMoveVal", Kind::Float, &p.GCodeMoveVal},
-        {"Highlight", Kind::Float, &p.Highlight},
-        {"NormalsLength", Kind::Float, &p.NormalsLength},
-        {"EndPointSize", Kind::Float, &p.EndPointSize},
-        {"TempUpdateSpeed", Kind::Float, &p.TempUpdateSpeed},
-        {"DisplayGCode", Kind::BoolAsFloat, &p.DisplayGCode},
-        {"LuminanceShowsSpeed", Kind::BoolAsFloat, &p.LuminanceShowsSpeed},
-        {"RaftEnable", Kind::BoolAsFloat, &p.RaftEnable},
-        {"ApronEnable", Kind::BoolAsFloat, &p.ApronEnable},
-        {"ApronPreview", Kind::BoolAsFloat, &p.ApronPreview},
-        {"ApronSize", Kind::Float, &p.ApronSize},
-        {"ApronHeight", Kind::Float, &p.ApronHeight},
-        {"ApronCoverageX", Kind::Float, &p.ApronCoverageX},
-        {"ApronCoverageY", Kind::Float, &p.ApronCoverageY},
-        {"ApronDistanceToObject", Kind::Float, &p.ApronDistanceToObject},
-        {"ApronInfillDistance", Kind::Float, &p.ApronInfillDistance},
-        {"ShrinkFast", Kind::ShrinkFlag, &p.ShrinkQuality, {}, 0},
-        {"ShrinkNice", Kind::ShrinkFlag, &p.ShrinkQuality, {}, 1},
-        {"ShrinkMerrow", Kind::ShrinkFlag, &p.ShrinkQuality, {}, 2},
-        {"Optimization", Kind::Float, &p.Optimization},
-        {"ReceivingBufferSize", Kind::Int, &p.ReceivingBufferSize},
-        {"ReceivingBufferBytes", Kind::Int, &p.ReceivingBufferBytes},
-        {"PrinterAcceleration", Kind::Float, &p.PrinterAcceleration},
-        {"PrinterRetractAcceleration", Kind::Float, &p.PrinterRetractAcceleration},
-        {"PrinterJerkXY", Kind::Float, &p.PrinterJerkXY},
-        {"PrinterJerkZ", Kind::Float, &p.PrinterJerkZ},
-        {"PrinterJerkE", Kind::Float, &p.PrinterJerkE},
-        {"PrinterMaxAcceleration.x", Kind::Float, &p.PrinterMaxAccelerationX},
-        {"PrinterMaxAcceleration.y", Kind::Float, &p.PrinterMaxAccelerationY},
-        {"PrinterMaxAcceleration.z", Kind::Float, &p.PrinterMaxAccelerationZ},
-        {"PrinterMaxAcceleration.e", Kind::Float, &p.PrinterMaxAccelerationE},
-        {"PrinterMaxFeedRate.x", Kind::Float, &p.PrinterMaxFeedRateX},
-        {"PrinterMaxFeedRate.y", Kind::Float, &p.PrinterMaxFeedRateY},
-        {"PrinterMaxFeedRate.z", Kind::Float, &p.PrinterMaxFeedRateZ},
-        {"PrinterMaxFeedRate.e", Kind::Float, &p.PrinterMaxFeedRateE},
-        {"HotendHeatingRate", Kind::Float, &p.HotendHeatingRate},
-        {"BedHeatingRate", Kind::Float, &p.BedHeatingRate},
-        {"FilamentDiameter", Kind::Float, &p.FilamentDiameter},
-        {"FilamentDensity", Kind::Float, &p.FilamentDensity},
-        {"MinLayerTime", Kind::Float, &p.MinLayerTime},
-        {"MergeSegmentsForLink", Kind::BoolAsInt, &p.MergeSegmentsForLink},
-        {"STLPath", Kind::Text, &p.STLPath},
-        {"RFOPath", Kind::Text, &p.RFOPath},
-        {"GCodePath", Kind::Text, &p.GCodePath},
-        {"SettingsPath", Kind::Text, &p.SettingsPath},
-    };
-    for (int i = 0; i < Settings::CustomButtonCount; ++i) {
-        keys.push_back({CustomTextKey(i + 1), Kind::Text, &p.CustomButtonTexts[i]});
-        keys.push_back({CustomLabelKey(i + 1), Kind::Text, &p.CustomButtonLabels[i]});
-    }
+    std::vector<SettingKey> keys;
+    for (const SettingDef& def : SettingDefs()) AddKeys(def, p, keys);
     return keys;
 }
 
@@ -166,12 +86,13 @@ std::string FloatText(float value)
     return text;
 }
 
-// The text a file holding the key's current value would hold, in the form the
-// key is read in.
-std::string ValueText(const SettingKey& key)
+}  // namespace
+
+std::string SettingValueText(const SettingKey& key)
 {
     switch (key.kind) {
-    case Kind::Float: return FloatText(*std::get<float*>(key.field));
+    case Kind::Float:
+    case Kind::SavedFloat: return FloatText(*std::get<float*>(key.field));
     case Kind::Int:
     case Kind::IntReadAsFloat: return std::to_string(*std::get<int*>(key.field));
     case Kind::BoolAsInt:
@@ -179,9 +100,11 @@ std::string ValueText(const SettingKey& key)
     case Kind::BoolReadAsFloat: return *std::get<bool*>(key.field) ? "1" : "0";
     case Kind::Text: return *std::get<std::string*>(key.field);
     case Kind::ShrinkFlag: return *std::get<int*>(key.field) == key.shrinkQuality ? "1" : "0";
+    default: return "";  // the kinds of whole settings are never a key's
     }
-    return "";
 }
+
+namespace {
 
 // Every key once, bound to the field of `p`, with the load default taken from
 // a fresh Settings.
@@ -192,15 +115,21 @@ std::map<std::string, SettingKey> AllKeys(Settings& p)
     const std::vector<SettingKey> defaultKeys = KeyTable(defaults);
     std::map<std::string, SettingKey> byName;
     for (size_t i = 0; i < keys.size(); ++i) {
-        keys[i].loadDefault = ValueText(defaultKeys[i]);
+        keys[i].loadDefault = SettingValueText(defaultKeys[i]);
         byName.emplace(keys[i].key, std::move(keys[i]));
     }
     return byName;
 }
 
-std::vector<SettingKey> Pick(const std::map<std::string, SettingKey>& all,
-                             const std::vector<std::string>& names)
+// The named keys, then every key of the table the names lack, in table
+// order: a new setting is stored at the end of the file.
+std::vector<SettingKey> Pick(Settings& settings, std::vector<std::string> names, bool load)
 {
+    const std::map<std::string, SettingKey> all = AllKeys(settings);
+    std::set<std::string> named(names.begin(), names.end());
+    for (const SettingDef& def : SettingDefs())
+        for (const std::string& key : SettingKeyNames(def))
+            if ((!load || def.kind != Kind::SavedFloat) && named.insert(key).second) names.push_back(key);
     std::vector<SettingKey> picked;
     picked.reserve(names.size());
     for (const auto& name : names) picked.push_back(all.at(name));
@@ -237,14 +166,6 @@ const std::vector<std::string> ApronValueKeys = {
     "ApronInfillDistance",
 };
 
-const std::vector<std::string> TimeKeys = {
-    "PrinterAcceleration", "PrinterRetractAcceleration", "PrinterJerkXY", "PrinterJerkZ", "PrinterJerkE",
-    "PrinterMaxAcceleration.x", "PrinterMaxAcceleration.y", "PrinterMaxAcceleration.z",
-    "PrinterMaxAcceleration.e", "PrinterMaxFeedRate.x", "PrinterMaxFeedRate.y", "PrinterMaxFeedRate.z",
-    "PrinterMaxFeedRate.e", "HotendHeatingRate", "BedHeatingRate", "FilamentDiameter", "FilamentDensity",
-    "MinLayerTime", "MergeSegmentsForLink",
-};
-
 void Append(std::vector<std::string>& names, const std::vector<std::string>& more)
 {
     names.insert(names.end(), more.begin(), more.end());
@@ -275,8 +196,7 @@ std::vector<SettingKey> SettingKeysInSaveOrder(Settings& settings)
     Append(names, ApronValueKeys);
     Append(names, {"ShrinkFast", "ShrinkNice", "ShrinkMerrow", "Optimization", "ReceivingBufferSize",
                    "ReceivingBufferBytes", "ApronInfillDistance", "STLPath", "RFOPath", "GCodePath", "SettingsPath"});
-    Append(names, TimeKeys);
-    return Pick(AllKeys(settings), names);
+    return Pick(settings, std::move(names), false);
 }
 
 std::vector<SettingKey> SettingKeysInLoadOrder(Settings& settings)
@@ -303,6 +223,38 @@ std::vector<SettingKey> SettingKeysInLoadOrder(Settings& settings)
                    "LuminanceShowsSpeed", "RaftEnable", "ApronEnable", "ApronPreview"});
     Append(names, ApronValueKeys);
     Append(names, {"ShrinkFast", "ShrinkNice", "ShrinkMerrow"});
-    Append(names, TimeKeys);
-    return Pick(AllKeys(settings), names);
+    return Pick(settings, std::move(names), true);
+}
+
+const std::vector<SettingDef>& SettingDefs()
+{
+    static const std::vector<SettingDef> defs = MakeDefs();
+    return defs;
+}
+
+const SettingDef* FindSettingDef(const SettingMember& member)
+{
+    for (const SettingDef& def : SettingDefs())
+        if (def.member == member) return &def;
+    return nullptr;
+}
+
+std::vector<std::string> SettingKeyNames(const SettingDef& def)
+{
+    switch (def.kind) {
+    case Kind::NoKey: return {};
+    case Kind::ShrinkFlags: return {std::begin(kShrinkFlagKeys), std::end(kShrinkFlagKeys)};
+    case Kind::Vector: {
+        const std::string field = def.field;
+        return {field + ".x", field + ".y", field + ".z"};
+    }
+    case Kind::ButtonTexts:
+    case Kind::ButtonLabels: {
+        std::vector<std::string> names;
+        for (int n = 1; n <= CustomButtonCount; ++n)
+            names.push_back(def.kind == Kind::ButtonTexts ? CustomTextKey(n) : CustomLabelKey(n));
+        return names;
+    }
+    default: return {def.field};
+    }
 }

@@ -29,6 +29,7 @@ void ReadSetting(const SettingKey& key, const XmlAttribute& attribute)
         // none set the quality stays as it was.
         if (attribute.GetInt() != 0) *std::get<int*>(key.field) = key.shrinkQuality;
         break;
+    default: break;  // SavedFloat is never read; the kinds of whole settings are never a key's
     }
 }
 

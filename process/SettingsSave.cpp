@@ -7,7 +7,8 @@ namespace {
 void WriteSetting(const SettingKey& key, XmlAttribute& attribute)
 {
     switch (key.kind) {
-    case SettingKind::Float: attribute.SetFloat(*std::get<float*>(key.field)); break;
+    case SettingKind::Float:
+    case SettingKind::SavedFloat: attribute.SetFloat(*std::get<float*>(key.field)); break;
     case SettingKind::Int:
     case SettingKind::IntReadAsFloat: attribute.SetInt(*std::get<int*>(key.field)); break;
     case SettingKind::BoolAsInt:
@@ -17,6 +18,7 @@ void WriteSetting(const SettingKey& key, XmlAttribute& attribute)
     case SettingKind::ShrinkFlag:
         attribute.SetInt(*std::get<int*>(key.field) == key.shrinkQuality ? 1 : 0);
         break;
+    default: break;  // the kinds of whole settings are never a key's
     }
 }
 

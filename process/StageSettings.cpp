@@ -4,31 +4,12 @@
 
 EmissionSettings MakeEmissionSettings(const Settings& settings)
 {
-    EmissionSettings s;
-    s.MinPrintSpeedXY = settings.MinPrintSpeedXY;
-    s.MaxPrintSpeedXY = settings.MaxPrintSpeedXY;
-    s.MinPrintSpeedZ = settings.MinPrintSpeedZ;
-    s.DistanceToReachFullSpeed = settings.DistanceToReachFullSpeed;
-    s.extrusionFactor = settings.extrusionFactor;
-    s.InfillMultiplier = settings.InfillMultiplier;
-    s.UseIncrementalEcode = settings.UseIncrementalEcode;
-    s.Use3DGcode = settings.Use3DGcode;
-    s.EnableAcceleration = settings.EnableAcceleration;
-    return s;
+    return EmissionSettings(settings);
 }
 
 LayerSlicingSettings MakeLayerSlicingSettings(const Settings& settings, int layerCount)
 {
-    LayerSlicingSettings s;
-    s.Optimization = settings.Optimization;
-    s.ShellOnly = settings.ShellOnly;
-    s.ShrinkQuality = settings.ShrinkQuality;
-    s.ExtrudedMaterialWidth = settings.ExtrudedMaterialWidth;
-    s.ShellCount = settings.ShellCount;
-    s.InfillDistance = settings.InfillDistance;
-    s.AltInfillDistance = settings.AltInfillDistance;
-    s.InfillRotation = settings.InfillRotation;
-    s.InfillRotationPrLayer = settings.InfillRotationPrLayer;
+    LayerSlicingSettings s(settings);
     s.altInfillLayers = ParseAltInfillLayers(settings.AltInfillLayers, layerCount);
     return s;
 }

@@ -289,7 +289,7 @@ TEST_F(HeadlessHostile, WriteSettingsWritesEveryKeyAtItsDefault)
     changed.GCodeEndText = "M2";
     ASSERT_TRUE(changed.LoadXML(Path("defaults.xml")));
     EXPECT_EQ(changed.LayerThickness, 0.4f);
-    EXPECT_EQ(changed.GCodeEndText, ProcessController::DefaultGCodeEndText());
+    EXPECT_EQ(changed.GCodeEndText, DefaultGCodeEndText());
 
     EXPECT_EQ(Run("--write-settings no/such/folder/d.xml"), 1);
     EXPECT_EQ(Stderr(), "Cannot create no/such/folder/d.xml: No such file or directory\n");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 
 #include "gcode/EmissionSettings.h"
@@ -15,7 +17,8 @@ void Scramble(Settings& s)
 {
     for (const SettingKey& key : SettingKeysInSaveOrder(s)) {
         switch (key.kind) {
-        case SettingKind::Float: *std::get<float*>(key.field) = -12345.5f; break;
+        case SettingKind::Float:
+        case SettingKind::SavedFloat: *std::get<float*>(key.field) = -12345.5f; break;
         case SettingKind::Int:
         case SettingKind::IntReadAsFloat:
         case SettingKind::ShrinkFlag: *std::get<int*>(key.field) = -777; break;
@@ -27,6 +30,7 @@ void Scramble(Settings& s)
             break;
         }
         case SettingKind::Text: *std::get<std::string*>(key.field) = "scrambled"; break;
+        default: FAIL() << key.key << " has the kind of a whole setting";
         }
     }
 }
@@ -79,21 +83,44 @@ TEST(SettingsValueTest, LoadDefaultTextsAreTheFileForms)
     }
 }
 
-// The emitter keeps its own defaults for callers without settings; they must
-// be the settings' defaults.
-TEST(StageSettingsTest, EmissionDefaultsAreTheSettingsDefaults)
+// Every key the table makes is written once by a save (the two the file has
+// always written twice excepted) and read once by a load (the saved-only
+// ones excepted), so a setting added as a row is stored without more edits.
+TEST(SettingsTableTest, EveryKeyOfTheTableIsSavedAndLoaded)
 {
-    const EmissionSettings made = MakeEmissionSettings(Settings());
-    const EmissionSettings plain;
-    EXPECT_EQ(made.MinPrintSpeedXY, plain.MinPrintSpeedXY);
-    EXPECT_EQ(made.MaxPrintSpeedXY, plain.MaxPrintSpeedXY);
-    EXPECT_EQ(made.MinPrintSpeedZ, plain.MinPrintSpeedZ);
-    EXPECT_EQ(made.DistanceToReachFullSpeed, plain.DistanceToReachFullSpeed);
-    EXPECT_EQ(made.extrusionFactor, plain.extrusionFactor);
-    EXPECT_EQ(made.InfillMultiplier, plain.InfillMultiplier);
-    EXPECT_EQ(made.UseIncrementalEcode, plain.UseIncrementalEcode);
-    EXPECT_EQ(made.Use3DGcode, plain.Use3DGcode);
-    EXPECT_EQ(made.EnableAcceleration, plain.EnableAcceleration);
+    Settings s;
+    std::map<std::string, int> saved, loaded;
+    for (const SettingKey& key : SettingKeysInSaveOrder(s)) ++saved[key.key];
+    for (const SettingKey& key : SettingKeysInLoadOrder(s)) ++loaded[key.key];
+    const size_t savedKeys = saved.size(), loadedKeys = loaded.size();
+    size_t keys = 0, savedOnly = 0;
+    for (const SettingDef& def : SettingDefs())
+        for (const std::string& name : SettingKeyNames(def)) {
+            ++keys;
+            savedOnly += def.kind == SettingKind::SavedFloat;
+            const bool twice = name == "extrusionFactor" || name == "ApronInfillDistance";
+            EXPECT_EQ(saved[name], twice ? 2 : 1) << name;
+            const bool readTwice = name == "ValidateConnection";
+            EXPECT_EQ(loaded[name], def.kind == SettingKind::SavedFloat ? 0 : readTwice ? 2 : 1) << name;
+        }
+    EXPECT_EQ(savedKeys, keys) << "a save writes a key the table lacks";
+    EXPECT_EQ(loadedKeys + savedOnly, keys) << "a load reads a key the table lacks";
+}
+
+// Keys are unique over the table, and a field is found by its member.
+TEST(SettingsTableTest, KeysAreUniqueAndFieldsFindTheirRow)
+{
+    std::set<std::string> names;
+    for (const SettingDef& def : SettingDefs()) {
+        for (const std::string& name : SettingKeyNames(def))
+            EXPECT_TRUE(names.insert(name).second) << name << " twice";
+        EXPECT_EQ(FindSettingDef(def.member), &def) << def.field;
+        EXPECT_LE(def.min, def.max) << def.field;
+    }
+    const SettingDef* infill = FindSettingDef(static_cast<float Settings::*>(&Settings::InfillDistance));
+    ASSERT_NE(infill, nullptr);
+    EXPECT_STREQ(infill->field, "InfillDistance");
+    EXPECT_STREQ(infill->group, "SlicingSettings");
 }
 
 TEST(StageSettingsTest, SlicingValuesFollowTheSettings)

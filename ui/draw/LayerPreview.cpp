@@ -260,36 +260,10 @@ DrawList BuildLayerPreview(const StlModel& model, const DrawSettings& s)
 
 bool PreviewKey::operator==(const PreviewKey& o) const
 {
-    return model == o.model && shrinkQuality == o.shrinkQuality && shellCount == o.shellCount &&
-           allLayers == o.allLayers && infill == o.infill && shellOnly == o.shellOnly && debugInfill == o.debugInfill &&
-           cuttingPlaneValue == o.cuttingPlaneValue && layerThickness == o.layerThickness && width == o.width &&
-           optimization == o.optimization && infillDistance == o.infillDistance &&
-           altInfillDistance == o.altInfillDistance && rotation == o.rotation &&
-           rotationPerLayer == o.rotationPerLayer && altInfillLayers == o.altInfillLayers &&
-           std::equal(std::begin(labels), std::end(labels), std::begin(o.labels));
+    return model == o.model && read == o.read;
 }
 
 PreviewKey PreviewKeyOf(uint64_t modelHash, const DrawSettings& s)
 {
-    PreviewKey k;
-    k.model = modelHash;
-    k.shrinkQuality = s.ShrinkQuality;
-    k.shellCount = s.ShellCount;
-    k.allLayers = s.DisplayAllLayers;
-    k.infill = s.DisplayinFill;
-    k.shellOnly = s.ShellOnly;
-    k.debugInfill = s.DisplayDebuginFill;
-    k.cuttingPlaneValue = s.CuttingPlaneValue;
-    k.layerThickness = s.LayerThickness;
-    k.width = s.ExtrudedMaterialWidth;
-    k.optimization = s.Optimization;
-    k.infillDistance = s.InfillDistance;
-    k.altInfillDistance = s.AltInfillDistance;
-    k.rotation = s.InfillRotation;
-    k.rotationPerLayer = s.InfillRotationPrLayer;
-    k.altInfillLayers = s.AltInfillLayers;
-    const bool labels[5] = {s.DrawVertexNumbers, s.DrawLineNumbers, s.DrawCPPolygonNumbers, s.DrawCPLineNumbers,
-                            s.DrawCPVertexNumbers};
-    std::copy(std::begin(labels), std::end(labels), k.labels);
-    return k;
+    return {modelHash, PreviewKey::Read(s)};
 }

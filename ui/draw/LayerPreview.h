@@ -33,15 +33,12 @@ void AddPolygonList(DrawList& list, const PolyLib::PolygonList& polygons, float 
 // each level c half as bright as the one above.
 void AddPolygonTree(DrawList& list, const PolyLib::Polygon2f& polygon, float z, float c);
 
-// Everything the preview reads. Two equal keys make the same picture.
+// Everything the preview reads: the model and the groups of settings the
+// preview is made from. Two equal keys make the same picture.
 struct PreviewKey {
+    using Read = ComposedSettings<SlicingSettings, PreviewSettings>;
     uint64_t model = 0;
-    int shrinkQuality = 0, shellCount = 0;
-    bool allLayers = false, infill = false, shellOnly = false, debugInfill = false;
-    float cuttingPlaneValue = 0, layerThickness = 0, width = 0, optimization = 0;
-    float infillDistance = 0, altInfillDistance = 0, rotation = 0, rotationPerLayer = 0;
-    std::string altInfillLayers;
-    bool labels[5] = {};
+    Read read;
     bool operator==(const PreviewKey& o) const;
 };
 PreviewKey PreviewKeyOf(uint64_t modelHash, const DrawSettings& settings);

@@ -87,8 +87,9 @@ void SceneDrawer::Clear()
     m_programDrawing = GCodeDrawing();
 }
 
-void SceneDrawer::AddProject(const ProcessController& process, const RFO_File* selected, const ModelStyle& style,
-                             const Matrix4f& bed, const std::vector<uint64_t>& hashes, bool firstPass)
+void SceneDrawer::AddProject(const ProcessController& process, const DrawSettings& settings,
+                             const RFO_File* selected, const ModelStyle& style, const Matrix4f& bed,
+                             const std::vector<uint64_t>& hashes, bool firstPass)
 {
     size_t k = 0;
     for (const RFO_Object& object : process.rfo.objects)
@@ -98,20 +99,20 @@ void SceneDrawer::AddProject(const ProcessController& process, const RFO_File* s
             ModelStyle own = style;
             own.highlighted = firstPass && &file == selected;
             const Matrix4f T = bed * process.FileTransform(object, file);
-            const DrawList& mesh = m_models.Get(KeyOf(hash, process, own), [&] {
-                return BuildModelDrawing(model, process, own);
+            const DrawList& mesh = m_models.Get(KeyOf(hash, settings, own), [&] {
+                return BuildModelDrawing(model, settings, own);
             });
             m_scene.items.push_back({&mesh, T});
             // Each pass would draw the preview with the depth test off, and the
             // second pass draws over the first: the preview of the second
             // alone gives the same picture at half the cost.
-            if (process.DisplayCuttingPlane && !firstPass) {
-                const DrawList& preview = m_previews.Get(PreviewKeyOf(hash, process), [&] {
-                    return BuildLayerPreview(model, process);
+            if (settings.DisplayCuttingPlane && !firstPass) {
+                const DrawList& preview = m_previews.Get(PreviewKeyOf(hash, settings), [&] {
+                    return BuildLayerPreview(model, settings);
                 });
                 m_scene.items.push_back({&preview, T});
             }
-            if (process.DisplayBBox) {
+            if (settings.DisplayBBox) {
                 m_scene.owned.push_back(BuildModelBox(model));
                 m_scene.items.push_back({&m_scene.owned.back(), T});
             }
@@ -120,26 +121,27 @@ void SceneDrawer::AddProject(const ProcessController& process, const RFO_File* s
 
 const Scene& SceneDrawer::Build(const ProcessController& process, const RFO_File* selected)
 {
+    const DrawSettings settings(process);
     m_scene.items.clear();
     m_scene.owned.clear();
-    m_scene.owned.push_back(BuildGrid(process.m_fVolume));
+    m_scene.owned.push_back(BuildGrid(settings.m_fVolume));
     m_scene.items.push_back({&m_scene.owned.back(), Matrix4f()});
 
     // The models stand where the conversion cuts them: at the print offset,
     // moved by their project, object and file transforms.
-    const Matrix4f bed = Translation(ViewPrintOffset(process));
+    const Matrix4f bed = Translation(ViewPrintOffset(settings));
     std::vector<uint64_t> hashes;
     for (const RFO_Object& object : process.rfo.objects)
         for (const RFO_File& file : object.files)
             hashes.push_back(ModelHash(file.stl));
 
-    AddProject(process, selected, ModelStyle{1.0f, false, 0.5f}, bed, hashes, true);
+    AddProject(process, settings, selected, ModelStyle{1.0f, false, 0.5f}, bed, hashes, true);
 
     m_programChanged = false;
-    if (process.DisplayGCode) {
+    if (settings.DisplayGCode) {
         const size_t before = m_program.Builds();
-        const DrawList& program = m_program.Get(::KeyOf(process.gcode, process), [&] {
-            GCodeDrawing drawing = BuildGCodeDrawing(process.gcode, process);
+        const DrawList& program = m_program.Get(::KeyOf(process.gcode, settings), [&] {
+            GCodeDrawing drawing = BuildGCodeDrawing(process.gcode, settings);
             m_programDrawing.pathLength = drawing.pathLength;
             m_programDrawing.first = drawing.first;
             m_programDrawing.end = drawing.end;
@@ -149,9 +151,9 @@ const Scene& SceneDrawer::Build(const ProcessController& process, const RFO_File
         m_scene.items.push_back({&program, Matrix4f()});
     }
 
-    AddProject(process, selected, ModelStyle{process.PolygonOpasity, false, -0.5f}, bed, hashes, false);
+    AddProject(process, settings, selected, ModelStyle{settings.PolygonOpasity, false, -0.5f}, bed, hashes, false);
 
-    if (process.DisplayBBox) {
+    if (settings.DisplayBBox) {
         m_scene.owned.push_back(BoxDrawing(process.Min, process.Max));
         m_scene.items.push_back({&m_scene.owned.back(), bed});
     }

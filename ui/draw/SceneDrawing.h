@@ -64,8 +64,9 @@ private:
         bool operator==(const ModelKey& o) const;
     };
     ModelKey KeyOf(uint64_t hash, const DrawSettings& s, const ModelStyle& style) const;
-    void AddProject(const ProcessController& process, const RFO_File* selected, const ModelStyle& style,
-                    const Matrix4f& bed, const std::vector<uint64_t>& hashes, bool firstPass);
+    void AddProject(const ProcessController& process, const DrawSettings& settings, const RFO_File* selected,
+                    const ModelStyle& style, const Matrix4f& bed, const std::vector<uint64_t>& hashes,
+                    bool firstPass);
 
     Scene m_scene;
     DrawCache<ModelKey> m_models;

@@ -111,7 +111,7 @@ void ModelViewController::draw()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     const Vector3f centre = process.Center;
-    const Vector3f offset = ViewPrintOffset(process);
+    const Vector3f offset = ViewPrintOffset(DrawSettings(process));
     glLoadIdentity();
     glTranslatef(0, 0, -2.0f * process.Zoom);
     glMultMatrixf(view.ViewTransform.m);

@@ -3,6 +3,8 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Valuator.H>
 
+#include "process/SettingsKeys.h"
+
 namespace {
 
 double WidgetValue(Fl_Widget* widget)
@@ -49,4 +51,28 @@ void ShowRow(const SettingRow& row, const Settings& settings)
     else if (auto* v = std::get_if<VectorAxis>(&row.field))
         value = (settings.*(v->vector))[v->axis];
     SetWidgetValue(row.widget, value);
+}
+
+const SettingDef* SettingDefOf(const SettingRow& row)
+{
+    if (auto* v = std::get_if<VectorAxis>(&row.field)) return FindSettingDef(v->vector);
+    return std::visit(
+        [](auto member) -> const SettingDef* {
+            if constexpr (std::is_same_v<decltype(member), VectorAxis>)
+                return nullptr;
+            else
+                return FindSettingDef(member);
+        },
+        row.field);
+}
+
+void DescribeRow(const SettingRow& row)
+{
+    const SettingDef* def = SettingDefOf(row);
+    if (def == nullptr) return;
+    if (row.widget->tooltip() == nullptr) row.widget->tooltip(def->tooltip);
+    // One axis of a vector may offer a range of its own.
+    auto* valuator = dynamic_cast<Fl_Valuator*>(row.widget);
+    if (valuator != nullptr && def->min < def->max && !std::holds_alternative<VectorAxis>(row.field))
+        valuator->bounds(def->min, def->max);
 }

@@ -5,6 +5,7 @@
 
 class Fl_Widget;
 class MainWindow;
+struct SettingDef;
 
 // One control bound to one setting: the callback stores the control's value in
 // the setting (numbers as float, whole numbers truncated, switches as on/off)
@@ -37,3 +38,8 @@ struct SettingRow {
 void StoreRow(const SettingRow& row, Settings& settings);
 // The setting into the widget.
 void ShowRow(const SettingRow& row, const Settings& settings);
+// The row of the settings table the control is bound to, or null.
+const SettingDef* SettingDefOf(const SettingRow& row);
+// Gives the control the range and, unless it has one, the tooltip of its
+// setting from the settings table.
+void DescribeRow(const SettingRow& row);

@@ -170,6 +170,8 @@ void MainWindow::BuildSettingRows()
 
 void MainWindow::BindSettingRows()
 {
+    for (const SettingRow& row : settingRows)
+        DescribeRow(row);
     for (SettingRow& row : settingRows)
         row.widget->callback(
             [](Fl_Widget*, void* data) {

@@ -29,7 +29,7 @@ protected:
         return out;
     }
     GCode program;
-    Settings s;
+    DrawSettings s;
 };
 
 TEST_F(GCodeDrawingTest, ColoursFollowExtrusionAndTheLastMoveOfEachKindStandsOut)

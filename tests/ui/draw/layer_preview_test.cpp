@@ -45,7 +45,7 @@ protected:
         s.DisplayinFill = true;
     }
     StlModel box = BoxModel({0, 0, 0}, {20, 10, 4});
-    Settings s;
+    DrawSettings s;
 };
 
 TEST_F(LayerPreviewTest, FastShrinkingShowsWhiteRingsAndYellowInfillButNoOutline)

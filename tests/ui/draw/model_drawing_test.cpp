@@ -17,7 +17,7 @@ const DrawBatch* Find(const DrawList& list, DrawBatch::Primitive p, bool lit)
 TEST(ModelDrawingTest, FacesAreLitWithTheirNormalsInThePolygonColour)
 {
     const StlModel box = BoxModel({0, 0, 0}, {10, 20, 5});
-    Settings s;
+    DrawSettings s;
     const DrawList plain = BuildModelDrawing(box, s, {0.5f, false, 0.5f});
     ASSERT_EQ(plain.batches.size(), 1u) << "only faces by default";
     const DrawBatch& faces = plain.batches[0];
@@ -42,7 +42,7 @@ TEST(ModelDrawingTest, FacesAreLitWithTheirNormalsInThePolygonColour)
 TEST(ModelDrawingTest, WireframeNormalsAndEndpointsAsTheSwitchesSay)
 {
     const StlModel box = BoxModel({0, 0, 0}, {10, 10, 10});
-    Settings s;
+    DrawSettings s;
     s.DisplayPolygons = false;
     s.DisplayWireframe = true;
     s.DisplayWireframeShaded = false;

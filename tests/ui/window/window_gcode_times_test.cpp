@@ -8,7 +8,7 @@
 
 #include "StlWriter.h"
 #include "gcode/ProgramTime.h"
-#include "process/TimeSettings.h"
+#include "process/MotionLimitsOf.h"
 
 namespace {
 

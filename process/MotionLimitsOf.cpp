@@ -1,6 +1,6 @@
-#include "process/TimeSettings.h"
+#include "process/MotionLimitsOf.h"
 
-MotionLimits MotionLimitsOf(const Settings& s)
+MotionLimits MotionLimitsOf(const TimeSettings& s)
 {
     MotionLimits limits;
     limits.acceleration = s.PrinterAcceleration;
