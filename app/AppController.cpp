@@ -39,6 +39,10 @@ void AppController::AttachPrinter(PrinterUI& ui, PrinterTimers& timers, SerialCh
     m_serial.reset();
     m_serial = std::make_unique<RepRapSerial>(MakePrinterSettings(process), ui, timers, std::move(factory));
     m_printer = std::make_unique<PrinterControl>(*m_serial, ui, m_resultText, timers);
+    // The time left of a print comes from the model of the lines it queued.
+    m_printer->lineTimes = [this](const std::string& queued) {
+        return EstimateProgramTime(queued, MotionLimitsOf(process)).lineEnd;
+    };
 }
 
 void AppController::UpdatePrinterSettings()

@@ -132,6 +132,7 @@ bool PrinterControl::BeginPrintJob()
             pos = newline + 1;
     }
     int queued = 0;
+    std::string queuedText;  // for the time model, line for line as queued
     while (pos < text.size()) {
         // CR LF, LF and CR alone each end a line.
         size_t end = text.find_first_of("\r\n", pos);
@@ -141,9 +142,15 @@ bool PrinterControl::BeginPrintJob()
         if (line.empty() || line[0] != ';') {
             m_serial.QueueLine(line);
             ++queued;
+            if (lineTimes) {
+                queuedText += line;
+                queuedText += '\n';
+            }
         }
         pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
+    if (lineTimes)
+        m_serial.SetLineTimes(lineTimes(queuedText));
     m_ui.SetProgress(0, queued);
     m_ui.SetProgressLabel("Printing");
     m_serial.BeginPrint();

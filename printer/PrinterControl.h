@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class PrinterTimers;
@@ -31,6 +32,9 @@ public:
     bool WaitingToPrint() const { return m_waitGeneration != 0; }
     // False, with an alert, when nothing could be started.
     bool BeginPrintJob();
+    // The model's seconds at the end of each queued line, from their text
+    // (the queued lines, each ended by a line feed); unset: no time model.
+    std::function<std::vector<double>(const std::string&)> lineTimes;
     void PausePrintJob();
     void ContinuePrintJob();
     void RestartPrintJob();

@@ -12,6 +12,7 @@
 
 #include "printer/AsyncSerial.h"
 #include "printer/FlowWindow.h"
+#include "printer/PrintTimeLeft.h"
 #include "printer/PrinterSettings.h"
 #include "printer/ReplyKind.h"
 #include "printer/SerialChannel.h"
@@ -97,6 +98,13 @@ public:
     // The line number (as on the wire) of the next print line to send.
     int NextLine() const;
     int QueuedLines() const;
+    // The model's seconds at the end of each queued line (after QueueLine,
+    // before BeginPrint); the time left then comes from it. Empty: from the
+    // line rate.
+    void SetLineTimes(std::vector<double> lineEnd);
+    // Elapsed and left of the print under way (not known without line times
+    // or before the print began).
+    PrintTimes PrintTimesNow() const;
     // Why the last print stopped on its own ("The printer stopped answering at
     // line N", "The printer rejected line N 10 times"); empty when it did not.
     std::string PrintFailure() const;
@@ -147,6 +155,8 @@ private:
         int progressValue = 0;
         int progressMaximum = 0;
         std::string label;
+        bool times = false;
+        PrintTimes printTimes;
         bool finished = false;
         std::string failure;
     };
@@ -181,6 +191,7 @@ private:
     void FailLocked(const std::string& message, bool silent, Deferred& deferred);
     void RewindLocked(int wireLine, Deferred& deferred);
     void UpdateProgressLocked(Deferred& deferred);
+    PrintTimes PrintTimesLocked(uint64_t tick) const;
     // Forgets the flow window and the print's line counters.
     void ResetStreamLocked();
     // The counters alone: next line, lines sent, last acknowledged, rejections, probes.
@@ -209,6 +220,7 @@ private:
     // Indexes into m_printLines of the lines that go on the wire; line number
     // k on the wire is m_printLines[m_sendable[k]].
     std::vector<int> m_sendable;
+    std::vector<double> m_lineTimes;  // the model's, per queued line
     int m_nextLine = 0;        // next wire line to send
     int m_linesSentEnd = 0;    // one past the highest wire line sent
     int m_lastAcked = -1;      // highest wire line acknowledged

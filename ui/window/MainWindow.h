@@ -250,6 +250,7 @@ public:
     Fl_Light_Button* print = nullptr;
     Fl_Light_Button* pause = nullptr;
     Fl_Button* kick = nullptr;
+    Fl_Output* printTimes = nullptr;  // "elapsed H:MM:SS, left H:MM:SS, done at HH:MM"
     Fl_Light_Button* fanOn = nullptr;
     Fl_Value_Slider* voltage = nullptr;
     std::array<Fl_Light_Button*, 3> debugBits{};  // "Errors", "Info", "Echo"

@@ -43,6 +43,7 @@ void MainWindow::BuildPrintTab()
     pause = MakeLightButton(printBox.inner.Cell(1, 3, kRow), "Pause", false);
     pause->deactivate();
     kick = MakeButton(printBox.inner.Cell(2, 3, kRow), "Kick");
+    printTimes = MakeOutput(printBox.inner.Row(kRow), nullptr);
     EndGroup(c, printBox);
     On(connect, [](MainWindow& w, Fl_Widget& b) { Printer(w).SetConnection(Pressed(b)); });
     On(powerOn, [](MainWindow& w, Fl_Widget& b) { Printer(w).SetPower(Pressed(b)); });

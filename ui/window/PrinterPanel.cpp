@@ -10,6 +10,7 @@
 #include <FL/Fl_Value_Slider.H>
 
 #include <algorithm>
+#include <ctime>
 #include <mutex>
 #include <set>
 
@@ -157,6 +158,12 @@ void PrinterPanel::SetProgressLabel(const std::string& label)
 {
     m_window.progress->copy_label(label.c_str());
     m_window.progress->redraw();
+}
+
+void PrinterPanel::SetPrintTimes(const PrintTimes& times)
+{
+    if (times.known)
+        m_window.printTimes->value(PrintTimesText(times, static_cast<double>(std::time(nullptr))).c_str());
 }
 
 void PrinterPanel::SetPrintButton(const std::string& label, bool pressed, bool active)
