@@ -289,7 +289,8 @@ RunRecord RunOnSimulator(const SimulatorTools& tools, const RunOptions& options,
 
     std::vector<std::string> fwArgs;
     if (options.firmware == Firmware::Sprinter)
-        fwArgs = {tools.simulatorDir + "/start-sprinter", fwLink, execLog, "--speed-factor", "0"};
+        fwArgs = {tools.simulatorDir + "/start-sprinter", fwLink, execLog, "--speed-factor",
+                  std::to_string(options.sprinterSpeedFactor)};
     else
         fwArgs = {tools.simulatorDir + "/start-teacup", fwLink, execLog};
     Child firmware = Spawn(fwArgs, workDir, fwErr);

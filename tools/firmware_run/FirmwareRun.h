@@ -32,6 +32,9 @@ struct RunOptions {
     std::optional<long> killFirmwareAtLine;
     // After that kill the host gets this long, whatever is left of timeoutMs.
     int timeoutAfterKillMs = 45000;
+    // Sprinter's simulated clock against the wall clock: 0 runs it as fast as
+    // the machine can, 1 in real time.
+    int sprinterSpeedFactor = 0;
 };
 
 struct TimedLine {

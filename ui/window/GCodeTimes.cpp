@@ -4,6 +4,7 @@
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Output.H>
 
+#include "gcode/LinkCheck.h"
 #include "ui/window/EditorText.h"
 #include "ui/window/MainWindow.h"
 
@@ -14,6 +15,9 @@ void MainWindow::ShowProgramTime()
     const Settings& s = view->process;
     gcodeTime->value(SummaryText(time, s.FilamentDiameter, s.FilamentDensity).c_str());
     layerTimes->clear();
+    const std::string text = view->result->Text();
+    for (const LinkStretch& stretch : FindLinkStretches(text, time, s.m_iSerialSpeed))
+        layerTimes->add(("@C1" + LinkStretchText(stretch)).c_str());
     layerTimes->add("@bLayer\t@bHeight\t@bTime");
     for (const std::string& row : LayerTimeRows(time, s.MinLayerTime)) {
         // Layers too fast to cool are drawn red as well as marked in words.

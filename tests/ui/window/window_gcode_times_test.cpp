@@ -91,3 +91,25 @@ TEST_F(GCodeTimesTest, AGCodeFileAndAScriptUpdateTheTimes)
     EXPECT_STREQ(w().gcodeTime->value(), "Time 1:02:05, filament 0 mm, 0.0 g");
     EXPECT_EQ(w().layerTimes->size(), 1) << "the heading only";
 }
+
+TEST_F(GCodeTimesTest, MovesTheLinkCannotCarryAreListedFirst)
+{
+    // A layer of 200 pieces of 0.3 mm at 40 mm/s: 133 moves a second, where
+    // 19200 baud carries some 50 lines.
+    std::string program = "G1 Z0.4 F2400\n";
+    for (int i = 1; i <= 200; ++i)
+        program += "G1 X" + std::to_string(0.3 * i) + " E" + std::to_string(0.3 * i) + "\n";
+    const std::string file = Path("short.gcode");
+    WriteTestFile(file, program);
+    s().m_iSerialSpeed = 19200;
+    chooser.answers.push_back(file);
+    w().loadGCode->do_callback();
+    const std::vector<std::string> rows = Rows();
+    ASSERT_EQ(rows.size(), 3u) << "the stretch, the heading and the layer";
+    EXPECT_EQ(rows[0].rfind("@C1Layer 1: ", 0), 0u) << rows[0];
+    EXPECT_NE(rows[0].find(" moves a second, the link carries "), std::string::npos) << rows[0];
+
+    s().m_iSerialSpeed = 250000;
+    w().ShowProgramTime();
+    EXPECT_EQ(w().layerTimes->size(), 2) << "at 250000 baud the link keeps up";
+}
