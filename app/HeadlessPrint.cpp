@@ -157,7 +157,8 @@ int RunHeadlessPrint(AppController& controller, TimerLoop& timers, const Headles
             lastReport = now;
             const int line = serial.NextLine();
             const PrintTimes times = serial.PrintTimesNow();
-            const std::string timeText = times.known ? ", " + PrintTimesText(times, static_cast<double>(std::time(nullptr))) : "";
+            const std::string timeText =
+                times.known ? ", " + PrintTimesText(times, static_cast<double>(std::time(nullptr))) : "";
             std::fprintf(err, "Printing: %d%%, line %d of %d%s\n", static_cast<int>(100.0 * line / total), line, total,
                          timeText.c_str());
             std::fflush(err);

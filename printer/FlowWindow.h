@@ -1,97 +1,199 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 
-// What the firmware holds unanswered, oldest first, and what each answer
-// settles. Firmware answers every line in the order it took them, but lines can
-// be lost on the wire (and draw no answer at all), and a rejected line draws a
-// resend request followed by an "ok" that belongs to it. The window therefore
-// never trusts a count of answers alone:
-//   - a resend request for n means the firmware holds every line below n and
-//     discards the lines sent after the rejected one: those become stale, and
-//     requests answering them are told apart from a fresh rejection of the
-//     re-sent n by their place on the wire (they come first);
-//   - a probe ("M105" with a known answer) shows, when its answer comes, that
-//     whatever was sent before it and is still unanswered was lost.
-// A plain value: the connection owns one and guards it with its own lock.
+// The line protocol of a print: what the firmware holds unanswered, what it
+// has taken, and what goes on the wire next. A plain value without clock or
+// I/O; the connection owns one, guards it with its own lock, feeds it the
+// decoded replies and asks it what to send. docs/flow.md explains the rules
+// with examples; this is the table the code below is made of.
+//
+// Terms. Entries: every line on the wire that draws one "ok" (print lines,
+// commands, probes), oldest first; the firmware answers them in that order.
+// Expected: the print line the firmware is known to want next; every line
+// below it was taken in sequence. A group: the lines in which the firmware
+// rejects one line ("Error:..."/"Resend:N"/"ok", or "rs N..."/"ok"). Doubt: a
+// reply line that decodes as nothing known came; the next "ok" may belong to
+// a rejection whose text it was. Draining: after a rewind, no print line goes
+// until every entry sent before it has been answered or a probe settled it.
+// "Checking" firmware (Sprinter) takes only the line numbered Expected and
+// rejects every other, so sending a line again is always safe; firmware that
+// does not check numbers (Teacup) runs whatever arrives intact, so a line is
+// sent again only when the firmware asked for exactly that line.
+//
+//  state              | reply                         | action
+//  -------------------|-------------------------------|-----------------------------------------------
+//  nothing owed       | "ok"                          | ignored: it answers no line (stray)
+//  group open         | "ok"                          | closes the group; the group's number is weighed
+//                     |                               | (below); the oldest print line owed from the
+//                     |                               | believed number (else from Expected) on is
+//                     |                               | answered, not taken (rejections overtake the
+//                     |                               | "ok"s of lines the firmware took before)
+//  doubt              | "ok"                          | oldest entry answered, not counted as taken;
+//                     |                               | checking: it will be verified by sending again;
+//                     |                               | not checking: taken (it may have run)
+//  otherwise          | "ok"                          | oldest entry answered; a print line n >= Expected
+//                     |                               | makes Expected n+1 (checking firmware took the
+//                     |                               | lines below it too)
+//  any                | rejection notice, Last Line L | opens a group with number L+1
+//  any                | "Resend:N" / "rs N"           | opens a group (or joins the open one) with N
+//  any                | "No Line Number with checksum"| no "ok" follows: the group closes at once
+//                     |                               | (as above) and a probe goes out
+//  any                | probe answer ("ok T:", "T:")  | every entry in front of the oldest probe is
+//                     |                               | settled: checking: sent again from Expected;
+//                     |                               | not checking: taken, never sent again
+//  any                | a line that decodes as nothing| doubt, and a probe goes out
+//  any                | any other known line          | nothing
+//  entries owed       | silence                       | a probe (the connection counts them)
+//  nothing owed,      | -                             | checking: send again from Expected
+//  Expected < next    |                               |
+//
+// Weighing a group's number n:
+//  - two numbers in one group that differ: distrusted, a probe goes out;
+//  - checking: Expected <= n <= one past the highest line sent: believed;
+//    below Expected: believed only when the group's two numbers agree or
+//    the previous group asked for the same n (the firmware keeps asking);
+//    above what was sent: distrusted;
+//  - not checking: believed only for a print line still owed;
+//  - distrusted: nothing changes but a probe goes out.
+// Believing n: checking: Expected = n; a rewind when n is below the next line
+// (sent again from n, after the drain when entries remain; a probe goes out
+// behind them so that lost lines cannot hold the drain); not checking: n is
+// sent again, once. A rewind while draining is the same rejection (stale).
+// A plain "ok" never answers a probe (its answer carries a report). A print is
+// finished when Expected reached the total, no print line is owed, no group is
+// open and no drain runs, and, on checking firmware, the firmware confirmed
+// the last line: it is sent once more and the firmware takes it (it lacked
+// it) or rejects it naming the line after it. Ten rewinds to the same line without
+// Expected passing it end the print with a failure.
 class FlowWindow {
 public:
-    // Room for one more line of `bytes` bytes within both limits; a line longer
-    // than the byte budget, or one after lines a rewind made stale, goes when
-    // nothing else is owed.
-    bool HasRoom(size_t bytes, int maxLines, size_t maxBytes) const;
+    // Firmware that rejects lines with a wrong number (default) or not.
+    void SetChecksNumbers(bool on) { m_checksNumbers = on; }
+    bool ChecksNumbers() const { return m_checksNumbers; }
 
-    void SentPrintLine(int number, size_t bytes);
-    void SentCommand(size_t bytes);
-    void SentProbe(size_t bytes);
-
-    // A plain acknowledgement. Returns the print line it acknowledged, or -1
-    // (a command's answer, the "ok" that belongs to a resend request, or an
-    // answer nobody waits for).
-    int OnOk();
-
-    enum class Request { Stale, Rewind };
-    // A valid resend request for line n (its "ok", if one follows, is absorbed).
-    // numberMismatch: the firmware said the rejected line had the wrong number
-    // ("Line Number is not Last Line Number+1", "Expected line number"). The
-    // line re-sent after a rewind to n has the right number, so such a request
-    // for n after that rewind answers a line sent before it (or a copy the
-    // firmware holds already) and is stale.
-    Request OnResend(int n, bool numberMismatch = false);
-    // A line that says why a line was rejected ("Error: checksum mismatch"),
-    // which comes before the resend request. Coming while an "ok" after the
-    // previous request is still awaited, it shows that this firmware sends
-    // its requests without "ok": none is absorbed from then on.
-    void OnRejectionNotice();
-    // Cleared by OnRejectionNotice, or when a probe shows a line lost right
-    // after an "ok" was absorbed; a new connection starts with it set.
-    bool okFollowsResend = true;
-
-    // The answer to the oldest probe arrived. Every entry in front of it was
-    // lost; returns the lowest print line among them, or -1. The probe itself
-    // is settled by the "ok" of its answer (absorbed when it came with the
-    // report, as "ok T:..." does).
-    int OnProbeAnswered(bool okIncluded);
-
-    // A reply line other than "ok": an "ok" after it is no longer part of a
-    // resend request.
-    void OnOtherLine() { m_absorbOk = false; }
-
-    // Forgets everything: nothing is owed any more.
+    // A print of `total` lines numbered 0 to total-1 starts. What is owed from
+    // before (the answer to the "M110" that ended the last print) stays owed.
+    void StartPrint(int total);
+    // Forgets everything: the print and what is owed.
     void Clear();
 
+    // ---- Sending ----
+    // Room for one more line of `bytes` bytes within both limits; a line
+    // longer than the byte budget goes when nothing else is owed.
+    bool HasRoom(size_t bytes, int maxLines, size_t maxBytes) const;
+    // A print line may go now: one is left and no drain holds it back.
+    bool MaySendPrintLine() const;
+    // The print line that goes next.
+    int NextLine() const;
+    // Print line NextLine() went on the wire.
+    void SentPrintLine(size_t bytes);
+    void SentCommand(size_t bytes);
+    void SentProbe(size_t bytes);
+    // A probe should go out (none is owed yet).
+    bool WantsProbe() const { return m_wantProbe && !HasProbe(); }
+
+    // ---- Replies ----
+    void OnOk();
+    // A rejection notice; lastLine < -1 when its number could not be read;
+    // numberMismatch: "Line Number is not Last Line Number+1" (the rejected
+    // line is not the one the firmware asks for).
+    void OnRejectionNotice(long lastLine, bool numberMismatch = false);
+    // "Resend:N" or "rs N"; hasNumber false when the number could not be read.
+    void OnRequest(long n, bool hasNumber);
+    // "Error: No Line Number with checksum, Last Line:L": no "ok" follows.
+    void OnNumberlessChecksum(long lastLine);
+    // The answer to the oldest probe; okIncluded when its "ok" came with it.
+    void OnProbeAnswer(bool okIncluded);
+    // A reply line that decodes as nothing the firmware sends.
+    void OnUnknown();
+    // Nothing was heard for too long while answers are owed.
+    void OnSilence() { m_wantProbe = true; }
+
+    // ---- State ----
     bool Empty() const { return m_entries.empty(); }
     bool HasProbe() const;
-    // Print lines and commands owed (stale lines are forgotten).
-    int LinesInFlight() const { return m_lines; }
-    // Their bytes, and those of stale lines not yet answered.
+    int LinesInFlight() const { return static_cast<int>(m_entries.size()); }
     size_t BytesInFlight() const { return m_bytes; }
     int PrintLinesInFlight() const { return m_printLines; }
-    // The lowest print line still owed, or -1.
-    int OldestPrintLine() const;
-    // Drops every owed entry but keeps nothing stale: after a probe showed
-    // them lost. Returns the lowest print line dropped, or -1.
-    int DropOwed();
+    // Lines the firmware has taken in sequence: 0 to Expected()-1.
+    int Expected() const { return m_expected; }
+    int Total() const { return m_total; }
+    // One past the highest print line sent.
+    int SentEnd() const { return m_sentEnd; }
+    bool Draining() const { return m_draining; }
+    bool Finished() const;
+    // The line of the last rewind and how often it was rewound to without
+    // Expected passing it.
+    int RejectedLine() const { return m_rejectedLine; }
+    int Rejections() const { return m_rejections; }
+
+    struct Counters {
+        long requests = 0;      // rejection groups weighed
+        long rewinds = 0;       // believed groups that sent lines again
+        long stale = 0;         // believed groups during a drain (answers to lines sent before it)
+        long distrusted = 0;    // groups whose number was not believed
+        long lostLines = 0;     // print lines a probe settled without an answer
+        long strayOks = 0;      // "ok" with nothing owed
+        long doubtfulOks = 0;   // "ok" after a line that decoded as nothing
+    };
+    const Counters& Count() const { return m_counters; }
 
 private:
-    enum class Kind { Print, Command, Probe, Stale };
+    enum class Kind { Print, Command, Probe };
     struct Entry {
         Kind kind;
         int number;  // print lines only
         size_t bytes;
-        int rewind;  // how many rewinds there were when it was sent
+        uint64_t serial;  // order on the wire
+        bool verify;      // the last line, sent again to have it confirmed
+        bool repeat;      // a line sent before
     };
+    Entry Pop(std::deque<Entry>::iterator at);
+    Entry PopAnswered();
+    bool WantsVerification() const;
     void Push(Kind kind, int number, size_t bytes);
     Entry PopFront();
-    void Uncount(const Entry& e);
-    void PopLeadingStale();
+    void Taken(int number);
+    // Ends the open group; popEntry: its "ok" came and answers the oldest entry.
+    void CloseGroup(bool popEntry);
+    bool Believable(long n, bool confirmed) const;
+    // Takes the rejected print line out of the entries.
+    // Returns its place on the wire.
+    uint64_t RemoveRejected(int from, long notNumber);
+    void Believe(int n);
+    void CountRejection(int n);
+    void CheckDrain();
+    void CheckIdle();
 
+    bool m_checksNumbers = true;
     std::deque<Entry> m_entries;
-    int m_lines = 0;
     int m_printLines = 0;
     size_t m_bytes = 0;
-    bool m_absorbOk = false;
-    bool m_absorbedSinceProbe = false;
-    int m_rewinds = 0;
-    int m_rewoundTo = -1;
+    uint64_t m_serial = 0;
+
+    int m_total = 0;
+    int m_next = 0;
+    int m_expected = 0;
+    int m_sentEnd = 0;
+
+    bool m_groupOpen = false;
+    long m_groupNumber = -1;  // -1: none yet
+    bool m_groupConflict = false;
+    bool m_groupAgreed = false;
+    bool m_groupHasRequest = false;
+    bool m_groupNumberMismatch = false;
+    long m_previousGroupNumber = -1;
+    bool m_doubt = false;
+    bool m_wantProbe = false;
+    bool m_draining = false;
+    uint64_t m_drainBefore = 0;  // entries sent before this serial hold the drain
+    int m_resendOnce = -1;       // not checking: the one line asked for again
+    bool m_verifySent = false;
+    bool m_verifyAnswered = false;
+
+    int m_rejectedLine = -1;
+    int m_rejections = 0;
+    Counters m_counters;
 };

@@ -32,6 +32,9 @@ public:
     virtual void ShowPrintError(const std::string& message) = 0;
     // Elapsed and left of the print under way, once a second while it runs.
     virtual void SetPrintTimes(const PrintTimes& /*times*/) {}
+    // How many manual commands wait for room in the firmware ("3 commands
+    // waiting"); 0 when none.
+    virtual void SetCommandsWaiting(int /*count*/) {}
 };
 
 // What the printer connection holds: the widgets plus the few values it reads

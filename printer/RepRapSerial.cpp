@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/Alerts.h"
 #include "printer/PrinterTimers.h"
 #include "printer/PrinterUI.h"
 #include "printer/ProgressLabel.h"
@@ -75,6 +76,8 @@ void RepRapSerial::Flush(Deferred& d)
         m_ui.SetPrintTimes(d.printTimes);
     if (d.progress || !d.label.empty())
         FlushLog();  // at most once a second, so a crash loses little of the log file
+    if (d.manualWaiting)
+        m_ui.SetCommandsWaiting(ManualWaiting());
     if (!d.failure.empty()) {
         LogCommunication(d.failure, true);
         m_ui.ShowPrintError(d.failure);
@@ -146,42 +149,60 @@ void RepRapSerial::SendProbeLocked(Deferred& d)
 void RepRapSerial::ResetStreamLocked()
 {
     m_window.Clear();
-    ResetCountersLocked();
+    m_probesUnanswered = 0;
 }
 
 void RepRapSerial::ResetCountersLocked()
 {
-    m_nextLine = 0;
-    m_linesSentEnd = 0;
-    m_lastAcked = -1;
-    m_rejectedLine = -1;
-    m_rejections = 0;
+    m_window.StartPrint(static_cast<int>(m_sendable.size()));
     m_probesUnanswered = 0;
 }
 
-void RepRapSerial::FillWindowLocked(const Multipliers& m, Deferred& d)
+void RepRapSerial::FillWindowLocked(const Multipliers& m, Deferred& d) { PumpLocked(m, d); }
+
+void RepRapSerial::PumpLocked(const Multipliers& m, Deferred& d)
 {
-    if (ChannelFailedLocked(d) || !m_printing || !m_connected)
+    if (ChannelFailedLocked(d) || !m_connected)
         return;
-    const int maxLines = m_oneLineInFlight ? 1 : std::max(1, receivingBufferSize.load());
+    if (m_printing && m_window.Finished()) {
+        FinishLocked(m, d);
+        return;
+    }
+    const int maxLines = m_window.ChecksNumbers() ? std::max(1, receivingBufferSize.load()) : 1;
     const size_t maxBytes = static_cast<size_t>(std::max(1, receivingBufferBytes.load()));
-    const int total = static_cast<int>(m_sendable.size());
-    while (m_nextLine < total) {
-        const std::string& text = m_printLines[m_sendable[m_nextLine]];
-        const size_t bytes = MakeNumberedLine(text, m_nextLine, m.speed, m.extrusion).size() + m_lineEnd.size();
+    // A probe is small and tells what became of everything before it: it
+    // goes past the line limit, never past the byte budget.
+    if (m_printing && m_window.WantsProbe() &&
+        (m_window.Empty() || m_window.BytesInFlight() + 5 <= maxBytes))
+        SendProbeLocked(d);
+    while (!m_manual.empty()) {
+        const std::string& text = m_manual.front();
+        if (!m_window.HasRoom(text.size() + 1, maxLines, maxBytes))
+            break;
+        d.logs.emplace_back("Sending:" + text + "\n", false);
+        WriteRawLocked(text);
+        ++m_stats.manualSent;
+        m_manual.pop_front();
+        d.manualWaiting = true;
+    }
+    if (!m_printing)
+        return;
+    while (m_window.MaySendPrintLine() && m_manual.empty()) {
+        const int number = m_window.NextLine();
+        const std::string& text = m_printLines[m_sendable[number]];
+        const size_t bytes = MakeNumberedLine(text, number, m.speed, m.extrusion).size() + m_lineEnd.size();
         if (!m_window.HasRoom(bytes, maxLines, maxBytes))
             break;
-        WriteNumberedLocked(text, m_nextLine, m, d);
-        m_window.SentPrintLine(m_nextLine, bytes);
+        WriteNumberedLocked(text, number, m, d);
+        m_window.SentPrintLine(bytes);
         ++m_stats.numberedLinesSent;
         m_stats.maxInFlight = std::max(m_stats.maxInFlight, m_window.PrintLinesInFlight());
         m_stats.maxBytesInFlight = std::max(m_stats.maxBytesInFlight, m_window.BytesInFlight());
-        ++m_nextLine;
-        m_linesSentEnd = std::max(m_linesSentEnd, m_nextLine);
         UpdateProgressLocked(d);
     }
-    // Done only when the last line was sent and every line was answered.
-    if (m_nextLine >= total && m_window.PrintLinesInFlight() == 0)
+    // Done only when the firmware has taken the last line in sequence and
+    // nothing it could still ask for is owed.
+    if (m_window.Finished())
         FinishLocked(m, d);
 }
 
@@ -216,7 +237,8 @@ void RepRapSerial::UpdateProgressLocked(Deferred& d)
     m_lastProgressTick = tick;
     // Progress counts the lines of the file, sent or not.
     const int total = static_cast<int>(m_printLines.size());
-    const int done = m_nextLine < static_cast<int>(m_sendable.size()) ? m_sendable[m_nextLine] : total;
+    const int next = m_window.NextLine();
+    const int done = next < static_cast<int>(m_sendable.size()) ? m_sendable[next] : total;
     const double elapsed = (tick - m_printStartTick) / 1000.0;
     double remaining = RemainingSeconds(elapsed, done, total);
     if (!m_lineTimes.empty()) {
@@ -261,11 +283,10 @@ void RepRapSerial::OpenConnection(const std::string& portName, int speed)
         std::lock_guard<std::mutex> lock(m_printLock);
         old = std::move(m_channel);
         m_window.Clear();
-        m_window.okFollowsResend = true;
-        m_numberMismatch = false;
+        m_window.SetChecksNumbers(true);
+        m_manual.clear();
         m_firmwareName.clear();
         m_firmwareIdentified = false;
-        m_oneLineInFlight = false;
         m_teacupStyle = false;
         m_lineEnd = "\n";
     }
@@ -346,6 +367,7 @@ void RepRapSerial::CloseConnection(bool sendPowerOff)
         m_printing = false;
         m_printLines.clear();
         m_sendable.clear();
+        m_manual.clear();
         ResetStreamLocked();
     }
     if (old) {
@@ -419,14 +441,53 @@ void RepRapSerial::TemperaturePollTick()
 {
     if (!m_ui.TemperatureReadingEnabled())
         return;
-    if (!IsPrinting())
+    // A busy firmware holds its answers: polls do not pile up behind them.
+    if (!IsPrinting() && ManualWaiting() == 0)
         SendRawLine("M105");
     StartTemperaturePoll(m_ui.HasWindow() ? Settings().TempUpdateSpeed : 10.0);
 }
 
 // ---- Sending ------------------------------------------------------------------
 
-void RepRapSerial::SendRawLine(const std::string& text)
+bool RepRapSerial::SendRawLine(const std::string& text)
+{
+    const Multipliers m = ReadMultipliers();
+    Deferred d;
+    bool queued = true;
+    bool direct = false;
+    {
+        std::lock_guard<std::mutex> lock(m_printLock);
+        if (!m_connected) {
+            direct = true;  // nothing answers it: it waits in the port
+            WriteRawLocked(text);
+        } else if (static_cast<int>(m_manual.size()) >= kMaxManualWaiting) {
+            queued = false;
+            ++m_stats.manualRefused;
+        } else {
+            m_manual.push_back(text);
+            d.manualWaiting = true;
+            PumpLocked(m, d);
+        }
+    }
+    if (direct)
+        LogCommunication("Sending:" + text + "\n", false);
+    if (!queued) {
+        const std::string message = "Not sent: " + std::to_string(kMaxManualWaiting) +
+                                    " commands are waiting for the printer already: " + text;
+        LogCommunication(message, true);
+        ShowAlert(message);
+    }
+    Flush(d);
+    return queued;
+}
+
+int RepRapSerial::ManualWaiting() const
+{
+    std::lock_guard<std::mutex> lock(m_printLock);
+    return static_cast<int>(m_manual.size());
+}
+
+void RepRapSerial::SendImmediately(const std::string& text)
 {
     {
         std::lock_guard<std::mutex> lock(m_printLock);
@@ -453,7 +514,7 @@ void RepRapSerial::SendNumberedLine(const std::string& text, int lineNumber)
 
 void RepRapSerial::SendDebugMask()
 {
-    SendRawLine("M111 S" + std::to_string(debugMask.load()));
+    SendImmediately("M111 S" + std::to_string(debugMask.load()));
 }
 
 // ---- Printing ----------------------------------------------------------------
@@ -520,7 +581,7 @@ PrintTimes RepRapSerial::PrintTimesLocked(uint64_t tick) const
         return {};
     // Every queued line before the first one not yet answered is done: the
     // answered ones and the empty ones between them, which are never sent.
-    const size_t next = static_cast<size_t>(m_lastAcked + 1);
+    const size_t next = static_cast<size_t>(std::max(0, m_window.Expected()));
     const size_t done = next < m_sendable.size() ? static_cast<size_t>(m_sendable[next]) : m_printLines.size();
     return EstimatePrintTimes(m_lineTimes, done, (tick - m_printStartTick) / 1000.0);
 }
@@ -572,7 +633,20 @@ bool RepRapSerial::IsPrinting() const
 int RepRapSerial::NextLine() const
 {
     std::lock_guard<std::mutex> lock(m_printLock);
-    return m_nextLine;
+    return m_window.NextLine();
+}
+
+RepRapSerial::Progress RepRapSerial::PrintProgress() const
+{
+    std::lock_guard<std::mutex> lock(m_printLock);
+    Progress p;
+    p.total = m_window.Total();
+    p.acknowledged = m_window.Expected();
+    p.sent = m_window.SentEnd();
+    const int next = m_window.NextLine();
+    p.fileLines = static_cast<int>(m_printLines.size());
+    p.fileLine = next < static_cast<int>(m_sendable.size()) ? m_sendable[next] : p.fileLines;
+    return p;
 }
 
 int RepRapSerial::QueuedLines() const
@@ -590,7 +664,16 @@ std::string RepRapSerial::PrintFailure() const
 RepRapSerial::Statistics RepRapSerial::Stats() const
 {
     std::lock_guard<std::mutex> lock(m_printLock);
-    return m_stats;
+    Statistics s = m_stats;
+    const FlowWindow::Counters& c = m_window.Count();
+    s.resendRequests += c.requests;
+    s.rewinds += c.rewinds;
+    s.staleRequests += c.stale;
+    s.invalidRequests += c.distrusted;
+    s.lostLines += c.lostLines;
+    s.doubtfulOks += c.doubtfulOks;
+    s.strayOks += c.strayOks;
+    return s;
 }
 
 // ---- Silence --------------------------------------------------------------
@@ -622,10 +705,12 @@ void RepRapSerial::WatchdogTick(uint64_t generation)
         if (!ChannelFailedLocked(d) && m_printing && !m_window.Empty() &&
             now - quietSince >= static_cast<uint64_t>(silenceProbeMs.load())) {
             if (m_probesUnanswered >= 3) {
-                FailLocked("The printer stopped answering at line " + std::to_string(m_lastAcked), true, d);
+                FailLocked("The printer stopped answering at line " + std::to_string(m_window.Expected() - 1), true,
+                           d);
             } else {
-                // Only a probe: what it shows lost is sent again once its answer comes.
+                // Only a probe: what it settles is sent again (or not) once its answer comes.
                 ++m_probesUnanswered;
+                m_window.OnSilence();
                 SendProbeLocked(d);
             }
         }

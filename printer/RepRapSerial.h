@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,8 +24,10 @@ class PrinterTimers;
 // The printer connection: opens a channel to the firmware, optionally waits for
 // it to answer, asks its name, streams numbered and checksummed print lines
 // under "ok" flow control within what the firmware can buffer, honours resend
-// requests, probes a silent firmware, sends manual commands bare, parses every
-// reply line, polls the temperature and logs everything it sends and receives.
+// requests, probes a silent firmware, queues manual commands under the same
+// window (sent bare, between print lines), parses every reply line, polls the
+// temperature and logs everything it sends and receives. The flow rules are
+// FlowWindow's (docs/flow.md).
 //
 // Two threads use it: the caller's (main thread or head-less loop, which also
 // runs the timers) and the channel's I/O thread, which parses replies and sends
@@ -78,7 +81,18 @@ public:
     void StartTemperaturePoll(double seconds = 1.0);
 
     // ---- Sending ----
-    void SendRawLine(const std::string& text);
+    // A manual command (jog, home, heat, typed GCode, a custom button): queued
+    // and sent bare within the line window and byte budget, between print
+    // lines while a print runs. Without a connection it goes straight to the
+    // port, as nothing answers it. False, with a message in the log, when
+    // more than kMaxManualWaiting wait already.
+    bool SendRawLine(const std::string& text);
+    static constexpr int kMaxManualWaiting = 200;
+    // Manual commands queued and not yet on the wire.
+    int ManualWaiting() const;
+    // Straight onto the wire, past the queue and the window ("M112": the
+    // firmware must hear it even when it takes nothing else).
+    void SendImmediately(const std::string& text);
     void SendNumberedLine(const std::string& text, int lineNumber);
     void SendDebugMask();
 
@@ -105,6 +119,18 @@ public:
     // Elapsed and left of the print under way (not known without line times
     // or before the print began).
     PrintTimes PrintTimesNow() const;
+    // How far the print is, all in one place: lines of the job (numbered
+    // lines on the wire), how many of them the firmware has taken in
+    // sequence, how many went out; fileLine is the line of the file the
+    // next one to send comes from, fileLines the file's line count.
+    struct Progress {
+        int total = 0;
+        int acknowledged = 0;
+        int sent = 0;
+        int fileLine = 0;
+        int fileLines = 0;
+    };
+    Progress PrintProgress() const;
     // Why the last print stopped on its own ("The printer stopped answering at
     // line N", "The printer rejected line N 10 times"); empty when it did not.
     std::string PrintFailure() const;
@@ -135,9 +161,13 @@ public:
         long resendRequests = 0;     // valid "Resend:"/"rs" lines received
         long rewinds = 0;            // requests that rewound the stream
         long staleRequests = 0;      // requests answering lines sent before a rewind
-        long invalidRequests = 0;    // negative, not a number or never sent
+        long invalidRequests = 0;    // distrusted: not a number, never sent, or contradicted
         long probes = 0;             // "M105" sent to learn what was lost
-        long lostLines = 0;          // print lines a probe showed lost, sent again
+        long lostLines = 0;          // print lines a probe settled without an answer
+        long doubtfulOks = 0;        // "ok" after a reply that decoded as nothing known
+        long strayOks = 0;           // "ok" with nothing owed
+        long manualSent = 0;         // manual commands put on the wire
+        long manualRefused = 0;      // refused: the queue was full
         long printsFinished = 0;
         long printsFailed = 0;
         bool silentFailure = false;  // the last failure: the printer stopped answering
@@ -159,6 +189,7 @@ private:
         PrintTimes printTimes;
         bool finished = false;
         std::string failure;
+        bool manualWaiting = false;  // the count of waiting manual commands changed
     };
     struct Multipliers {
         double speed = 1.0;
@@ -186,15 +217,18 @@ private:
     void WriteNumberedLocked(const std::string& text, int lineNumber, const Multipliers& m, Deferred& deferred);
     void WriteRawLocked(const std::string& text);
     void SendProbeLocked(Deferred& deferred);
+    // Sends what the window has room for: a wanted probe, manual commands,
+    // then print lines.
+    void PumpLocked(const Multipliers& m, Deferred& deferred);
     void FillWindowLocked(const Multipliers& m, Deferred& deferred);
     void FinishLocked(const Multipliers& m, Deferred& deferred);
     void FailLocked(const std::string& message, bool silent, Deferred& deferred);
-    void RewindLocked(int wireLine, Deferred& deferred);
+    void AfterReplyLocked(Deferred& deferred);
     void UpdateProgressLocked(Deferred& deferred);
     PrintTimes PrintTimesLocked(uint64_t tick) const;
     // Forgets the flow window and the print's line counters.
     void ResetStreamLocked();
-    // The counters alone: next line, lines sent, last acknowledged, rejections, probes.
+    // The window's print counters and the probe count.
     void ResetCountersLocked();
     void IdentifyLocked(const std::string& name, Deferred& deferred);
 
@@ -221,17 +255,13 @@ private:
     // k on the wire is m_printLines[m_sendable[k]].
     std::vector<int> m_sendable;
     std::vector<double> m_lineTimes;  // the model's, per queued line
-    int m_nextLine = 0;        // next wire line to send
-    int m_linesSentEnd = 0;    // one past the highest wire line sent
-    int m_lastAcked = -1;      // highest wire line acknowledged
-    int m_rejectedLine = -1;   // line of the last fresh rejection
-    int m_rejections = 0;      // fresh rejections of it without progress
+    // The protocol: what is owed, what was taken, what goes next.
     FlowWindow m_window;
+    std::deque<std::string> m_manual;  // manual commands not yet on the wire
     // Firmware that takes the lines after a rejected one (it does not check
     // line numbers) gets one line at a time, or a rewind would run them twice.
-    bool m_oneLineInFlight = false;
     bool m_teacupStyle = false;
-    bool m_numberMismatch = false;  // the last line was "Line Number is not Last Line Number+1"
+    std::string m_lastRequestLine;  // the last "Resend:"/"rs" line, for the log
     std::string m_firmwareName;
     bool m_firmwareIdentified = false;
     std::string m_lineEnd = "\n";

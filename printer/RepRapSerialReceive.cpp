@@ -108,103 +108,76 @@ void RepRapSerial::HandleFlow(const Reply& reply, const std::string& line)
     Deferred d;
     {
         std::lock_guard<std::mutex> lock(m_printLock);
-        auto acknowledge = [&] {
-            const int acked = m_window.OnOk();
-            if (acked >= 0) {
-                m_lastAcked = acked;
-                if (acked >= m_rejectedLine)
-                    m_rejections = 0;
-            }
-        };
-        auto probeAnswered = [&](bool okIncluded) {
-            const int lost = m_window.OnProbeAnswered(okIncluded);
-            if (lost >= 0 && lost < m_nextLine) {
-                m_stats.lostLines += m_nextLine - lost;
-                m_nextLine = lost;
-            }
-        };
+        const long distrustedBefore = m_window.Count().distrusted;
         switch (reply.kind) {
         case ReplyKind::Ok:
         case ReplyKind::Huh:
-            acknowledge();
+            m_window.OnOk();
             break;
         case ReplyKind::OkWithText:
-            if (reply.parameter.find("T:") != std::string::npos && m_window.HasProbe())
-                probeAnswered(true);
+            // "ok T:22 @:0 B:0" answers "M105": a probe's answer when one is owed.
+            if (m_window.HasProbe())
+                m_window.OnProbeAnswer(true);
             else
-                acknowledge();
+                m_window.OnOk();
             break;
         case ReplyKind::Temperature:
             // Teacup answers M105 with the report first and its "ok" after it.
             if (m_teacupStyle && m_window.HasProbe())
-                probeAnswered(false);
-            else
-                m_window.OnOtherLine();
+                m_window.OnProbeAnswer(false);
             break;
         case ReplyKind::Resend:
         case ReplyKind::TeacupResend: {
             long number = 0;
-            const bool isNumber = ReadResendNumber(reply.parameter, number);
-            if (!isNumber || number < 0 || number > m_linesSentEnd) {
-                ++m_stats.invalidRequests;
-                d.logs.emplace_back("Ignored resend request for a line never sent: " + line, true);
-                break;
-            }
+            const bool isNumber = ReadResendNumber(reply.parameter, number) && number >= 0;
             if (reply.kind == ReplyKind::TeacupResend && !m_teacupStyle) {
                 // Only firmware that takes the lines after a rejected one says "rs".
                 m_teacupStyle = true;
-                m_oneLineInFlight = true;
+                m_window.SetChecksNumbers(false);
             }
-            ++m_stats.resendRequests;
-            const bool mismatch = m_numberMismatch || reply.parameter.find("Expected line number") != std::string::npos;
-            m_numberMismatch = false;
-            if (m_window.OnResend(static_cast<int>(number), mismatch) == FlowWindow::Request::Stale) {
-                ++m_stats.staleRequests;
-                break;
-            }
-            RewindLocked(static_cast<int>(number), d);
+            m_window.OnRequest(number, isNumber);
+            m_lastRequestLine = line;
             break;
         }
         case ReplyKind::FirmwareName:
-            m_window.OnOtherLine();
             IdentifyLocked(reply.parameter, d);
             break;
         case ReplyKind::LineNumberError:
-        case ReplyKind::LineError:
-            m_window.OnRejectionNotice();
-            m_numberMismatch = reply.kind == ReplyKind::LineNumberError;
-            break;
-        case ReplyKind::NumberlessChecksum:
-            // A line whose number was destroyed: it draws nothing else, not
-            // even an "ok". A probe shows at once whether anything was lost.
-            m_window.OnRejectionNotice();
-            if (m_printing && !m_window.HasProbe() && m_channel)
-                SendProbeLocked(d);
-            break;
-        default:
-            m_window.OnOtherLine();
+        case ReplyKind::LineError: {
+            long lastLine = -2;
+            if (!ReadLastLine(line, lastLine))
+                lastLine = -2;
+            m_window.OnRejectionNotice(lastLine, reply.kind == ReplyKind::LineNumberError);
             break;
         }
-        if (reply.kind != ReplyKind::LineNumberError)
-            m_numberMismatch = false;  // it speaks of the request right after it only
-        if (m_printing)
-            FillWindowLocked(m, d);
+        case ReplyKind::NumberlessChecksum: {
+            // A line whose number was destroyed: it draws nothing else, not
+            // even an "ok".
+            long lastLine = -2;
+            if (!ReadLastLine(line, lastLine))
+                lastLine = -2;
+            m_window.OnNumberlessChecksum(lastLine);
+            break;
+        }
+        case ReplyKind::Unknown:
+            m_window.OnUnknown();
+            break;
+        default:
+            break;
+        }
+        if (m_window.Count().distrusted > distrustedBefore)
+            d.logs.emplace_back("Ignored resend request: " + (m_lastRequestLine.empty() ? line : m_lastRequestLine),
+                                true);
+        AfterReplyLocked(d);
+        PumpLocked(m, d);
     }
     Flush(d);
 }
 
-void RepRapSerial::RewindLocked(int wireLine, Deferred& d)
+void RepRapSerial::AfterReplyLocked(Deferred& d)
 {
-    ++m_stats.rewinds;
-    if (wireLine == m_rejectedLine) {
-        ++m_rejections;
-    } else {
-        m_rejectedLine = wireLine;
-        m_rejections = 1;
-    }
-    m_nextLine = wireLine;
-    if (m_printing && m_rejections >= 10)
-        FailLocked("The printer rejected line " + std::to_string(wireLine) + " 10 times", false, d);
+    if (m_printing && m_window.Rejections() >= 10)
+        FailLocked("The printer rejected line " + std::to_string(m_window.RejectedLine()) + " 10 times", false, d);
 }
 
 void RepRapSerial::IdentifyLocked(const std::string& name, Deferred&)
@@ -214,7 +187,7 @@ void RepRapSerial::IdentifyLocked(const std::string& name, Deferred&)
     if (StartsWith(name, "Teacup")) {
         // Teacup does not check line numbers and ends a line at CR and at LF alike.
         m_teacupStyle = true;
-        m_oneLineInFlight = true;
+        m_window.SetChecksNumbers(false);
         m_lineEnd = "\n";
     } else if (StartsWith(name, "Sprinter")) {
         // The LF after the CR is an empty line to Sprinter, which ends a

@@ -85,3 +85,14 @@ bool ReadResendNumber(const std::string& text, long& number)
     number = std::strtol(start, &end, 10);
     return end != start;
 }
+
+bool ReadLastLine(const std::string& line, long& number)
+{
+    const size_t at = line.rfind("Last Line:");
+    if (at == std::string::npos)
+        return false;
+    const char* start = line.c_str() + at + std::strlen("Last Line:");
+    char* end = nullptr;
+    number = std::strtol(start, &end, 10);
+    return end != start;
+}

@@ -34,3 +34,6 @@ Reply ClassifyReply(const std::string& line);
 // from its parameter: blanks and one "N" skipped, then a decimal integer.
 // False when there is none.
 bool ReadResendNumber(const std::string& parameter, long& number);
+
+// The number after "Last Line:" in a rejection notice ("Last Line:-1" too).
+bool ReadLastLine(const std::string& line, long& number);

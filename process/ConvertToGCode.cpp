@@ -1,4 +1,5 @@
-// The conversion of the whole project into GCode, layer by layer.
+// The conversion of the whole project into GCode, layer by layer, as the
+// stages of ConversionStages.h over one snapshot of the settings.
 //
 // Layers are sliced (cut, linked, shrunk, hatched) a window at a time on all
 // cores, then emitted one after another in layer order: only the emission
@@ -7,20 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
-#include <future>
-#include <memory>
 
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
 #include "common/ParallelFor.h"
-#include "gcode/EmitLayer.h"
-#include "gcode/LayerSegments.h"
-#include "gcode/MakeText.h"
-#include "gcode/RemoveOutsideBox.h"
+#include "process/ConversionPipeline.h"
+#include "process/ConversionStages.h"
 #include "process/ProcessController.h"
 #include "process/StageSettings.h"
-#include "slicer/TriangleHeightIndex.h"
 
 namespace {
 
@@ -52,23 +47,27 @@ std::string LineCountText(double count)
     return text;
 }
 
-// One layer of one file, sliced and gathered, waiting for its turn to be emitted.
-struct GatheredLayer {
-    float z = 0;
-    LayerSegments segments;
-    std::string diagnostics;
+// What a conversion that is stopped puts back.
+struct Previous {
+    std::vector<Command> program;
+    EmissionState emission;
+    Vector3f offset;
+    size_t removed;
 };
 
-struct PlacedFile {
-    const StlModel* model;
-    Matrix4f transform;
-};
+void StartProgress(ProgressSink* progress, float top)
+{
+    if (!progress) return;
+    progress->SetValue(0);
+    progress->SetLabel("Converting");
+    progress->SetMaximum(top);
+}
 
 }  // namespace
 
 Matrix4f ProcessController::FileTransform(const RFO_Object& object, const RFO_File& file) const
 {
-    return rfo.transform.transform * object.transform.transform * file.transform.transform;
+    return ::FileTransform(rfo, object, file);
 }
 
 std::string ProcessController::CheckConversionSettings() const
@@ -121,178 +120,61 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     const Settings snapshot = settings();
     // What a stop request restores: the program, and the emitter state that
     // carries from one conversion to the next.
-    std::vector<Command> previousProgram;
-    previousProgram.swap(gcode.commands);
-    const EmissionState previousEmission = emission;
-    const Vector3f previousOffset = PrintOffset;
-    const size_t previousRemoved = lastRemovedOutsideBox;
+    Previous previous{{}, emission, PrintOffset, lastRemovedOutsideBox};
+    previous.program.swap(gcode.commands);
     lastRemovedOutsideBox = 0;
-
-    if (progress) {
-        progress->SetValue(0);
-        progress->SetLabel("Converting");
-        progress->SetMaximum(Max.z);
-    }
-
-    const int layerCount =
-        static_cast<int>(std::ceil((LayerThickness * 0.5f + Max.z) / LayerThickness));
-    const LayerSlicingSettings slicing = MakeLayerSlicingSettings(*this, layerCount);
-
-    emission.StartConversion();
-    PrintOffset = PrintMargin;
-    std::vector<Command>& commands = gcode.commands;
-    float zOffset = PrintMargin.z;
-
-    if (RaftEnable) {
-        PrintOffset.x += RaftSize;
-        PrintOffset.y += RaftSize;
-        MakeRaft(zOffset);
-    }
-
-    // Every file of every object, placed on the bed.
-    std::vector<PlacedFile> placed;
-    for (const RFO_Object& object : rfo.objects)
-        for (const RFO_File& file : object.files) {
-            Matrix4f T = FileTransform(object, file);
-            T.m[12] += PrintOffset.x;  // the margin, and the raft's border when it is on
-            T.m[13] += PrintOffset.y;
-            placed.push_back({&file.stl, T});
-        }
+    StartProgress(progress, Max.z);
+    float zOffset = 0;
+    std::vector<Command> emitted = StartOnBed(snapshot, zOffset);  // the raft's commands go out first
     const unsigned threads = conversionThreads > 0 ? conversionThreads : HardwareThreads();
-    std::vector<std::unique_ptr<TriangleHeightIndex>> indexes;
-    for (const PlacedFile& p : placed)
-        indexes.push_back(std::make_unique<TriangleHeightIndex>(*p.model, p.transform, threads));
-
-    std::vector<float> heights;
-    for (float z = LayerThickness * 0.5f + Min.z; z < Max.z; z += LayerThickness) {
-        heights.push_back(z);
-        if (!(z + LayerThickness > z))
-            break;  // a project so far up that the float height no longer moves
-    }
-
+    const PlacedProject project = PlaceProject(rfo, PrintOffset, threads);
+    const std::vector<float> heights = LayerHeights(Min.z, Max.z, snapshot.LayerThickness);
+    const LayerSlicingSettings slicing = MakeLayerSlicingSettings(snapshot, ModelLayerCount(snapshot));
     emission.E = 0;
-    const EmissionSettings emissionSettings = MakeEmissionSettings(*this);
-    const size_t files = placed.size();
-    const size_t window = std::max<size_t>(8, size_t(threads) * 4);  // layers sliced side by side
-    // The slicing threads also gather each layer's toolpaths, which needs
-    // nothing but the layer; only their order and the moves carry state.
-    auto sliceWindow = [&](size_t first, std::vector<GatheredLayer>& gathered, unsigned workers) {
-        const size_t last = std::min(heights.size(), first + window);
-        gathered.assign((last - first) * files, GatheredLayer());
-        ParallelFor(gathered.size(), workers, [&](size_t k) {
-            const size_t layer = first + k / files;
-            const size_t file = k % files;
-            PreparedLayer prepared;
-            PrepareLayer(*indexes[file], heights[layer], zOffset + heights[layer],
-                         static_cast<int>(layer), slicing, prepared);
-            gathered[k].z = prepared.plane.Z;
-            gathered[k].segments = GatherLayerSegments(prepared.plane, prepared.infill, prepared.plane.Z);
-            gathered[k].diagnostics = std::move(prepared.diagnostics);
-        });
-    };
-
-    GCodeTextOptions textOptions;
-    textOptions.UseIncrementalEcode = snapshot.UseIncrementalEcode;
-    textOptions.Use3DGcode = snapshot.Use3DGcode;
-    textOptions.antioozeDistance = snapshot.EnableAntiooze ? snapshot.AntioozeDistance : 0.0f;
-    textOptions.antioozeSpeed = snapshot.AntioozeSpeed;
-
-    // Three stages run side by side: the slicing threads prepare window w + 1
-    // while this thread emits window w and the text thread writes window
-    // w - 1. Emission and text each stay in layer order on one thread, so the
-    // output is the same whatever the number of threads. The program grows
-    // only on the text thread, in a list of its own that becomes the program
-    // at the end: the window may draw the program between layers.
-    std::vector<Command> program, emitted, writing;
-    emitted.swap(commands);  // the raft's commands, when there is a raft, go out first
+    LayerEmitter emitter(EmissionSettings(snapshot), snapshot.FanThreshold, emission);
     std::string text;  // swapped into output once complete, so a stop leaves output as it was
-    GCodeTextStream writer(text, startText, layerText, textOptions);
-    size_t removed = 0;
     // The text of a window is written in pieces side by side; the pieces
     // briefly share the cores with the slicing of the next window.
-    const unsigned textThreads = std::max(1u, threads / 2);
-    auto writeWindow = [&](std::vector<Command>& ready) {
-        removed += RemoveOutsideBoxFrom(ready, 0, snapshot.m_fVolume);
-        program.insert(program.end(), std::make_move_iterator(ready.begin()),
-                       std::make_move_iterator(ready.end()));
-        writer.WriteReady(program, textThreads);
-    };
-    const bool textThread = threads > 2;
-    const unsigned slicers = threads - (textThread ? 2 : 1);
-
-    std::vector<GatheredLayer> current, next;
-    std::future<void> nextWindow, textOfWindow;
-    auto finishText = [&] {
-        if (textOfWindow.valid()) textOfWindow.get();  // also passes on what the writing threw
-    };
-    bool fanOn = false;
-    if (!heights.empty()) sliceWindow(0, current, threads);
-    for (size_t first = 0; first < heights.size(); first += window) {
-        const size_t last = std::min(heights.size(), first + window);
-        const bool more = last < heights.size();
-        if (more && threads > 1)
-            nextWindow = std::async(std::launch::async, sliceWindow, last, std::ref(next), slicers);
-
-        for (size_t layer = first; layer < last; ++layer) {
-            if (progress) {
-                progress->SetValue(heights[layer]);
-                progress->HandlePendingEvents();
-            }
-            const float layerStartE = emission.E;
-            for (size_t file = 0; file < files; ++file) {
-                GatheredLayer& part = current[(layer - first) * files + file];
-                DiagWrite(part.diagnostics);
-                EmitLayer(std::move(part.segments), emitted, part.z, emissionSettings, emission);
-                part = GatheredLayer();  // release the layer as soon as it is emitted
-            }
-            if (snapshot.FanThreshold >= 0) {
-                const bool wanted = emission.E - layerStartE < snapshot.FanThreshold;
-                if (wanted != fanOn) {
-                    fanOn = wanted;
-                    emitted.emplace_back(fanOn ? CommandKind::CoolingFanOn : CommandKind::CoolingFanOff,
-                                         Vector3f(-1, -1, -1), 0.0f, -1.0f);
-                }
-            }
-        }
-        finishText();
-        writing.swap(emitted);
-        emitted.clear();
-        if (textThread)
-            textOfWindow = std::async(std::launch::async, writeWindow, std::ref(writing));
-        else
-            writeWindow(writing);
-        if (more) {
-            if (nextWindow.valid())
-                nextWindow.get();  // also passes on what the slicing threw
-            else
-                sliceWindow(last, next, threads);
-            current.swap(next);
-        }
-        if (progress && progress->StopRequested()) {
-            finishText();
-            gcode.commands.swap(previousProgram);
-            emission = previousEmission;
-            PrintOffset = previousOffset;
-            lastRemovedOutsideBox = previousRemoved;
-            progress->SetLabel("Stopped");
-            return false;
-        }
+    ProgramWriter writer(text, startText, layerText, TextOptionsOf(snapshot), snapshot.m_fVolume,
+                         std::max(1u, threads / 2));
+    if (!RunLayerPipeline({project, heights, zOffset, slicing, threads, progress}, emitter, writer, emitted)) {
+        gcode.commands.swap(previous.program);
+        emission = previous.emission;
+        PrintOffset = previous.offset;
+        lastRemovedOutsideBox = previous.removed;
+        progress->SetLabel("Stopped");
+        return false;
     }
-    finishText();
-    if (fanOn)
-        emitted.emplace_back(CommandKind::CoolingFanOff, Vector3f(-1, -1, -1), 0.0f, -1.0f);
-    writeWindow(emitted);
-
+    emitter.Finish(emitted);
+    writer.Write(emitted);
+    writer.Finish(endText);
     // Said once, by whoever shows the result (the head-less run on standard
     // error), from this count.
-    lastRemovedOutsideBox = removed;
-    writer.Finish(program, endText);
-    commands.swap(program);
+    lastRemovedOutsideBox = writer.RemovedOutsideBox();
+    gcode.commands = writer.TakeProgram();
     output.swap(text);
-
-    if (progress)
-        progress->SetLabel("Done");
+    if (progress) progress->SetLabel("Done");
     return true;
+}
+
+int ProcessController::ModelLayerCount(const Settings& s) const
+{
+    return static_cast<int>(std::ceil((s.LayerThickness * 0.5f + Max.z) / s.LayerThickness));
+}
+
+std::vector<Command> ProcessController::StartOnBed(const Settings& s, float& zOffset)
+{
+    emission.StartConversion();
+    PrintOffset = s.PrintMargin;
+    zOffset = s.PrintMargin.z;
+    if (s.RaftEnable) {
+        PrintOffset.x += s.RaftSize;
+        PrintOffset.y += s.RaftSize;
+        MakeRaft(s, zOffset);
+    }
+    std::vector<Command> raft;
+    raft.swap(gcode.commands);
+    return raft;
 }
 
 void ProcessController::CalcBoundingBoxAndCenter()

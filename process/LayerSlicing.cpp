@@ -6,15 +6,13 @@
 #include "common/Diagnostics.h"
 #include "slicer/TriangleHeightIndex.h"
 
-void PrepareLayer(const TriangleHeightIndex& index, float z, float printZ, int layerNumber,
-                  const LayerSlicingSettings& settings, PreparedLayer& out)
+void SliceLayer(const TriangleHeightIndex& index, float z, float printZ, float optimization, CuttingPlane& plane)
 {
-    DiagCapture capture;
     std::vector<uint32_t> scratch;
     float cutZ = z;
-    out.plane = CuttingPlane();
-    index.Cut(cutZ, out.plane, scratch);
-    while (!out.plane.LinkSegments(cutZ, settings.Optimization)) {
+    plane = CuttingPlane();
+    index.Cut(cutZ, plane, scratch);
+    while (!plane.LinkSegments(cutZ, optimization)) {
         const float higher = cutZ + 0.1f;
         if (!(higher > cutZ) || !std::isfinite(higher)) {
             // So high that 0.1 mm no longer changes the float: the cut never
@@ -23,20 +21,35 @@ void PrepareLayer(const TriangleHeightIndex& index, float z, float printZ, int l
             break;
         }
         cutZ = higher;
-        out.plane = CuttingPlane();
-        index.Cut(cutZ, out.plane, scratch);
+        plane = CuttingPlane();
+        index.Cut(cutZ, plane, scratch);
     }
-    out.plane.Z = printZ;
+    plane.Z = printZ;
+}
 
-    out.infill.clear();
+void MakeShells(const LayerSlicingSettings& settings, CuttingPlane& plane)
+{
+    plane.ShrinkByQuality(settings.ShrinkQuality, settings.ExtrudedMaterialWidth, settings.ShellCount);
+}
+
+void MakeInfill(const LayerSlicingSettings& settings, int layerNumber, CuttingPlane& plane,
+                std::vector<Vector2f>& infill)
+{
+    infill.clear();
     // Shell Only leaves out the infill; the shells are what it is for.
-    out.plane.ShrinkByQuality(settings.ShrinkQuality, settings.ExtrudedMaterialWidth, settings.ShellCount);
-    if (!settings.ShellOnly) {
-        const auto& alt = settings.altInfillLayers;
-        const bool useAlt = std::find(alt.begin(), alt.end(), layerNumber) != alt.end();
-        out.plane.CalcInFill(out.infill, layerNumber,
-                             useAlt ? settings.AltInfillDistance : settings.InfillDistance,
-                             settings.InfillRotation, settings.InfillRotationPrLayer);
-    }
+    if (settings.ShellOnly) return;
+    const auto& alt = settings.altInfillLayers;
+    const bool useAlt = std::find(alt.begin(), alt.end(), layerNumber) != alt.end();
+    plane.CalcInFill(infill, layerNumber, useAlt ? settings.AltInfillDistance : settings.InfillDistance,
+                     settings.InfillRotation, settings.InfillRotationPrLayer);
+}
+
+void PrepareLayer(const TriangleHeightIndex& index, float z, float printZ, int layerNumber,
+                  const LayerSlicingSettings& settings, PreparedLayer& out)
+{
+    DiagCapture capture;
+    SliceLayer(index, z, printZ, settings.Optimization, out.plane);
+    MakeShells(settings, out.plane);
+    MakeInfill(settings, layerNumber, out.plane, out.infill);
     out.diagnostics = capture.Text();
 }

@@ -25,9 +25,21 @@ struct PreparedLayer {
     std::string diagnostics;       // what slicing it wrote, to be passed on in layer order
 };
 
-// Cuts the model at z and links the cut; while linking fails the cut is taken
-// again 0.1 mm higher. Then the shells, and the infill unless ShellOnly. The
-// plane's Z is printZ (the height the layer is printed at, whatever the
-// retries did).
+// The three stages of a layer, each of its own so a test or a benchmark can
+// run one alone.
+//
+// Slice: cuts the model at z and links the cut; while linking fails the cut
+// is taken again 0.1 mm higher. The plane's Z is printZ (the height the layer
+// is printed at, whatever the retries did).
+void SliceLayer(const TriangleHeightIndex& index, float z, float printZ, float optimization, CuttingPlane& plane);
+// Shells: shrinks the linked outlines into ShellCount shells.
+void MakeShells(const LayerSlicingSettings& settings, CuttingPlane& plane);
+// Skins and infill: hatches the innermost shell at the layer's distance and
+// angle (the alternate distance on the alternate layers); nothing when
+// ShellOnly.
+void MakeInfill(const LayerSlicingSettings& settings, int layerNumber, CuttingPlane& plane,
+                std::vector<Vector2f>& infill);
+
+// All three, with what they wrote kept in `out.diagnostics`.
 void PrepareLayer(const TriangleHeightIndex& index, float z, float printZ, int layerNumber,
                   const LayerSlicingSettings& settings, PreparedLayer& out);

@@ -87,8 +87,9 @@ public:
     bool IsConverting() const { return m_converting; }
     // Recomputes Min, Max, Center and Zoom from the placed files.
     void CalcBoundingBoxAndCenter();
-    // Appends the raft's commands and raises z by its height.
-    void MakeRaft(float& z);
+    // Appends the raft of the given settings to the program and raises z by
+    // its height.
+    void MakeRaft(const Settings& s, float& z);
     // How many hatch lines MakeRaft would run through, over all raft layers.
     double RaftLineCount() const;
     // Project x object x file: a point is moved by the file's transform first.
@@ -97,5 +98,13 @@ public:
     std::string CheckConversionSettings() const;
 
 private:
+    // The layers the model's height makes, for the alternate-infill list's
+    // negative entries.
+    int ModelLayerCount(const Settings& s) const;
+    // Starts the emitter and sets where the project stands on the bed; with the
+    // raft on, makes it. Returns the raft's commands; zOffset is the height
+    // the model's first layer is printed above its cut.
+    std::vector<Command> StartOnBed(const Settings& s, float& zOffset);
+
     bool m_converting = false;
 };

@@ -92,19 +92,22 @@ TEST(Connection, TemperaturePollChains)
     rig.timers.AdvanceTo(1000);
     EXPECT_EQ(polls(), 2);
     rig.timers.AdvanceTo(11000);  // without a window every 10 s
-    EXPECT_EQ(polls(), 4);
+    // The firmware answers nothing: the fourth poll waits behind the three
+    // commands it owes (and the answer to "M115"), and no more polls pile up.
+    EXPECT_EQ(polls(), 3);
+    EXPECT_EQ(rig.serial.ManualWaiting(), 1);
     rig.serial.QueueLine("G1 X1");
     rig.serial.silenceProbeMs = 1000000;  // the line stays unanswered: no probes here
     rig.serial.BeginPrint();
     rig.timers.AdvanceTo(21000);  // re-armed, but nothing sent while printing
-    EXPECT_EQ(polls(), 4);
+    EXPECT_EQ(polls(), 3);
     rig.serial.PausePrinting();
     rig.ui.SetTemperatureEnabled(false);
     rig.timers.AdvanceTo(31000);  // "Enable" released: the chains end
-    EXPECT_EQ(polls(), 4);
+    EXPECT_EQ(polls(), 3);
     rig.ui.SetTemperatureEnabled(true);
     rig.timers.AdvanceTo(60000);
-    EXPECT_EQ(polls(), 4);
+    EXPECT_EQ(polls(), 3);
 }
 
 TEST(Connection, PortThatCannotOpen)

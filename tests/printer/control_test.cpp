@@ -141,6 +141,8 @@ TEST(PrintJob, StartPauseContinueFinish)
     rig.Feed("ok\r\n");  // line 1
     EXPECT_TRUE(rig.serial.IsPrinting());
     rig.Feed("ok\r\n");  // line 2, the last
+    EXPECT_EQ(rig.NextWireLine(), Numbered(" N2 G1 X2 *"));  // sent again for the firmware to confirm
+    rig.Feed("Serial Error: Line Number is not Last Line Number+1, Last Line:2\r\nResend:3\r\nok\r\n");
     EXPECT_FALSE(rig.serial.IsPrinting());
     state = rig.ui.Snapshot();
     EXPECT_EQ(state.progressLabel, "Print done");

@@ -46,6 +46,25 @@ struct ProtocolTest : ::testing::Test {
         return numbers;
     }
     bool WireStaysQuiet() { return rig.WireQuiet(); }
+    // The numbers of the print lines on the wire, probes ("M105") left out.
+    std::vector<int> ReadPrintNumbers(int count)
+    {
+        std::vector<int> numbers;
+        while (static_cast<int>(numbers.size()) < count && !rig.WireQuiet()) {
+            const int n = WireNumber(NextWireLine());
+            if (n != -2)
+                numbers.push_back(n);
+        }
+        return numbers;
+    }
+    // The last of `total` lines went again; the firmware says it had it.
+    void ConfirmLast(int total)
+    {
+        EXPECT_EQ(ReadPrintNumbers(1), std::vector<int>{total - 1}) << "the last line, sent again to be confirmed";
+        EXPECT_TRUE(rig.serial.IsPrinting()) << "done before the firmware confirmed the last line";
+        Feed("Serial Error: Line Number is not Last Line Number+1, Last Line:" + std::to_string(total - 1) +
+             "\r\nResend:" + std::to_string(total) + "\r\nok\r\n");
+    }
 };
 
 TEST_F(ProtocolTest, WindowOfFourWithTenLines)
@@ -60,6 +79,7 @@ TEST_F(ProtocolTest, WindowOfFourWithTenLines)
     Feed("ok\r\nok\r\nok\r\n");
     EXPECT_TRUE(rig.serial.IsPrinting());  // line 9 not yet answered
     Feed("ok\r\n");
+    ConfirmLast(10);
     EXPECT_FALSE(rig.serial.IsPrinting());
     EXPECT_EQ(rig.ui.Snapshot().progressLabel, "Print done");
     EXPECT_EQ(NextWireLine(), " N-1 M110 *15");
@@ -91,6 +111,7 @@ TEST_F(ProtocolTest, ByteBudgetKeepsLongLinesApart)
     EXPECT_GT(rig.serial.Stats().maxBytesInFlight, 63u);
     EXPECT_EQ(rig.serial.Stats().maxInFlight, 2);
     Feed("ok\r\n");
+    ConfirmLast(6);
     EXPECT_FALSE(rig.serial.IsPrinting());
 }
 
@@ -142,89 +163,82 @@ TEST_F(ProtocolTest, TemperatureReplies)
     EXPECT_TRUE(WireStaysQuiet());
 }
 
-TEST_F(ProtocolTest, ResendRewindsOnceDespiteStaleRequests)
+TEST_F(ProtocolTest, ResendWaitsForTheLinesInFlightAndRewindsOnce)
 {
     StartPrint(20, 4);
     ReadNumbers(4);
     for (int i = 0; i < 7; ++i)
         Feed("ok\r\n");
     EXPECT_EQ(ReadNumbers(7), (std::vector<int>{4, 5, 6, 7, 8, 9, 10}));
-    // Line 7 was refused; 8, 9 and 10 were in flight behind it. The firmware
-    // dropped them: they are sent again at once, after 7.
+    // Line 7 was refused; 8, 9 and 10 are in flight behind it and will be
+    // refused too: nothing goes until they are answered, but a probe.
     Feed("Error: checksum mismatch, Last Line:6\r\nResend: 7\r\nok\r\n");
-    EXPECT_EQ(ReadNumbers(4), (std::vector<int>{7, 8, 9, 10}));
-    // The refusals of the old 8, 9 and 10 come first and send nothing.
-    for (int stale = 0; stale < 3; ++stale)
+    EXPECT_EQ(ReadNumbers(4), std::vector<int>{-2});
+    for (int stale = 0; stale < 2; ++stale) {
         Feed("Serial Error: Line Number is not Last Line Number+1, Last Line:6\r\nResend: 7\r\nok\r\n");
-    EXPECT_TRUE(WireStaysQuiet());
+        EXPECT_TRUE(WireStaysQuiet()) << stale;
+    }
+    Feed("Serial Error: Line Number is not Last Line Number+1, Last Line:6\r\nResend: 7\r\nok\r\n");
+    EXPECT_EQ(ReadPrintNumbers(4), (std::vector<int>{7, 8, 9, 10}));
     const RepRapSerial::Statistics stats = rig.serial.Stats();
     EXPECT_EQ(stats.rewinds, 1);
     EXPECT_EQ(stats.staleRequests, 3);
     EXPECT_LE(stats.maxInFlight, 4);
-    // A fresh refusal of the re-sent 7 rewinds again.
-    Feed("Error: checksum mismatch, Last Line:6\r\nResend: 7\r\nok\r\n");
-    EXPECT_EQ(ReadNumbers(4), (std::vector<int>{7, 8, 9, 10}));
-    EXPECT_EQ(rig.serial.Stats().rewinds, 2);
-    for (int stale = 0; stale < 3; ++stale)
-        Feed("Serial Error: Line Number is not Last Line Number+1, Last Line:6\r\nResend: 7\r\nok\r\n");
-    Feed("ok\r\n");
-    EXPECT_EQ(ReadNumbers(1), std::vector<int>{11});
+    Feed("ok T:22 @:0 B:0\r\nok\r\n");  // the probe, then line 7
+    EXPECT_EQ(ReadPrintNumbers(1), std::vector<int>{11});
 }
 
-TEST_F(ProtocolTest, ResendWithoutOkAndTeacupStyle)
+TEST_F(ProtocolTest, AnOkAfterARequestAcknowledgesNothing)
 {
     StartPrint(20, 2);
     ReadNumbers(2);
-    // No "ok" after the request: the request itself answers the refused line.
-    Feed("Resend:0\r\n");
-    EXPECT_EQ(ReadNumbers(2), (std::vector<int>{0, 1}));
-    Feed("Resend:0\r\n");  // the old line 1, stale
-    EXPECT_TRUE(WireStaysQuiet());
-    // The "ok" for the second copy of line 0 comes right after a request, so it
-    // counts as part of it: the window runs one short for now.
+    // Line 1 refused, its "ok" comes: neither it nor line 0 counts as taken.
+    Feed("Error: checksum mismatch, Last Line:-1\r\nResend:0\r\nok\r\n");
+    Feed("Serial Error: Line Number is not Last Line Number+1, Last Line:-1\r\nResend:0\r\nok\r\n");
+    EXPECT_EQ(ReadPrintNumbers(2), (std::vector<int>{0, 1}));
+    EXPECT_EQ(rig.serial.PrintProgress().acknowledged, 0);
     Feed("ok\r\n");
+    EXPECT_EQ(rig.serial.PrintProgress().acknowledged, 1);
+    EXPECT_EQ(ReadPrintNumbers(2), (std::vector<int>{2}));
+    // "rs N<n>": firmware that does not check numbers refused line 1 and
+    // will run 2; from now on one line at a time, and only the line it
+    // names goes again.
+    Feed("rs N1 Expected checksum 98\nok\n");
     EXPECT_TRUE(WireStaysQuiet());
-    Feed("ok\r\nok\r\n");
-    EXPECT_EQ(ReadNumbers(2), (std::vector<int>{2, 3}));
-    // "rs N<n>" with text after the number: the firmware holds line 2 (its
-    // "ok" was lost) and refused 3. From now on one line at a time.
-    Feed("rs N3 Expected checksum 98\nok\n");
-    EXPECT_EQ(ReadNumbers(2), (std::vector<int>{3}));
+    Feed("ok\n");  // line 2
+    EXPECT_EQ(ReadPrintNumbers(2), (std::vector<int>{1}));
     Feed("ok\n");
-    EXPECT_EQ(ReadNumbers(2), (std::vector<int>{4}));
-    EXPECT_EQ(rig.serial.Stats().rewinds, 2);
+    EXPECT_EQ(ReadPrintNumbers(2), (std::vector<int>{3}));
 }
 
 TEST_F(ProtocolTest, RejectedTenTimesStopsThePrint)
 {
     StartPrint(5, 1);
     for (int i = 0; i < 9; ++i) {
-        EXPECT_EQ(ReadNumbers(1), std::vector<int>{0}) << i;
+        EXPECT_EQ(ReadPrintNumbers(1), std::vector<int>{0}) << i;
         Feed("Error: checksum mismatch, Last Line:-1\r\nResend:0\r\nok\r\n");
     }
     EXPECT_TRUE(rig.serial.IsPrinting());
-    EXPECT_EQ(ReadNumbers(1), std::vector<int>{0});
+    EXPECT_EQ(ReadPrintNumbers(1), std::vector<int>{0});
     Feed("Error: checksum mismatch, Last Line:-1\r\nResend:0\r\nok\r\n");
     EXPECT_FALSE(rig.serial.IsPrinting());
     EXPECT_EQ(rig.serial.PrintFailure(), "The printer rejected line 0 10 times");
     EXPECT_EQ(rig.ui.Snapshot().printError, "The printer rejected line 0 10 times");
-    EXPECT_TRUE(WireStaysQuiet());
+    EXPECT_TRUE(ReadPrintNumbers(4).empty());
 }
 
-TEST_F(ProtocolTest, InvalidResendRequestsAreIgnored)
+TEST_F(ProtocolTest, RequestsThatCannotBeTrustedAreProbedNotFollowed)
 {
     StartPrint(5, 2);
     ReadNumbers(2);
-    for (const char* bad : {"Resend: -1\r\n", "Resend: x\r\n", "rs N3 Expected checksum 1\r\n", "Resend:\r\n"})
+    for (const char* bad : {"Resend: -1\r\nok\r\n", "Resend: x\r\nok\r\n", "Resend:9\r\nok\r\n"})
         Feed(bad);
-    EXPECT_EQ(rig.serial.Stats().invalidRequests, 4);
+    EXPECT_EQ(rig.serial.Stats().invalidRequests, 3);
     EXPECT_EQ(rig.serial.Stats().rewinds, 0);
     EXPECT_TRUE(rig.serial.IsPrinting());
-    EXPECT_EQ(rig.serial.NextLine(), 2);
-    EXPECT_TRUE(WireStaysQuiet());
-    EXPECT_TRUE(rig.ui.LogHas("Ignored resend request for a line never sent: Resend: -1"));
-    Feed("ok\r\n");
-    EXPECT_EQ(ReadNumbers(1), std::vector<int>{2});
+    EXPECT_TRUE(rig.ui.LogHas("Ignored resend request: Resend:9"));
+    // A probe went out; lines 0 and 1 were answered by refusals and go again.
+    EXPECT_EQ(ReadNumbers(4), (std::vector<int>{-2, 0, 1}));
 }
 
 TEST_F(ProtocolTest, EmptyPrintFinishesAtOnce)
@@ -247,6 +261,7 @@ TEST_F(ProtocolTest, EmptyAndCommentLinesAreCountedButNotSent)
     Feed("ok\r\n");
     EXPECT_EQ(NextWireLine(), MakeLine(" N2 G1 X2 *"));
     Feed("ok\r\n");
+    ConfirmLast(3);
     EXPECT_FALSE(rig.serial.IsPrinting());
 }
 

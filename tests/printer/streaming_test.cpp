@@ -131,7 +131,8 @@ TEST_P(Streaming, EveryLineExactlyOnceInOrder)
     }
     // Each damaged line costs a rewind, not a storm.
     EXPECT_LE(host.rewinds, 3 * faults.Faults());
-    EXPECT_LE(host.numberedLinesSent, c.lines + 4 * (3 * faults.Faults()));
+    // One more: the last line, sent again so that the firmware confirms it.
+    EXPECT_LE(host.numberedLinesSent, c.lines + 1 + 4 * (3 * faults.Faults()));
     // Probes only where an answer was really lost (a lost "ok", or a line swallowed or
     // destroyed beyond recognition), never as a habit.
     EXPECT_LE(host.probes, 2 * (faults.droppedOks + faults.corrupted) + 1);
