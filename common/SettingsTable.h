@@ -50,7 +50,10 @@
     X(float, AntioozeDistance, Float, 4.5f, 0, 60, "Antiooze distance", "mm of filament pulled back") \
     X(float, AntioozeSpeed, Float, 1000.0f, 0, 16000, "Antiooze speed", "Feed rate in mm/min of the retraction") \
     X(float, FanThreshold, Float, -1.0f, -1, 1000000000, "Fan Threshold",                             \
-      "The fan runs on layers that extrude less than this many mm of E; -1 writes no fan commands")
+      "The fan runs on layers that extrude less than this many mm of E; -1 writes no fan commands")     \
+    X(bool, MergeSegmentsForLink, BoolAsInt, false, 0, 0, "Merge segments for the link",               \
+      "Join consecutive printed segments, within the Optimization distance, until each lasts as long "  \
+      "as its line takes on the serial link at the port's baud rate")
 
 // Layers, shells and infill. Read by: slicing, layer preview.
 #define CORVANE_SETTINGS_SLICING(X)                                                                     \

@@ -66,12 +66,15 @@ LayerEmitter::LayerEmitter(const EmissionSettings& settings, float fanThreshold,
 void LayerEmitter::EmitLayer(GatheredLayer* parts, size_t files, std::vector<Command>& out)
 {
     const float layerStartE = m_state.E;
+    const size_t layerStart = out.size();
     for (size_t file = 0; file < files; ++file) {
         GatheredLayer& part = parts[file];
         DiagWrite(part.diagnostics);
         ::EmitLayer(std::move(part.segments), out, part.z, m_settings, m_state);
         part = GatheredLayer();  // release the layer as soon as it is emitted
     }
+    if (m_merging)
+        MergeShortSegments(out, layerStart, m_merge);
     if (m_fanThreshold < 0) return;
     const bool wanted = m_state.E - layerStartE < m_fanThreshold;
     if (wanted == m_fanOn) return;

@@ -17,6 +17,7 @@
 #include "FirmwareRun.h"
 #include "ScratchFolder.h"
 #include "SharedModels.h"
+#include "gcode/LinkCheck.h"
 #include "gcode/ProgramTime.h"
 
 namespace {
@@ -116,13 +117,14 @@ protected:
         ScratchFolderTest::TearDown();
     }
 
-    RunRecord Print(const TimedJob& job, int speedFactor)
+    RunRecord Print(const TimedJob& job, int speedFactor, long baud = 115200, bool paced = false)
     {
         RunOptions options;
         options.firmware = Firmware::Sprinter;
-        options.host = {CORVANE_BINARY, "-t", "--print", job.path, "--port", "{port}", "--speed", "115200"};
+        options.host = {CORVANE_BINARY, "-t", "--print", job.path, "--port", "{port}", "--speed", std::to_string(baud)};
         options.timeoutMs = kPrintTimeoutMs;
         options.sprinterSpeedFactor = speedFactor;
+        options.linkBaud = paced ? baud : 0;
         return RunOnSimulator(Tools(), options, dir);
     }
 };
@@ -212,6 +214,55 @@ TEST_F(SimulatedClock, TimeLeftWithinTenPercentOfWhatRemained)
         }
     }
     EXPECT_EQ(checked, 3) << "progress lines with the time left at 25, 50 and 75 %";
+}
+
+// The link check against a print at 19200 baud, the host's bytes carried at
+// that pace and the firmware in real time: over the stretch it names, the
+// firmware takes the lines at the link's pace, not the moves'; with the
+// merging key on it names none, and the same layers go at the moves' pace.
+TEST_F(SimulatedClock, LinkCheckAgreesWithA19200BaudPrint)
+{
+    constexpr int kBaud = 19200;
+    TimedJob job;
+    std::string error;
+    ASSERT_TRUE(MakeTimedJob(SharedModelPath("hinge.stl"), "", {}, dir, job, error)) << error;
+    const ProgramTime time = EstimateProgramTime(job.text, MotionLimits{});
+    const std::vector<LinkStretch> stretches = FindLinkStretches(job.text, time, kBaud);
+    ASSERT_FALSE(stretches.empty()) << "the hinge's outlines outrun 19200 baud";
+    const LinkStretch& s = stretches.front();
+    const std::vector<size_t> bytes = WireBytes(job.text);
+    double wire = 0;
+    for (size_t i = s.firstLine; i < s.endLine; ++i)
+        wire += bytes[i] * 10.0 / kBaud;
+    const double moves = time.SecondsUntil(s.endLine) - time.SecondsUntil(s.firstLine);
+
+    const RunRecord run = Print(job, 1, kBaud, true);
+    ASSERT_TRUE(run.failure.empty()) << run.failure;
+    ASSERT_EQ(run.exitCode, 0) << "the print did not finish";
+    const double taken = SimulatedTime(run, static_cast<long>(s.endLine)) -
+                         SimulatedTime(run, static_cast<long>(s.firstLine));
+    std::printf("%s over lines %zu-%zu: firmware %.2f s, link %.2f s, moves %.2f s\n", LinkStretchText(s).c_str(),
+                s.firstLine, s.endLine, taken, wire, moves);
+    EXPECT_GE(taken, 0.9 * wire) << "the link's pace";
+    EXPECT_GT(taken, 1.2 * moves) << "not the moves' pace";
+
+    // Merged: no stretch named, and the layers of the one above at the moves' pace.
+    TimedJob merged;
+    ASSERT_TRUE(MakeTimedJob(SharedModelPath("hinge.stl"), "MergeSegmentsForLink=\"1\"", {}, dir, merged, error))
+        << error;
+    const ProgramTime mergedTime = EstimateProgramTime(merged.text, MotionLimits{});
+    EXPECT_TRUE(FindLinkStretches(merged.text, mergedTime, kBaud).empty());
+    ASSERT_GT(mergedTime.layers.size(), s.lastLayer);
+    const size_t first = mergedTime.layers[s.firstLayer].firstLine;
+    const size_t end = std::min<size_t>(mergedTime.layers[s.lastLayer].endLine, merged.lastWait);
+    const double mergedMoves = mergedTime.SecondsUntil(end) - mergedTime.SecondsUntil(first);
+    const RunRecord mergedRun = Print(merged, 1, kBaud, true);
+    ASSERT_TRUE(mergedRun.failure.empty()) << mergedRun.failure;
+    ASSERT_EQ(mergedRun.exitCode, 0) << "the merged print did not finish";
+    const double mergedTaken = SimulatedTime(mergedRun, static_cast<long>(end)) -
+                               SimulatedTime(mergedRun, static_cast<long>(first));
+    std::printf("merged, lines %zu-%zu: firmware %.2f s, moves %.2f s\n", first, end, mergedTaken, mergedMoves);
+    EXPECT_NEAR(mergedTaken, mergedMoves, 0.1 * mergedMoves) << "the moves' pace";
 }
 
 }  // namespace
