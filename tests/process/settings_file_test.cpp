@@ -43,7 +43,7 @@ std::vector<std::string> ExpectedKeyOrder()
         "TempUpdateSpeed DisplayGCode LuminanceShowsSpeed RaftEnable ApronEnable ApronPreview "
         "ApronSize ApronHeight ApronCoverageX ApronCoverageY ApronDistanceToObject "
         "ApronInfillDistance ShrinkFast ShrinkNice ShrinkMerrow Optimization ReceivingBufferSize "
-        "ReceivingBufferBytes STLPath RFOPath GCodePath SettingsPath "
+        "ReceivingBufferBytes STLPath RFOPath GCodePath SettingsPath MergeSegmentsForLink "
         "PrinterAcceleration PrinterRetractAcceleration PrinterJerkXY PrinterJerkZ PrinterJerkE "
         "PrinterMaxAccelerationX PrinterMaxAccelerationY PrinterMaxAccelerationZ PrinterMaxAccelerationE "
         "PrinterMaxFeedRateX PrinterMaxFeedRateY PrinterMaxFeedRateZ PrinterMaxFeedRateE "
@@ -79,7 +79,7 @@ TEST_F(SettingsFolder, FreshSaveWritesEveryKeyOnceInTableOrder)
     for (const auto& a : document.Root()->FindElement("ProcessController")->Attributes())
         written.push_back(a->GetName());
     EXPECT_EQ(written, ExpectedKeyOrder());
-    EXPECT_EQ(written.size(), 169u);
+    EXPECT_EQ(written.size(), 170u);
 
     const struct { const char* key; const char* value; } values[] = {
         {"RaftSize", "1.330000"}, {"RaftBaseLayerCount", "1"}, {"m_iSerialSpeed", "19200"},
@@ -88,6 +88,7 @@ TEST_F(SettingsFolder, FreshSaveWritesEveryKeyOnceInTableOrder)
         {"FanThreshold", "-1.000000"}, {"m_fVolume.z", "140.000000"}, {"PolygonOpasity", "0.500000"},
         {"CustomButton7Label", "Custom button7"}, {"CustomButton7Text", ""}, {"m_sPortName", ""},
         {"PrinterJerkZ", "0.400000"}, {"PrinterMaxFeedRateE", "45.000000"}, {"FilamentDensity", "1.240000"},
+        {"MergeSegmentsForLink", "0"},
     };
     for (const auto& v : values) EXPECT_EQ(Attribute(text, v.key), v.value) << v.key;
 }
@@ -194,7 +195,7 @@ TEST_F(SettingsFolder, SaveKeepsOtherElementsAndUnknownAttributes)
     ASSERT_NE(pc, nullptr);
     EXPECT_EQ(pc->FindAttribute("Mine")->GetInt(), 42);
     EXPECT_EQ(pc->FindAttribute("LayerThickness")->EscapedValue(), "0.300000");
-    EXPECT_EQ(pc->Attributes().size(), 170u) << "the unknown attribute plus the 169 keys";
+    EXPECT_EQ(pc->Attributes().size(), 171u) << "the unknown attribute plus the 170 keys";
 }
 
 TEST_F(SettingsFolder, EveryKeyLoadsBackAsSaved)
@@ -256,6 +257,7 @@ TEST_F(SettingsFolder, EveryKeyLoadsBackAsSaved)
                      &settings.BedHeatingRate, &settings.FilamentDiameter, &settings.FilamentDensity,
                      &settings.MinLayerTime})
         *f = (limit += 1.5f);
+    settings.MergeSegmentsForLink = true;
     ASSERT_TRUE(settings.SaveXML(Path("all.xml")));
 
     ProcessController loaded;
