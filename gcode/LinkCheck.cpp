@@ -71,18 +71,24 @@ std::vector<size_t> WireBytes(std::string_view text)
     return bytes;
 }
 
-std::vector<LinkStretch> FindLinkStretches(std::string_view text, const ProgramTime& time, int baud)
+namespace {
+
+struct TimedMove {
+    size_t line;
+    double seconds, wire;
+};
+
+// The moves in order with their seconds and their line's seconds on the wire,
+// each marked when a window of a queue's worth of moves around it is over
+// before its lines have arrived.
+std::vector<TimedMove> StarvedMoves(std::string_view text, const ProgramTime& time, int baud,
+                                    std::vector<bool>& starved)
 {
-    std::vector<LinkStretch> stretches;
-    if (baud <= 0 || time.layers.empty())
-        return stretches;
+    std::vector<TimedMove> moves;
+    starved.clear();
+    if (baud <= 0)
+        return moves;
     const std::vector<size_t> bytes = WireBytes(text);
-    // The moves in order: their line, their seconds and their line's seconds on the wire.
-    struct Move {
-        size_t line;
-        double seconds, wire;
-    };
-    std::vector<Move> moves;
     ForEachLine(text, [&](size_t i, std::string_view line) {
         if (i >= time.lineEnd.size() || i >= bytes.size() || bytes[i] == 0 || !IsMove(line))
             return;
@@ -90,10 +96,7 @@ std::vector<LinkStretch> FindLinkStretches(std::string_view text, const ProgramT
         if (seconds > 0)
             moves.push_back({i, seconds, static_cast<double>(bytes[i]) * 10.0 / baud});
     });
-
-    // Every window of a queue's worth of moves that is over before its lines
-    // have arrived starves all of its moves.
-    std::vector<bool> starved(moves.size(), false);
+    starved.assign(moves.size(), false);
     double moveSum = 0, wireSum = 0;
     for (size_t k = 0; k < moves.size(); ++k) {
         moveSum += moves[k].seconds;
@@ -106,6 +109,34 @@ std::vector<LinkStretch> FindLinkStretches(std::string_view text, const ProgramT
             std::fill(starved.begin() + static_cast<std::ptrdiff_t>(k + 1 - kQueuedMoves),
                       starved.begin() + static_cast<std::ptrdiff_t>(k + 1), true);
     }
+    return moves;
+}
+
+}  // namespace
+
+std::vector<std::pair<size_t, size_t>> StarvedRuns(std::string_view text, const ProgramTime& time, int baud)
+{
+    std::vector<bool> starved;
+    const std::vector<TimedMove> moves = StarvedMoves(text, time, baud, starved);
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (size_t k = 0; k < moves.size(); ++k) {
+        if (!starved[k])
+            continue;
+        if (!runs.empty() && k > 0 && starved[k - 1])
+            runs.back().second = moves[k].line + 1;
+        else
+            runs.emplace_back(moves[k].line, moves[k].line + 1);
+    }
+    return runs;
+}
+
+std::vector<LinkStretch> FindLinkStretches(std::string_view text, const ProgramTime& time, int baud)
+{
+    std::vector<LinkStretch> stretches;
+    if (baud <= 0 || time.layers.empty())
+        return stretches;
+    std::vector<bool> starved;
+    const std::vector<TimedMove> moves = StarvedMoves(text, time, baud, starved);
 
     // Per layer: the starved moves and their seconds both ways.
     struct Tally {

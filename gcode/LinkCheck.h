@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gcode/ProgramTime.h"
@@ -27,6 +28,10 @@ std::vector<size_t> WireBytes(std::string_view text);
 // their lines, grouped by layer; layers with fewer such moves than a queue's
 // worth are left out.
 std::vector<LinkStretch> FindLinkStretches(std::string_view text, const ProgramTime& time, int baud);
+
+// The runs of consecutive lines whose moves starve the firmware at `baud`,
+// as [first line, one past the last), in order; the stretches are made of them.
+std::vector<std::pair<size_t, size_t>> StarvedRuns(std::string_view text, const ProgramTime& time, int baud);
 
 // "Layers 12–40: 76 moves a second, the link carries 48" (layers numbered
 // from 1; "Layer 7: ..." for one layer).

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+
+#include "common/ParallelFor.h"
 
 namespace {
 
@@ -118,12 +121,30 @@ struct Heater {
     }
 };
 
+// What one run of the estimator over lines [first, first + count) found.
+struct PartTime {
+    std::vector<double> lineEnd;  // from the start of the run, per line of the run
+    double seconds = 0;
+    double heatingSeconds = 0;
+    double filament = 0;  // fed by the lines counted
+    std::vector<std::pair<size_t, double>> heights;  // (line, z) of every move that gives Z
+};
+
 class Estimator {
 public:
-    Estimator(const MotionLimits& limits, size_t lines)
-        : m_planner(limits), m_hotend{limits.hotendHeatingRate}, m_bed{limits.bedHeatingRate}
+    // Times lines [first, first + count); filament and heights are taken from
+    // the lines [countFrom, countEnd) only.
+    Estimator(const MotionLimits& limits, size_t first, size_t count, size_t countFrom, size_t countEnd)
+        : m_planner(limits), m_hotend{limits.hotendHeatingRate}, m_bed{limits.bedHeatingRate}, m_first(first),
+          m_countFrom(countFrom), m_countEnd(countEnd)
     {
-        m_time.lineEnd.assign(lines, 0.0);
+        m_time.lineEnd.assign(count, 0.0);
+    }
+    // Where the axes stand and the feed rate before the first line.
+    void StartAt(const double position[4], double feed)
+    {
+        std::copy(position, position + 4, m_position);
+        m_feed = feed;
     }
 
     void Line(size_t index, std::string_view text)
@@ -137,7 +158,7 @@ public:
             MCommand(index, static_cast<int>(w.Get('M')), w);
     }
 
-    ProgramTime Finish()
+    PartTime Finish()
     {
         Sync();
         double last = 0;
@@ -146,11 +167,7 @@ public:
             t = last;
         }
         m_time.seconds = m_now;
-        m_time.filament = std::max(0.0, m_filament);
-        if (!m_time.layers.empty())
-            m_time.layers.back().endLine = m_time.lineEnd.size();
-        for (LayerTime& layer : m_time.layers)
-            layer.seconds = m_time.SecondsUntil(layer.endLine) - m_time.SecondsUntil(layer.firstLine);
+        m_time.filament = m_filament;
         return std::move(m_time);
     }
 
@@ -239,15 +256,10 @@ private:
             m_position[i] = target;
         }
         move.feedRate = m_feed / 60.0;
-        m_filament += move.delta[3];
-        if (w.Has('Z') && m_position[2] > m_top + 1e-6) {
-            m_top = m_position[2];
-            if (!m_time.layers.empty())
-                m_time.layers.back().endLine = index;
-            LayerTime layer;
-            layer.z = m_position[2];
-            layer.firstLine = index;
-            m_time.layers.push_back(layer);
+        if (index >= m_countFrom && index < m_countEnd) {
+            m_filament += move.delta[3];
+            if (w.Has('Z'))
+                m_time.heights.emplace_back(index, m_position[2]);
         }
         if (m_planner.Add(move))
             m_pendingLines.push_back(index);
@@ -259,7 +271,7 @@ private:
         const std::vector<double>& times = m_planner.Flush();
         for (size_t i = 0; i < times.size() && i < m_pendingLines.size(); ++i) {
             m_now += times[i];
-            m_time.lineEnd[m_pendingLines[i]] = m_now;
+            m_time.lineEnd[m_pendingLines[i] - m_first] = m_now;
         }
         m_pendingLines.clear();
     }
@@ -270,19 +282,19 @@ private:
         m_now += seconds;
         if (heating)
             m_time.heatingSeconds += seconds;
-        m_time.lineEnd[index] = m_now;
+        m_time.lineEnd[index - m_first] = m_now;
     }
 
     MotionPlanner m_planner;
     Heater m_hotend;
     Heater m_bed;
-    ProgramTime m_time;
+    PartTime m_time;
+    size_t m_first, m_countFrom, m_countEnd;
     std::vector<size_t> m_pendingLines;
     double m_position[4] = {0, 0, 0, 0};
     double m_feed = 1500;  // the firmware's feed rate before the first F
     double m_now = 0;
     double m_filament = 0;
-    double m_top = -1e300;
     bool m_relative = false;
     bool m_relativeE = false;
 };
@@ -301,23 +313,178 @@ double ProgramTime::SecondsAfter(size_t linesDone) const
     return std::max(0.0, seconds - SecondsUntil(linesDone));
 }
 
-ProgramTime EstimateProgramTime(std::string_view text, const MotionLimits& limits)
+namespace {
+
+// Lines one thread takes at least; below twice this the estimate runs on one.
+constexpr size_t kLinesPerPart = 8000;
+// Lines a part runs before and after its own, so that the planner's speeds
+// at its ends are those of the whole program: the firmware looks only a
+// queue's worth of moves ahead, and its slow start fades within a queue.
+constexpr size_t kOverlapLines = 400;
+
+std::vector<size_t> LineStarts(std::string_view text)
 {
-    size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-    if (!text.empty() && text.back() != '\n')
-        ++lines;
-    Estimator estimator(limits, lines);
-    size_t index = 0;
+    std::vector<size_t> starts;
+    starts.reserve(text.size() / 24 + 1);
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        estimator.Line(index, text.substr(start, end - start));
-        ++index;
-        start = end + 1;
+        starts.push_back(start);
+        const void* newline = std::memchr(text.data() + start, '\n', text.size() - start);
+        if (newline == nullptr)
+            break;
+        start = static_cast<size_t>(static_cast<const char*>(newline) - text.data()) + 1;
     }
+    return starts;
+}
+
+std::string_view LineAt(std::string_view text, const std::vector<size_t>& starts, size_t i)
+{
+    const size_t begin = starts[i];
+    size_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : text.size();
+    if (i + 1 == starts.size() && end > begin && text[end - 1] == '\n')
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+// Where the axes stand and the feed rate before line `line`, read backwards
+// from the last lines that set them. Only for absolute programs.
+void StateBefore(std::string_view text, const std::vector<size_t>& starts, size_t line, double position[4],
+                 double& feed)
+{
+    bool found[5] = {false, false, false, false, false};
+    int missing = 5;
+    std::fill(position, position + 4, 0.0);
+    feed = 1500;
+    for (size_t i = line; i-- > 0 && missing > 0;) {
+        const Words w = ParseWords(LineAt(text, starts, i));
+        if (!w.Has('G'))
+            continue;
+        const int g = static_cast<int>(w.Get('G'));
+        if (g == 0 || g == 1 || g == 92) {
+            for (int a = 0; a < 4; ++a) {
+                const char letter = "XYZE"[a];
+                const bool none = g == 92 && !w.Has('X') && !w.Has('Y') && !w.Has('Z') && !w.Has('E');
+                if (!found[a] && (w.Has(letter) || none)) {
+                    position[a] = w.Has(letter) ? w.Get(letter) : 0;
+                    found[a] = true;
+                    --missing;
+                }
+            }
+            if (g != 92 && !found[4] && w.Has('F') && std::trunc(w.Get('F')) > 0) {
+                feed = std::trunc(w.Get('F'));
+                found[4] = true;
+                --missing;
+            }
+        } else if (g == 28) {
+            const bool all = !w.Has('X') && !w.Has('Y') && !w.Has('Z');
+            for (int a = 0; a < 3; ++a)
+                if (!found[a] && (all || w.Has("XYZ"[a]))) {
+                    found[a] = true;
+                    --missing;
+                }
+        }
+    }
+}
+
+bool Contains(std::string_view text, size_t from, std::string_view word)
+{
+    return from < text.size() && text.find(word, from) != std::string_view::npos;
+}
+
+// Layers from the heights the moves went to, in order: a layer starts
+// wherever a move goes higher than any before.
+void AddLayers(const std::vector<std::pair<size_t, double>>& heights, ProgramTime& time)
+{
+    double top = -1e300;
+    for (const auto& [line, z] : heights) {
+        if (!(z > top + 1e-6))
+            continue;
+        top = z;
+        if (!time.layers.empty())
+            time.layers.back().endLine = line;
+        LayerTime layer;
+        layer.z = z;
+        layer.firstLine = line;
+        time.layers.push_back(layer);
+    }
+    if (!time.layers.empty())
+        time.layers.back().endLine = time.lineEnd.size();
+    for (LayerTime& layer : time.layers)
+        layer.seconds = time.SecondsUntil(layer.endLine) - time.SecondsUntil(layer.firstLine);
+}
+
+PartTime RunPart(std::string_view text, const std::vector<size_t>& starts, const MotionLimits& limits, size_t first,
+                 size_t end, size_t countFrom, size_t countEnd)
+{
+    Estimator estimator(limits, first, end - first, countFrom, countEnd);
+    if (first > 0) {
+        double position[4], feed;
+        StateBefore(text, starts, first, position, feed);
+        estimator.StartAt(position, feed);
+    }
+    for (size_t i = first; i < end; ++i)
+        estimator.Line(i, LineAt(text, starts, i));
     return estimator.Finish();
+}
+
+}  // namespace
+
+ProgramTime EstimateProgramTime(std::string_view text, const MotionLimits& limits, unsigned threads)
+{
+    const std::vector<size_t> starts = LineStarts(text);
+    const size_t lines = starts.size();
+    size_t parts = threads > 1 ? ChunkCount(lines, threads, kLinesPerPart) : 1;
+    // A part starts from the positions the lines before it set, and cannot
+    // know how hot the heaters got meanwhile: relative moves and heating
+    // waits after the first part keep the estimate on one thread.
+    if (parts > 1) {
+        const size_t secondPart = ChunkEnd(lines, parts, 0);
+        const size_t from = starts[secondPart > kOverlapLines ? secondPart - kOverlapLines : 0];
+        if (Contains(text, 0, "G91") || Contains(text, 0, "M83") || Contains(text, from, "M109") ||
+            Contains(text, from, "M190"))
+            parts = 1;
+    }
+    std::vector<PartTime> results(parts);
+    auto run = [&](size_t k) {
+        const size_t begin = k == 0 ? 0 : ChunkEnd(lines, parts, k - 1);
+        const size_t end = ChunkEnd(lines, parts, k);
+        const size_t first = begin > kOverlapLines ? begin - kOverlapLines : 0;
+        const size_t last = k + 1 == parts ? lines : std::min(lines, end + kOverlapLines);
+        results[k] = RunPart(text, starts, limits, k == 0 ? 0 : first, last, begin, end);
+    };
+    if (parts == 1)
+        run(0);
+    else
+        ParallelFor(parts, static_cast<unsigned>(parts), run);
+
+    ProgramTime time;
+    time.lineEnd.resize(lines);
+    double base = 0;
+    std::vector<std::pair<size_t, double>> heights;
+    for (size_t k = 0; k < parts; ++k) {
+        const size_t begin = k == 0 ? 0 : ChunkEnd(lines, parts, k - 1);
+        const size_t end = ChunkEnd(lines, parts, k);
+        const size_t first = k == 0 ? 0 : (begin > kOverlapLines ? begin - kOverlapLines : 0);
+        const PartTime& part = results[k];
+        // The part's own lines, from where its run-up ended.
+        const double offset = begin > first ? part.lineEnd[begin - 1 - first] : 0.0;
+        for (size_t i = begin; i < end; ++i)
+            time.lineEnd[i] = base + std::max(0.0, part.lineEnd[i - first] - offset);
+        if (end > begin)
+            base = time.lineEnd[end - 1];
+        time.heatingSeconds += part.heatingSeconds;
+        time.filament += part.filament;
+        heights.insert(heights.end(), part.heights.begin(), part.heights.end());
+    }
+    time.seconds = base;
+    time.filament = std::max(0.0, time.filament);
+    AddLayers(heights, time);
+    return time;
+}
+
+ProgramTime EstimateProgramTime(std::string_view text, const MotionLimits& limits)
+{
+    return EstimateProgramTime(text, limits, HardwareThreads());
 }
 
 double FilamentGrams(double filamentMm, double diameter, double density)

@@ -33,7 +33,11 @@ struct ProgramTime {
     double SecondsUntil(size_t linesDone) const;
 };
 
+// On as many threads as the machine gives; the same times on any number
+// (to rounding), since each part of a long program is run with the lines
+// around it.
 ProgramTime EstimateProgramTime(std::string_view text, const MotionLimits& limits);
+ProgramTime EstimateProgramTime(std::string_view text, const MotionLimits& limits, unsigned threads);
 
 // Grams of `filamentMm` of filament of the given diameter (mm) and density (g/cm^3).
 double FilamentGrams(double filamentMm, double diameter, double density);

@@ -46,7 +46,7 @@ struct TimedJob {
 // first kJobLines command lines (no comments, no empty lines, no homing)
 // between two M400s, with `prefix` lines first.
 bool MakeTimedJob(const std::string& model, const std::string& settings, const std::vector<std::string>& prefix,
-                  const std::string& dir, TimedJob& job, std::string& error)
+                  const std::string& dir, TimedJob& job, std::string& error, long jobLines = kJobLines)
 {
     std::ofstream(dir + "/s.xml") << "<?xml version=\"1.0\" ?>\n<root>\n<ProcessController " << settings
                                   << "/>\n</root>\n";
@@ -62,7 +62,7 @@ bool MakeTimedJob(const std::string& model, const std::string& settings, const s
     job.firstWait = static_cast<long>(lines.size());
     lines.push_back("M400");
     long taken = 0;
-    for (std::string line; taken < kJobLines && std::getline(sliced, line);) {
+    for (std::string line; taken < jobLines && std::getline(sliced, line);) {
         line = line.substr(0, line.find(';'));
         while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
             line.pop_back();
@@ -71,7 +71,7 @@ bool MakeTimedJob(const std::string& model, const std::string& settings, const s
         lines.push_back(line);
         ++taken;
     }
-    if (taken < kJobLines) {
+    if (taken < jobLines) {
         error = model + " gives only " + std::to_string(taken) + " command lines";
         return false;
     }
@@ -217,38 +217,47 @@ TEST_F(SimulatedClock, TimeLeftWithinTenPercentOfWhatRemained)
 }
 
 // The link check against a print at 19200 baud, the host's bytes carried at
-// that pace and the firmware in real time: over the stretch it names, the
-// firmware takes the lines at the link's pace, not the moves'; with the
-// merging key on it names none, and the same layers go at the moves' pace.
+// that pace and the firmware in real time, over the first 600 lines of the
+// hinge (its first layers' outlines outrun the link): over the runs of moves
+// it finds starved, the firmware takes the lines at the link's pace, not the
+// moves'. With the merging key on it finds none, and the same layers go at
+// the moves' pace.
 TEST_F(SimulatedClock, LinkCheckAgreesWithA19200BaudPrint)
 {
     constexpr int kBaud = 19200;
+    constexpr long kLines = 600;
     TimedJob job;
     std::string error;
-    ASSERT_TRUE(MakeTimedJob(SharedModelPath("hinge.stl"), "", {}, dir, job, error)) << error;
+    ASSERT_TRUE(MakeTimedJob(SharedModelPath("hinge.stl"), "", {}, dir, job, error, kLines)) << error;
     const ProgramTime time = EstimateProgramTime(job.text, MotionLimits{});
     const std::vector<LinkStretch> stretches = FindLinkStretches(job.text, time, kBaud);
     ASSERT_FALSE(stretches.empty()) << "the hinge's outlines outrun 19200 baud";
     const LinkStretch& s = stretches.front();
     const std::vector<size_t> bytes = WireBytes(job.text);
-    double wire = 0;
-    for (size_t i = s.firstLine; i < s.endLine; ++i)
-        wire += bytes[i] * 10.0 / kBaud;
-    const double moves = time.SecondsUntil(s.endLine) - time.SecondsUntil(s.firstLine);
 
     const RunRecord run = Print(job, 1, kBaud, true);
     ASSERT_TRUE(run.failure.empty()) << run.failure;
     ASSERT_EQ(run.exitCode, 0) << "the print did not finish";
-    const double taken = SimulatedTime(run, static_cast<long>(s.endLine)) -
-                         SimulatedTime(run, static_cast<long>(s.firstLine));
-    std::printf("%s over lines %zu-%zu: firmware %.2f s, link %.2f s, moves %.2f s\n", LinkStretchText(s).c_str(),
-                s.firstLine, s.endLine, taken, wire, moves);
+    double taken = 0, wire = 0, moves = 0;
+    size_t lines = 0;
+    for (const auto& [first, end] : StarvedRuns(job.text, time, kBaud)) {
+        if (first < s.firstLine || end > s.endLine)
+            continue;
+        taken += SimulatedTime(run, static_cast<long>(end)) - SimulatedTime(run, static_cast<long>(first));
+        for (size_t i = first; i < end; ++i)
+            wire += bytes[i] * 10.0 / kBaud;
+        moves += time.SecondsUntil(end) - time.SecondsUntil(first);
+        lines += end - first;
+    }
+    std::printf("%s; %zu starved lines: firmware %.2f s, link %.2f s, moves %.2f s\n", LinkStretchText(s).c_str(),
+                lines, taken, wire, moves);
+    ASSERT_GT(lines, 100u);
     EXPECT_GE(taken, 0.9 * wire) << "the link's pace";
     EXPECT_GT(taken, 1.2 * moves) << "not the moves' pace";
 
-    // Merged: no stretch named, and the layers of the one above at the moves' pace.
     TimedJob merged;
-    ASSERT_TRUE(MakeTimedJob(SharedModelPath("hinge.stl"), "MergeSegmentsForLink=\"1\"", {}, dir, merged, error))
+    ASSERT_TRUE(MakeTimedJob(SharedModelPath("hinge.stl"), "MergeSegmentsForLink=\"1\"", {}, dir, merged, error,
+                             kLines))
         << error;
     const ProgramTime mergedTime = EstimateProgramTime(merged.text, MotionLimits{});
     EXPECT_TRUE(FindLinkStretches(merged.text, mergedTime, kBaud).empty());

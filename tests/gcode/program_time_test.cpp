@@ -206,3 +206,51 @@ TEST(ProgramTime, ClockAndEstimateTexts)
     t.filament = 1000;  // 3 mm filament: 7.07 cm^3, 8.77 g at 1.24 g/cm^3
     EXPECT_EQ(EstimateLine(t, 3.0, 1.24), "Estimated print time: 1:02:05, filament 1000 mm (8.8 g)");
 }
+
+TEST(ProgramTime, TheSameOnAnyNumberOfThreads)
+{
+    // 200 layers of a square outline in 0.5 mm pieces and a few long infill
+    // lines: 60,000 lines, split between threads in many places.
+    std::string program = "G21\nG90\nM109 S200\nG92 E0\n";
+    double e = 0;
+    for (int layer = 1; layer <= 200; ++layer) {
+        program += "G1 Z" + std::to_string(0.3 * layer) + " F120\n";
+        for (int i = 0; i <= 240; ++i) {
+            const double t = i * 0.5;
+            const double x = t < 30 ? t : (t < 60 ? 30 : (t < 90 ? 90 - t : 0));
+            const double y = t < 30 ? 0 : (t < 60 ? t - 30 : (t < 90 ? 30 : 120 - t));
+            e += 0.5;
+            program += "G1 X" + std::to_string(x) + " Y" + std::to_string(y) + " E" + std::to_string(e) + " F2300\n";
+        }
+        for (int i = 0; i < 15; ++i) {
+            e += 30;
+            program += "G1 X" + std::to_string(i % 2 ? 0 : 30) + " Y" + std::to_string(2 * i) + " E" +
+                       std::to_string(e) + "\n";
+        }
+        program += "; layer " + std::to_string(layer) + " done\n";
+    }
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"absolute moves", program},
+        {"a heating wait late in the program", program + "M109 S210\nG1 X5\n"},
+        {"relative E", "M83\n" + program},
+    };
+    for (const Case& c : cases) {
+        const ProgramTime one = EstimateProgramTime(c.text, MotionLimits{}, 1);
+        const ProgramTime many = EstimateProgramTime(c.text, MotionLimits{}, 8);
+        ASSERT_EQ(one.lineEnd.size(), many.lineEnd.size()) << c.what;
+        ASSERT_GT(one.lineEnd.size(), 50000u) << c.what;
+        EXPECT_NEAR(many.seconds, one.seconds, 1e-6 * one.seconds) << c.what;
+        double worst = 0;
+        for (size_t i = 0; i < one.lineEnd.size(); ++i)
+            worst = std::max(worst, std::fabs(many.lineEnd[i] - one.lineEnd[i]));
+        EXPECT_LT(worst, 1e-6 * one.seconds) << c.what;
+        EXPECT_NEAR(many.filament, one.filament, 1e-9 * one.filament) << c.what;
+        EXPECT_EQ(many.heatingSeconds, one.heatingSeconds) << c.what;
+        ASSERT_EQ(many.layers.size(), one.layers.size()) << c.what;
+        for (size_t i = 0; i < one.layers.size(); ++i)
+            EXPECT_EQ(many.layers[i].firstLine, one.layers[i].firstLine) << c.what;
+    }
+}
