@@ -96,8 +96,11 @@ bool AppController::ReadRFO(const std::string& filename)
     DiagWrite("Splitting: " + filename + "\n");
     DiagWrite(" folder: " + folder + "\n");
     DiagWrite(" file: " + FileNameOf(filename) + "\n");
-    if (!read)
+    if (!read) {
+        if (!loaded.loadError.empty())
+            ShowAlert("Error reading project " + filename + ": " + loaded.loadError);
         return false;
+    }
     const bool models = loaded.LoadStlFiles(folder);
     process.rfo = std::move(loaded);
     selection.clear();

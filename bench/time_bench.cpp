@@ -38,7 +38,7 @@ bool BenchModel(const std::string& path)
     std::printf("%s: %zu lines, %zu bytes; conversion %.1f ms on %u threads, %.1f ms on 1; estimate %.2f ms "
                 "(%.3fx / %.3fx); estimated print time %s\n",
                 path.c_str(), estimate.lineEnd.size(), text.size(), convert[0] * 1000, all, convert[1] * 1000,
-                model * 1000, model / convert[0], model / convert[1], ClockText(estimate.seconds).c_str());
+                model * 1000, model / convert[0], model / convert[1], DurationText(estimate.seconds).c_str());
     return true;
 }
 

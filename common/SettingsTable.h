@@ -163,6 +163,9 @@
     X(bool, DisplayDebug, BoolAsInt, false, 0, 0, "Debug", "Show the debugging controls")              \
     X(bool, DisplayCuttingPlane, BoolAsInt, false, 0, 0, "Display CuttingPlane", "Preview the layers") \
     X(bool, DisplayBBox, NoKey, false, 0, 0, "Display Bounding Box", "Draw the model's box")           \
+    X(bool, ShowTravelMoves, NoKey, true, 0, 0, "Show travel moves", "Draw the moves that do not extrude") \
+    X(float, GCodeLayerZ, NoKey, -1.0f, -1, 100000, "Layer shown",                                      \
+      "Height of the one program layer drawn in full, those below dimmed; below 0 every layer")        \
     X(float, PolygonOpasity, SavedFloat, 0.5f, 0, 1, "Opacity", "Opacity of the faces (saved, never loaded)") \
     X(float, Examine, SavedFloat, 0.5f, 0, 1, "Examine", "Saved, never loaded")                              \
     X(float, PolygonHue, Float, 0.54f, 0, 1, "Polygon hue", "Colour of the faces")                     \

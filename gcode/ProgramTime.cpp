@@ -493,7 +493,7 @@ double FilamentGrams(double filamentMm, double diameter, double density)
     return kPi * radius * radius * filamentMm / 1000.0 * density;
 }
 
-std::string ClockText(double seconds)
+std::string DurationText(double seconds)
 {
     const long long total = std::llround(std::max(0.0, std::isfinite(seconds) ? seconds : 0.0));
     char text[48];
@@ -505,7 +505,7 @@ std::string EstimateLine(const ProgramTime& time, double diameter, double densit
 {
     char text[160];
     std::snprintf(text, sizeof text, "Estimated print time: %s, filament %.0f mm (%.1f g)",
-                  ClockText(time.seconds).c_str(), time.filament,
+                  DurationText(time.seconds).c_str(), time.filament,
                   FilamentGrams(time.filament, diameter, density));
     return text;
 }
@@ -513,7 +513,7 @@ std::string EstimateLine(const ProgramTime& time, double diameter, double densit
 std::string SummaryText(const ProgramTime& time, double diameter, double density)
 {
     char text[160];
-    std::snprintf(text, sizeof text, "Time %s, filament %.0f mm, %.1f g", ClockText(time.seconds).c_str(),
+    std::snprintf(text, sizeof text, "Time %s, filament %.0f mm, %.1f g", DurationText(time.seconds).c_str(),
                   time.filament, FilamentGrams(time.filament, diameter, density));
     return text;
 }
@@ -525,7 +525,7 @@ std::vector<std::string> LayerTimeRows(const ProgramTime& time, double minLayerT
     char text[160];
     for (size_t i = 0; i < time.layers.size(); ++i) {
         const LayerTime& layer = time.layers[i];
-        int n = std::snprintf(text, sizeof text, "%zu\t%g mm\t%s", i + 1, layer.z, ClockText(layer.seconds).c_str());
+        int n = std::snprintf(text, sizeof text, "%zu\t%g mm\t%s", i + 1, layer.z, DurationText(layer.seconds).c_str());
         if (minLayerTime > 0 && layer.seconds < minLayerTime && n > 0 && static_cast<size_t>(n) < sizeof text)
             std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "\tfaster than %g s", minLayerTime);
         rows.emplace_back(text);

@@ -43,7 +43,7 @@ ProgramTime EstimateProgramTime(std::string_view text, const MotionLimits& limit
 double FilamentGrams(double filamentMm, double diameter, double density);
 
 // "H:MM:SS", hours as many as needed; seconds rounded to the nearest.
-std::string ClockText(double seconds);
+std::string DurationText(double seconds);
 // "Estimated print time: H:MM:SS, filament L mm (M g)"
 std::string EstimateLine(const ProgramTime& time, double diameter, double density);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <exception>
 #include <string>
 #include <vector>
@@ -229,10 +230,11 @@ bool StlModel::Read(const std::string& filename, bool forceBinary)
                 std::fclose(file);
                 file = nullptr;
             }
+            // Binary files may start with "solid" too, and a small one may hold
+            // nothing the text reading stops at: read it as one from the start.
+            if ((error || triangles.empty()) && MayBeBinary(filename) && Read(filename, true))
+                return true;
             if (error) {
-                // Binary files may start with "solid" too; read it as one from the start.
-                if (MayBeBinary(filename) && Read(filename, true))
-                    return true;
                 Clear();
                 ShowAlert("Error reading file: " + filename);
                 return false;
@@ -242,10 +244,19 @@ bool StlModel::Read(const std::string& filename, bool forceBinary)
             std::fclose(file);
             file = nullptr;
         }
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
+        // A model larger than this machine holds: say so rather than read a
+        // part of it, and give the memory back before saying it.
         if (file != nullptr)
             std::fclose(file);
-        DiagWrite("Exception opening/reading file\n");
+        std::vector<Triangle>().swap(triangles);
+        Clear();
+        ShowAlert("Error reading file: " + filename + " (out of memory)");
+        return false;
+    } catch (const std::exception& e) {
+        if (file != nullptr)
+            std::fclose(file);
+        DiagWrite(std::string("Exception opening/reading file: ") + e.what() + "\n");
     }
     if (m_nonFiniteFacets > 0)
         DiagPrintf("Left out %zu %s with a corner that is not a finite number\n", m_nonFiniteFacets,
@@ -376,6 +387,11 @@ bool StlModel::ReadAscii(std::FILE* file)
             AddFacet(Triangle(normal, corners[0], corners[1], corners[2]));
         } else if (EqualNoCase(p, wordLen, "color") || EqualNoCase(p, wordLen, "solid") ||
                    EqualNoCase(p, wordLen, "endsolid")) {
+            // A name runs to the end of its line, however long; a zero byte
+            // is no text, and ends it.
+            while (end[-1] != '\n' && std::memchr(begin, '\0', static_cast<size_t>(end - begin)) == nullptr &&
+                   lines.Next(begin, end)) {
+            }
             continue;
         } else {
             DiagPrintf("\nSTLA_READ - Fatal error!\n  Unrecognized first word on line %lu: %.*s\n",

@@ -15,12 +15,14 @@ struct LayerPipeline {
     float zOffset;  // how much higher than it is cut a layer is printed
     const LayerSlicingSettings& slicing;
     unsigned threads;
-    ProgressSink* progress;  // shown each layer's height, asked after each window whether to stop; may be null
+    // Shown each layer's height; asked whether to stop while a window is being
+    // sliced and after each window; may be null.
+    ProgressSink* progress;
 };
 
 // Runs every layer through slice, emit and text. `emitted` holds commands to
 // go out before the first layer (the raft's), and holds what is left to write
 // afterwards. False, after the window it was asked in, when the progress sink
-// asked to stop.
+// asked to stop; the layers of that window not yet begun are not sliced.
 bool RunLayerPipeline(const LayerPipeline& pipeline, LayerEmitter& emitter, ProgramWriter& writer,
                       std::vector<Command>& emitted);

@@ -31,7 +31,10 @@ PlacedProject PlaceProject(const RFO& rfo, const Vector3f& offset, unsigned thre
 std::vector<float> LayerHeights(float bottom, float top, float thickness)
 {
     std::vector<float> heights;
-    for (float z = thickness * 0.5f + bottom; z < top; z += thickness) {
+    // The heights add up in floats as they always have; the count bounds the
+    // loop as well (the conversion's checks keep it below a million).
+    constexpr size_t kMaxHeights = 1000001;
+    for (float z = thickness * 0.5f + bottom; z < top && heights.size() < kMaxHeights; z += thickness) {
         heights.push_back(z);
         if (!(z + thickness > z))
             break;  // a project so far up that the float height no longer moves
@@ -41,13 +44,15 @@ std::vector<float> LayerHeights(float bottom, float top, float thickness)
 
 void SliceWindow(const PlacedProject& project, const std::vector<float>& heights, float zOffset, size_t first,
                  size_t last, const LayerSlicingSettings& settings, unsigned workers,
-                 std::vector<GatheredLayer>& out)
+                 std::vector<GatheredLayer>& out, const std::atomic<bool>* skip)
 {
     // The slicing threads also gather each layer's toolpaths, which needs
     // nothing but the layer; only their order and the moves carry state.
     const size_t files = project.files.size();
     out.assign((last - first) * files, GatheredLayer());
     ParallelFor(out.size(), workers, [&](size_t k) {
+        if (skip != nullptr && skip->load(std::memory_order_relaxed))
+            return;
         const size_t layer = first + k / files;
         PreparedLayer prepared;
         PrepareLayer(*project.indexes[k % files], heights[layer], zOffset + heights[layer],
@@ -70,7 +75,10 @@ void LayerEmitter::EmitLayer(GatheredLayer* parts, size_t files, std::vector<Com
     for (size_t file = 0; file < files; ++file) {
         GatheredLayer& part = parts[file];
         DiagWrite(part.diagnostics);
+        const size_t before = out.size();
         ::EmitLayer(std::move(part.segments), out, part.z, m_settings, m_state);
+        for (size_t i = before; i < out.size(); ++i)
+            m_moves += out[i].IsMove() ? 1 : 0;
         part = GatheredLayer();  // release the layer as soon as it is emitted
     }
     if (m_merging)

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,7 +41,7 @@ struct PlacedProject {
 PlacedProject PlaceProject(const RFO& rfo, const Vector3f& offset, unsigned threads);
 
 // The heights the layers are cut at: from half a thickness above the bottom,
-// one thickness apart, below the top.
+// one thickness apart, below the top; at most a million and one of them.
 std::vector<float> LayerHeights(float bottom, float top, float thickness);
 
 // ---- Slice, shells, skins and infill, for a window of layers -------------
@@ -54,10 +55,11 @@ struct GatheredLayer {
 
 // Layers [first, last) of every file, prepared and gathered on `workers`
 // threads; layer l of file f lands at (l - first) * files + f. A layer is cut
-// at heights[l] and printed zOffset higher.
+// at heights[l] and printed zOffset higher. Once `skip` is set, the layers
+// not yet begun are left empty.
 void SliceWindow(const PlacedProject& project, const std::vector<float>& heights, float zOffset, size_t first,
                  size_t last, const LayerSlicingSettings& settings, unsigned workers,
-                 std::vector<GatheredLayer>& out);
+                 std::vector<GatheredLayer>& out, const std::atomic<bool>* skip = nullptr);
 
 // ---- Order and emit -------------------------------------------------------
 
@@ -77,6 +79,8 @@ public:
         m_merging = true;
         m_merge = merge;
     }
+    // The moves the model's layers gave so far.
+    size_t ModelMoves() const { return m_moves; }
 
 private:
     bool m_merging = false;
@@ -85,6 +89,7 @@ private:
     const float m_fanThreshold;
     EmissionState& m_state;
     bool m_fanOn = false;
+    size_t m_moves = 0;
 };
 
 // ---- Text -----------------------------------------------------------------

@@ -47,6 +47,26 @@ std::string LineCountText(double count)
     return text;
 }
 
+// A number as a message shows it: "1e+20", "0.01".
+std::string MessageNumber(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// Coordinates beyond this many steps from the origin are too coarse in float
+// for a step to move them reliably: a step is then at most two float units.
+constexpr double kMaxStepsFromOrigin = double(1 << 22);
+
+size_t CountMoves(const std::vector<Command>& commands)
+{
+    size_t moves = 0;
+    for (const Command& c : commands)
+        moves += c.IsMove() ? 1 : 0;
+    return moves;
+}
+
 // What a conversion that is stopped puts back.
 struct Previous {
     std::vector<Command> program;
@@ -70,8 +90,33 @@ Matrix4f ProcessController::FileTransform(const RFO_Object& object, const RFO_Fi
     return ::FileTransform(rfo, object, file);
 }
 
+double ProcessController::FarthestPlacedCoordinate() const
+{
+    double farthest = 0;
+    const double raft = RaftEnable ? std::fabs(double(RaftSize)) : 0.0;
+    for (const RFO_Object& object : rfo.objects)
+        for (const RFO_File& file : object.files) {
+            const Matrix4f T = FileTransform(object, file);
+            for (int corner = 0; corner < 8; ++corner) {
+                const Vector3f p((corner & 1) ? file.stl.Max.x : file.stl.Min.x,
+                                 (corner & 2) ? file.stl.Max.y : file.stl.Min.y,
+                                 (corner & 4) ? file.stl.Max.z : file.stl.Min.z);
+                const Vector3f q = T * p;
+                for (int j = 0; j < 3; ++j) {
+                    const double c = std::fabs(double(q[j])) + std::fabs(double(PrintMargin[j])) + (j < 2 ? raft : 0);
+                    if (!(c <= farthest))
+                        farthest = c;  // also takes a NaN, which no step survives
+                }
+            }
+        }
+    return farthest;
+}
+
 std::string ProcessController::CheckConversionSettings() const
 {
+    const double farthest = FarthestPlacedCoordinate();
+    if (!std::isfinite(farthest))
+        return "Cannot convert: the project places a model at a coordinate that is not a finite number.";
     if (!(LayerThickness > 0))
         return "Cannot convert: the layer thickness must be greater than 0.";
     if (Max.z > Min.z && (double(Max.z) - double(Min.z)) / double(LayerThickness) > kMaxLayers)
@@ -99,6 +144,17 @@ std::string ProcessController::CheckConversionSettings() const
         if (!(lines <= kMaxRaftLines))
             return "Cannot convert: the raft would need " + LineCountText(lines) + " lines.";
     }
+    // Layers, hatch lines and raft lines step in floats from the model's
+    // place: far enough out, a step no longer moves and the loop never ends.
+    std::vector<float> steps = {LayerThickness};
+    if (hatches)
+        steps.insert(steps.end(), {InfillDistance, AltInfillDistance});
+    if (RaftEnable)
+        steps.insert(steps.end(), {RaftBaseDistance, RaftInterfaceDistance});
+    for (float step : steps)
+        if (step > 0 && farthest > double(step) * kMaxStepsFromOrigin)
+            return "Cannot convert: the model lies " + MessageNumber(farthest) +
+                   " mm from the origin, too far out for steps of " + MessageNumber(step) + " mm.";
     return "";
 }
 
@@ -139,21 +195,39 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     // briefly share the cores with the slicing of the next window.
     ProgramWriter writer(text, startText, layerText, TextOptionsOf(snapshot), snapshot.m_fVolume,
                          std::max(1u, threads / 2));
-    if (!RunLayerPipeline({project, heights, zOffset, slicing, threads, progress}, emitter, writer, emitted)) {
+    auto restorePrevious = [&] {
         gcode.commands.swap(previous.program);
         emission = previous.emission;
         PrintOffset = previous.offset;
         lastRemovedOutsideBox = previous.removed;
-        progress->SetLabel("Stopped");
+        if (progress) progress->SetLabel("Stopped");
+    };
+    if (!RunLayerPipeline({project, heights, zOffset, slicing, threads, progress}, emitter, writer, emitted)) {
+        restorePrevious();
         return false;
     }
     emitter.Finish(emitted);
     writer.Write(emitted);
     writer.Finish(endText);
+    std::vector<Command> program = writer.TakeProgram();
+    // Start and end texts alone would look like a finished conversion; an
+    // empty project converts to them as it always has.
+    const char* nothing = nullptr;
+    if (project.files.empty())
+        ;
+    else if (emitter.ModelMoves() == 0)
+        nothing = "Cannot convert: no layer of the model gave a move to print.";
+    else if (CountMoves(program) == 0)
+        nothing = "Cannot convert: every move lies outside the build volume.";
+    if (nothing != nullptr) {
+        restorePrevious();
+        ShowAlert(nothing);
+        return false;
+    }
     // Said once, by whoever shows the result (the head-less run on standard
     // error), from this count.
     lastRemovedOutsideBox = writer.RemovedOutsideBox();
-    gcode.commands = writer.TakeProgram();
+    gcode.commands = std::move(program);
     output.swap(text);
     if (progress) progress->SetLabel("Done");
     return true;

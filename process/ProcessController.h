@@ -96,6 +96,10 @@ public:
     Matrix4f FileTransform(const RFO_Object& object, const RFO_File& file) const;
     // Empty when the settings can be converted, else why not.
     std::string CheckConversionSettings() const;
+    // The largest distance from the origin, on any axis, of a corner of a
+    // model's box as the conversion places it (margin and raft border
+    // included); NaN or infinity when a transform makes one so.
+    double FarthestPlacedCoordinate() const;
 
 private:
     // The layers the model's height makes, for the alternate-infill list's

@@ -37,6 +37,16 @@ void RemoveDuplicateHits(std::vector<HatchHit>& hits)
     }
 }
 
+// More lines than any bed holds at the closest spacing the conversion takes.
+constexpr double kMaxHatchLines = 1e8;
+constexpr int kMaxCountAdjustment = 16;
+
+void CoarseHatch(int layerNumber, float spacing)
+{
+    DiagPrintf("Infill spacing %g no longer moves the hatch lines this far out: no infill for layer %d\n",
+               spacing, layerNumber);
+}
+
 }  // namespace
 
 void CuttingPlane::CalcInFill(std::vector<Vector2f>& result, int layerNumber, float spacing, float rotation,
@@ -66,9 +76,20 @@ void CuttingPlane::CalcInFill(std::vector<Vector2f>& result, int layerNumber, fl
     hatch.spacing = spacing;
     // The lines run while their offset is below s, the first always: counted
     // from the estimate, then stepped to the exact float answer.
-    hatch.count = std::max(1L, static_cast<long>(std::ceil(2.0 * double(s) / double(spacing))));
-    while (hatch.count > 1 && !(hatch.Offset(hatch.count - 1) < s)) --hatch.count;
-    while (hatch.Offset(hatch.count) < s) ++hatch.count;
+    const double estimate = std::ceil(2.0 * double(s) / double(spacing));
+    if (!(estimate <= kMaxHatchLines)) {
+        DiagPrintf("Infill of layer %d would need %.0f lines: no infill\n", layerNumber, estimate);
+        return;
+    }
+    hatch.count = std::max(1L, static_cast<long>(estimate));
+    // The float answer lies a step or two from the estimate; farther off, the
+    // step no longer moves the float offset, and stepping would never end.
+    for (int step = 0; hatch.count > 1 && !(hatch.Offset(hatch.count - 1) < s); ++step, --hatch.count)
+        if (step == kMaxCountAdjustment)
+            return CoarseHatch(layerNumber, spacing);
+    for (int step = 0; hatch.Offset(hatch.count) < s; ++step, ++hatch.count)
+        if (step == kMaxCountAdjustment)
+            return CoarseHatch(layerNumber, spacing);
 
     if (clipInfill) {
         ClipHatchLines(hatch, offsetPolygons, offsetVertices, result);

@@ -238,11 +238,16 @@ TEST_F(SimulatedClock, LinkCheckAgreesWithA19200BaudPrint)
     const RunRecord run = Print(job, 1, kBaud, true);
     ASSERT_TRUE(run.failure.empty()) << run.failure;
     ASSERT_EQ(run.exitCode, 0) << "the print did not finish";
+    // The firmware takes a line while up to 22 lines are ahead of it (6 in its
+    // command buffer, 16 in its planner): a run's first lines are taken while
+    // the moves before them still run, so each run counts from its 24th line.
+    constexpr size_t kHeld = 24;
     double taken = 0, wire = 0, moves = 0;
     size_t lines = 0;
-    for (const auto& [first, end] : StarvedRuns(job.text, time, kBaud)) {
-        if (first < s.firstLine || end > s.endLine)
+    for (auto [first, end] : StarvedRuns(job.text, time, kBaud)) {
+        if (first < s.firstLine || end > s.endLine || end - first < kHeld + 16)
             continue;
+        first += kHeld;
         taken += SimulatedTime(run, static_cast<long>(end)) - SimulatedTime(run, static_cast<long>(first));
         for (size_t i = first; i < end; ++i)
             wire += bytes[i] * 10.0 / kBaud;
@@ -251,7 +256,7 @@ TEST_F(SimulatedClock, LinkCheckAgreesWithA19200BaudPrint)
     }
     std::printf("%s; %zu starved lines: firmware %.2f s, link %.2f s, moves %.2f s\n", LinkStretchText(s).c_str(),
                 lines, taken, wire, moves);
-    ASSERT_GT(lines, 100u);
+    ASSERT_GT(lines, 50u);
     EXPECT_GE(taken, 0.9 * wire) << "the link's pace";
     EXPECT_GT(taken, 1.2 * moves) << "not the moves' pace";
 

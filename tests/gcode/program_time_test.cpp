@@ -199,7 +199,7 @@ TEST(ProgramTime, ClockAndEstimateTexts)
         const char* text;
     } cases[] = {{0, "0:00:00"}, {59.5, "0:01:00"}, {3599.4, "0:59:59"}, {25 * 3600 + 61, "25:01:01"}, {-3, "0:00:00"}};
     for (const Case& c : cases)
-        EXPECT_EQ(ClockText(c.seconds), c.text) << c.seconds;
+        EXPECT_EQ(DurationText(c.seconds), c.text) << c.seconds;
 
     ProgramTime t;
     t.seconds = 3725;

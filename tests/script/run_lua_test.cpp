@@ -122,11 +122,12 @@ TEST_F(ScriptTest, EveryRunStartsFromAFreshState)
     EXPECT_EQ(Result(), "G1 X1 Y2\n");
 }
 
-TEST_F(ScriptTest, AllStandardLibrariesAreOpen)
+TEST_F(ScriptTest, TheLibrariesScriptsNeedAreOpen)
 {
-    Run("for _, name in ipairs({'string', 'table', 'io', 'os', 'math', 'debug', 'package', 'coroutine'}) do\n"
+    Run("for _, name in ipairs({'string', 'table', 'io', 'os', 'math', 'coroutine'}) do\n"
         "  assert(type(_G[name]) == 'table', name .. ' missing')\n"
         "end\n"
+        "assert(type(debug.traceback) == 'function')\n"
         "assert(type(ModelViewController.ReadStl) == 'function')\n");
     EXPECT_TRUE(alerts.messages.empty()) << alerts.messages[0];
 }

@@ -62,6 +62,13 @@ TEST_F(ControlTest, StopEndsAnEndlessLoopWhateverCatchesIt)
         {"loop in coroutines", "base:AddText('G1 X1 Y1\\n')\n"
                                "local spin = coroutine.create(function() while true do end end)\n"
                                "while true do coroutine.resume(spin) spin = coroutine.create(function() end) end"},
+        {"error handler that loops", "base:AddText('G1 X1 Y1\\n')\n"
+                                     "xpcall(function() error('x') end, function() while true do end end)"},
+        {"error handler that loops on the stop", "base:AddText('G1 X1 Y1\\n')\n"
+                                                 "xpcall(function() while true do end end, function() while true do end end)"},
+        {"handler that catches the stop again", "base:AddText('G1 X1 Y1\\n')\n"
+                                                "local function h() return select(2, xpcall(error, h)) end\n"
+                                                "while true do xpcall(function() while true do end end, h) end"},
     };
     for (const Case& c : cases) {
       for (const bool onlyOnce : {false, true}) {

@@ -81,6 +81,7 @@ void ModelViewController::InitGL()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     view.arcball.SetBounds(float(w()), float(h()));
+    view.heightPixels = float(h());
 
     // Lights are reset at every (re)initialisation, fixed to the camera (the
     // model-view matrix is the identity here), and then switched as the
@@ -189,5 +190,35 @@ void ModelViewController::EnableLight(int n, bool on)
         else
             glDisable(GL_LIGHT0 + GLenum(n));
     }
+    redraw();
+}
+
+void ModelViewController::ShowFrom(ViewPreset preset)
+{
+    view.SetRotation(ViewState::PresetRotation(preset));
+    redraw();
+}
+
+void ModelViewController::ResetView()
+{
+    Vector3f low = process.Min, high = process.Max;
+    Vector3f shift(0, 0, 0);
+    const bool project = high.x >= low.x && high.y >= low.y && high.z >= low.z && !process.rfo.objects.empty();
+    if (!project) {
+        // The program's moves are where the head goes, margin included; with
+        // no program either, the bed and its build volume.
+        low = process.gcode.Min;
+        high = process.gcode.Max;
+        if (!(high.x >= low.x && high.y >= low.y && high.z >= low.z)) {
+            low = Vector3f(0, 0, 0);
+            high = process.m_fVolume;
+        }
+        shift = ViewPrintOffset(DrawSettings(process));
+    }
+    if (high.x >= low.x && high.y >= low.y && high.z >= low.z) {
+        process.Center = (low + high) * 0.5f - shift;
+        process.Zoom = ViewState::FitZoom(high - low, h() > 0 ? float(w()) / float(h()) : 1.0f);
+    }
+    view.SetRotation(ViewState::PresetRotation(ViewPreset::Iso));
     redraw();
 }

@@ -41,6 +41,12 @@ public:
     // Switches light n (0 to 3) and redraws.
     void EnableLight(int n, bool on);
 
+    // "Top", "Front", "Iso": turns the view, centre and distance kept.
+    void ShowFrom(ViewPreset preset);
+    // "Reset view": from the front left and above, the project (or, without
+    // one, the program) filling the view.
+    void ResetView();
+
     ViewState view;
     Lights lights = InitialLights();
 

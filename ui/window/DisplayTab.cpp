@@ -1,6 +1,7 @@
 #include "ui/window/WindowController.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/WidgetKit.h"
+#include "ui/window/GCodeLegend.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ MainWindow::ColourSliders Colour(Column& c)
 
 void MainWindow::BuildDisplayTab()
 {
-    displayTab = new Fl_Group(710, 25, 575, 805, "Display options");
+    displayTab = MakeTabPage("Display options");
     Column left(720, 35, 270);
     Column right(1000, 35, 275);
 
@@ -52,6 +53,9 @@ void MainWindow::BuildDisplayTab()
     extrudeColour = Colour(gcode.inner);
     luminanceShowsSpeed = MakeLightButton(gcode.inner.Row(kRow), "Luminance shows speed", true);
     moveColour = Colour(gcode.inner);
+    showTravelMoves = MakeLightButton(gcode.inner.Row(kRow), "Show travel moves", true);
+    const Rect legendRect = gcode.inner.Row(16);
+    gcodeLegend = new GCodeLegend(legendRect.x, legendRect.y, legendRect.w, legendRect.h, settings());
     gcodeDrawStart = MakeSlider(gcode.inner.Row(kSlider, 0, 36), "From", 0, 1, 0, 0);
     gcodeDrawStart->align(FL_ALIGN_LEFT);
     gcodeDrawEnd = MakeSlider(gcode.inner.Row(kSlider, 0, 36), "To", 0, 1, 0, 1);

@@ -3,6 +3,7 @@
 #include "ui/window/WindowController.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Pixmap.H>
 #include <FL/Fl_Progress.H>
@@ -11,17 +12,19 @@
 #include <FL/Fl_Text_Editor.H>
 #include <FL/Fl_Tree.H>
 #include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
 
 #include "ui/window/EditorText.h"
 #include "ui/window/PrinterPanel.h"
+#include "ui/window/QuitDialog.h"
 #include "ui/window/ToolkitSeams.h"
 #include "ui/window/WidgetKit.h"
+#include "ui/window/WindowLayout.h"
 
 namespace {
 
-// The main window holds its children: the tab set reaches x 1285 and y 830.
-constexpr int kWindowWidth = 1295;
-constexpr int kWindowHeight = 840;
 constexpr const char* kTitle = "Corvane by Vellmark https://corvane.example.org";
 
 void CloseMainWindow(Fl_Widget* widget, void* data)
@@ -42,7 +45,7 @@ MainWindow::MainWindow(FileChooser& chooser) : m_chooser(chooser)
     printerPanel = std::make_unique<PrinterPanel>(*this);
     timers = std::make_unique<ToolkitTimers>();
 
-    window = new Fl_Double_Window(kWindowWidth, kWindowHeight, kTitle);
+    window = new MainFrame(*this, WindowLayout::kWidth, WindowLayout::kHeight, kTitle);
     window->user_data(this);
     window->callback(&CloseMainWindow, this);
     window->xclass("corvane");
@@ -51,7 +54,7 @@ MainWindow::MainWindow(FileChooser& chooser) : m_chooser(chooser)
     view->resize(10, 25, 700, 805);
     view->AttachPrinter(printerPanel->queue, *timers);
 
-    tabs = new Fl_Tabs(710, 5, 575, 825);
+    tabs = new Fl_Tabs(710, 5, WindowLayout::kTabsWidth, 825);
     BuildSimpleTab();
     BuildInputFileTab();
     BuildPrintOptionsTab();
@@ -65,10 +68,22 @@ MainWindow::MainWindow(FileChooser& chooser) : m_chooser(chooser)
     resultEditor->buffer(resultBuffer);
 
     progress = new Fl_Progress(75, 5, 635, 15, "Progress:");
-    progress->align(FL_ALIGN_LEFT);
+    // The label sits inside the bar, which redraws it whole when it changes.
+    progress->align(FL_ALIGN_INSIDE);
     progress->selection_color(FL_BLUE);
+    // Messages get a line of their own, the whole width of the window.
+    statusLine = new Fl_Box(10, 810, 1275, WindowLayout::kStatusHeight);
+    statusLine->box(FL_THIN_DOWN_BOX);
+    statusLine->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+    BuildLayerColumn();
     window->end();
-    window->resizable(window);
+    // The window places its parts itself (LayOut) rather than scaling them.
+    window->resizable(nullptr);
+    window->size_range(WindowLayout::kMinWidth, WindowLayout::kMinHeight);
+    m_stretchy = {{gcodeEditorTabs, gcodeEditorTabs->h()},
+                  {printInnerTabs, printInnerTabs->h()},
+                  {luaEditor->parent(), luaEditor->parent()->h()}};
+    LayOut();
 
     BuildPrinterDialog();
     BuildRaftDialog();
@@ -78,6 +93,9 @@ MainWindow::MainWindow(FileChooser& chooser) : m_chooser(chooser)
     view->process.windowHooks = this;
     view->SetHost(this);
     printerPanel->ReadControls();
+    printerPanel->ShowPrintProgress();
+    // The view opens at an angle that shows height, the bed filling it.
+    view->ResetView();
 }
 
 MainWindow::~MainWindow()
@@ -116,13 +134,30 @@ void MainWindow::Dispatch(Fl_Widget* widget, void* data)
 
 void MainWindow::Show()
 {
+    // As large as it was built, as long as the screen has room for it; a
+    // smaller screen gets a smaller window whose tabs scroll.
+    int x = 0, y = 0, w = 0, h = 0;
+    Fl::screen_work_area(x, y, w, h);
+    const int width = std::max(WindowLayout::kMinWidth, std::min(WindowLayout::kWidth, w - 8));
+    const int height = std::max(WindowLayout::kMinHeight, std::min(WindowLayout::kHeight, h - 40));
+    window->size(width, height);
     window->show();
+}
+
+void MainWindow::ShowStatus(const std::string& text)
+{
+    statusText = text;
+    statusLine->copy_label(text.c_str());
+    fl_font(statusLine->labelfont(), statusLine->labelsize());
+    const bool cut = fl_width(text.c_str()) > statusLine->w() - 8;
+    statusLine->copy_tooltip(cut ? text.c_str() : nullptr);
+    statusLine->redraw();
 }
 
 bool MainWindow::ConfirmClose()
 {
-    if (view->Serial().IsPrinting() &&
-        fl_choice("A print is running. Quit and stop it?", "Keep printing", "Quit", nullptr) != 1)
+    const bool printing = view->Serial().IsPrinting();
+    if (printing && !AskQuitDuringPrint(*window))
         return false;
     if (view->IsConverting()) {
         // The conversion ends after its current layers; the loop then sees
@@ -130,7 +165,15 @@ bool MainWindow::ConfirmClose()
         if (auto* sink = dynamic_cast<ProgressBarSink*>(view->process.progress))
             sink->stop = true;
     }
-    view->Serial().CloseConnection();
+    // A script ends at its next step.
+    if (m_scriptSink != nullptr)
+        m_scriptSink->stop = true;
+    if (printing) {
+        // Nothing is left hot when the program is gone; the power goes last.
+        view->Printer().ShutDown(3000);
+    } else {
+        view->Serial().CloseConnection();
+    }
     printerDialog->hide();
     raftDialog->hide();
     return true;
@@ -140,7 +183,7 @@ bool MainWindow::ConfirmClose()
 
 void MainWindow::BuildSimpleTab()
 {
-    simpleTab = new Fl_Group(710, 25, 575, 805, "Simple");
+    simpleTab = MakeTabPage("Simple");
     Column c(720, 35, 555);
 
     GroupBox model = BeginGroup(c, "Model");
@@ -203,7 +246,7 @@ const char* const kMissingIcon[] = {
 
 void MainWindow::BuildInputFileTab()
 {
-    inputTab = new Fl_Group(710, 25, 575, 805, "Input file");
+    inputTab = MakeTabPage("Input file");
     Column c(720, 35, 555);
 
     loadStl = MakeButton(c.Cell(0, 4, 22), "Load STL");

@@ -10,6 +10,7 @@
 #include "ui/window/FileChooser.h"
 #include "ui/window/SettingRows.h"
 
+class Fl_Box;
 class Fl_Browser;
 class Fl_Button;
 class Fl_Choice;
@@ -101,11 +102,21 @@ public:
 
     // ---- Conversion and view --------------------------------------------
     void ConvertToGCode();
-    // Runs the "LUA script:" text.
+    // Runs the "LUA script:" text; while it runs the "Run" button says "Stop".
     void RunScript();
     // Estimates the "Result" text and shows its time, filament and layer times.
     void ShowProgramTime();
+    // The "Run" / "Stop" button.
+    void RunOrStopScript();
     void RedrawView();
+    // After a model or project was loaded: the view fitted to it, and a word
+    // on the status line when it reaches beyond the build volume.
+    void ShowLoadedProject();
+    // The layer slider after the program changed: every layer shown.
+    void ShowProgramLayers();
+    // Layer `index` (from 0) alone, the ones below dimmed; out of range: all.
+    void ShowLayer(int index);
+    std::vector<float> layerHeights;
     void CropRange();
     void ResetCropRange();
     void ShowDebugControls(bool on);
@@ -122,6 +133,13 @@ public:
     void CopyTextsToSettings(Settings& settings) override;
     void ShowCustomButtonLabels(const Settings& settings) override;
     std::string ValidatePortName(const std::string& loaded) override;
+
+    // Puts every part of the main window where its size leaves room for it.
+    void LayOut();
+    // The status line under the view: the whole text, or as much as fits and
+    // the whole text as its tooltip.
+    void ShowStatus(const std::string& text);
+    std::string statusText;
 
     // Shows the "Printer settings" dialog, scrolling when the screen is shorter.
     void ShowPrinterDialog();
@@ -142,6 +160,15 @@ public:
     Fl_Group* printTab = nullptr;
     Fl_Group* luaTab = nullptr;
     Fl_Progress* progress = nullptr;
+    Fl_Box* statusLine = nullptr;
+    // Beside the view: which layer of the program is shown.
+    Fl_Slider* layerSlider = nullptr;
+    Fl_Box* layerLabel = nullptr;
+    // Under it: where the view looks from.
+    Fl_Button* resetView = nullptr;
+    Fl_Button* viewTop = nullptr;
+    Fl_Button* viewFront = nullptr;
+    Fl_Button* viewIso = nullptr;
     Fl_Double_Window* printerDialog = nullptr;
     Fl_Scroll* printerDialogScroll = nullptr;
     Fl_Double_Window* raftDialog = nullptr;
@@ -227,6 +254,8 @@ public:
     Fl_Value_Slider* highlight = nullptr;
     Fl_Light_Button* displayGCode = nullptr;
     Fl_Light_Button* luminanceShowsSpeed = nullptr;
+    Fl_Light_Button* showTravelMoves = nullptr;
+    Fl_Widget* gcodeLegend = nullptr;
     Fl_Slider* gcodeDrawStart = nullptr;
     Fl_Slider* gcodeDrawEnd = nullptr;
     Fl_Button* cropRange = nullptr;
@@ -246,11 +275,14 @@ public:
 
     // "Print"
     Fl_Light_Button* connect = nullptr;
+    Fl_Input_Choice* printPort = nullptr;
+    Fl_Value_Input* printSpeed = nullptr;
+    Fl_Box* printProgressText = nullptr;
+    class TemperatureGraph* temperatureGraph = nullptr;
     Fl_Light_Button* powerOn = nullptr;
     Fl_Light_Button* print = nullptr;
     Fl_Light_Button* pause = nullptr;
     Fl_Button* kick = nullptr;
-    Fl_Output* printTimes = nullptr;  // "elapsed H:MM:SS, left H:MM:SS, done at HH:MM"
     Fl_Light_Button* fanOn = nullptr;
     Fl_Value_Slider* voltage = nullptr;
     std::array<Fl_Light_Button*, 3> debugBits{};  // "Errors", "Info", "Echo"
@@ -265,6 +297,7 @@ public:
     Fl_Multi_Browser* errorLog = nullptr;
     Fl_Multi_Browser* echoLog = nullptr;
     Fl_Light_Button* autoScroll = nullptr;
+    Fl_Light_Button* hideTemperaturePolls = nullptr;
     Fl_Value_Slider* keepLines = nullptr;
     Fl_Light_Button* fileLogging = nullptr;
     Fl_Light_Button* clearLogsOnPrint = nullptr;
@@ -274,6 +307,12 @@ public:
     std::array<std::array<Fl_Button*, 8>, 3> jog{};
     std::array<Fl_Value_Input*, 3> gotoPosition{};
     Fl_Button* findPosition = nullptr;
+    Fl_Button* motorsOff = nullptr;
+    Fl_Button* emergencyStop = nullptr;
+    Fl_Light_Button* bedHeater = nullptr;
+    Fl_Value_Input* bedTemp = nullptr;
+    Fl_Button* extrude = nullptr;
+    Fl_Button* retract = nullptr;
     Fl_Light_Button* heater = nullptr;
     Fl_Value_Input* targetTemp = nullptr;
     Fl_Output* currentTemp = nullptr;
@@ -367,6 +406,8 @@ private:
     void BuildLuaTab();
     void BuildPrinterDialog();
     void BuildRaftDialog();
+    void BuildLayerColumn();
+    void LayOutLayerColumn(int x, int y, int w, int h);
     void BuildSettingRows();
     void BindSettingRows();
     void SelectOnly(ItemId id);
@@ -380,9 +421,16 @@ private:
     };
     static void Dispatch(Fl_Widget* widget, void* data);
 
+    // Widgets that take the extra height of a tall window, with their own.
+    struct Stretchy {
+        Fl_Widget* widget;
+        int naturalHeight;
+    };
+    std::vector<Stretchy> m_stretchy;
     FileChooser& m_chooser;
     std::vector<std::unique_ptr<Callback>> m_callbacks;
     std::vector<std::unique_ptr<std::pair<MainWindow*, const SettingRow*>>> m_rowCallbacks;
     std::vector<std::unique_ptr<Fl_Image>> m_icons;
     bool m_fillingFields = false;
+    class ProgressBarSink* m_scriptSink = nullptr;
 };

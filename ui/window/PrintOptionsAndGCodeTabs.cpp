@@ -14,7 +14,7 @@ constexpr int kSlider = 18;
 
 void MainWindow::BuildPrintOptionsTab()
 {
-    printOptionsTab = new Fl_Group(710, 25, 575, 805, "Print options");
+    printOptionsTab = MakeTabPage("Print options");
     Column c(720, 35, 555);
 
     GroupBox infill = BeginGroup(c, "Infill");
@@ -47,7 +47,7 @@ void MainWindow::BuildPrintOptionsTab()
 
     GroupBox shrinking = BeginGroup(c, "Shrinking quality");
     shrinkAlgorithm = new Fl_Choice(0, 0, 10, 10, "Shrinking Algorithm:");
-    const Rect choiceRect = shrinking.inner.Row(22, 0, 140);
+    const Rect choiceRect = shrinking.inner.Row(22, 0, 150);
     shrinkAlgorithm->resize(choiceRect.x, choiceRect.y, choiceRect.w, choiceRect.h);
     // Entry texts hold no slash, so the menu takes them whole.
     shrinkAlgorithm->add("Fast, can have errors");
@@ -72,7 +72,7 @@ void MainWindow::BuildPrintOptionsTab()
 
 void MainWindow::BuildGCodeTab()
 {
-    gcodeTab = new Fl_Group(710, 25, 575, 805, "GCode");
+    gcodeTab = MakeTabPage("GCode");
     Column c(720, 35, 555);
     gcodeConvert = MakeButton(c.Row(25, 0, 0, 180), "Convert to GCode");
     const Rect loadRect = c.Cell(0, 2, 25);

@@ -32,6 +32,11 @@ void AccelerationChanged(MainWindow& w, Fl_Widget&)
     ActivateIf(w.distanceToReachFullSpeed, w.enableAcceleration->value());
 }
 
+void LegendChanged(MainWindow& w, Fl_Widget&)
+{
+    w.gcodeLegend->redraw();
+}
+
 void ValidateChanged(MainWindow& w, Fl_Widget&)
 {
     w.CopyPortToGUI();
@@ -104,6 +109,7 @@ void MainWindow::BuildSettingRows()
         {extrudeColour[1], &S::GCodeExtrudeSat},
         {extrudeColour[2], &S::GCodeExtrudeVal},
         {luminanceShowsSpeed, &S::LuminanceShowsSpeed},
+        {showTravelMoves, &S::ShowTravelMoves, kRedraw, kKept, &LegendChanged},
         {moveColour[0], &S::GCodeMoveHue},
         {moveColour[1], &S::GCodeMoveSat},
         {moveColour[2], &S::GCodeMoveVal},

@@ -19,7 +19,9 @@
 #include "app/ResultFile.h"
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
+#include "common/NumberFormat.h"
 #include "gcode/RemoveOutsideBox.h"
+#include "ui/draw/SceneDrawing.h"
 #include "script/DefaultScript.h"
 #include "script/RunLua.h"
 #include "ui/window/EditorText.h"
@@ -85,12 +87,12 @@ void MainWindow::CopyTextsToGUI()
 void MainWindow::CopyPortToGUI()
 {
     const Settings& s = settings();
-    for (Fl_Input_Choice* port : {simplePort, dialogPort}) {
+    for (Fl_Input_Choice* port : {simplePort, printPort, dialogPort}) {
         // The field being typed in keeps its cursor: only a different text is put in.
         if (s.m_sPortName != port->value())
             port->value(s.m_sPortName.c_str());
     }
-    for (Fl_Value_Input* speed : {simpleSpeed, dialogSpeed})
+    for (Fl_Value_Input* speed : {simpleSpeed, printSpeed, dialogSpeed})
         speed->value(s.m_iSerialSpeed);
 }
 
@@ -203,16 +205,22 @@ void MainWindow::FileOperation(bool save, FileKind kind, bool newProject)
         if (save) {
             if (!view->process.rfo.Save(chosen))
                 ShowAlert("Error saving project file: " + chosen);
-        } else {
-            view->ReadRFO(chosen);
+        } else if (view->ReadRFO(chosen)) {
+            view->process.gcode = GCode();
+            ShowProgramLayers();
             BuildTree();
+            ShowLoadedProject();
         }
         break;
     case FileKind::GCode:
         if (save)
             WriteGCode(chosen);
-        else if (view->ReadGCode(chosen))
+        else if (view->ReadGCode(chosen)) {
+            ShowProgramLayers();
             ShowProgramTime();
+            if (view->process.rfo.objects.empty())
+                view->ResetView();
+        }
         break;
     }
     settings().*info.folder = FolderOf(chosen);
@@ -223,10 +231,33 @@ void MainWindow::ReadStl(const std::string& filename, bool newProject)
 {
     if (!view->ReadStl(filename, newProject))
         return;
+    // The old program belongs to the old model: its drawing goes, its text stays
+    // in "Result" until the next conversion.
+    view->process.gcode = GCode();
+    ShowProgramLayers();
     BuildTree();
     if (!view->selection.empty())
         SelectOnly(view->selection.front());
+    ShowLoadedProject();
     RedrawView();
+}
+
+void MainWindow::ShowLoadedProject()
+{
+    view->ResetView();
+    if (!ProjectLeavesVolume(view->process, DrawSettings(view->process))) {
+        ShowStatus("");
+        return;
+    }
+    const Vector3f& v = view->process.m_fVolume;
+    std::string text = "The model reaches outside the build volume ";
+    AppendFloat(text, v.x);
+    text += " x ";
+    AppendFloat(text, v.y);
+    text += " x ";
+    AppendFloat(text, v.z);
+    text += " mm: the part drawn in orange would be left out of the print.";
+    ShowStatus(text);
 }
 
 void MainWindow::WriteGCode(const std::string& filename)
@@ -280,7 +311,7 @@ void MainWindow::ConvertToGCode()
 {
     if (view->RefusedWhileConverting())
         return;
-    ProgressBarSink sink(*progress);
+    ProgressBarSink sink(*progress, [this](const std::string& text) { ShowStatus(text); });
     view->process.progress = &sink;
     SetProjectControlsActive(false);
     const bool converted = view->ConvertToGCode();
@@ -290,16 +321,40 @@ void MainWindow::ConvertToGCode()
     if (converted && view->process.lastRemovedOutsideBox > 0)
         sink.SetLabel(OutsideBoxMessage(view->process.lastRemovedOutsideBox, view->process.m_fVolume));
     view->process.progress = nullptr;
-    if (converted)
+    if (converted) {
+        ShowProgramLayers();
         ShowProgramTime();
+    }
     RedrawView();
 }
 
 void MainWindow::RunScript()
 {
+    // The script runs with the window's events handled between its steps, so
+    // the window answers, and closing it or "Stop" ends the script.
+    ProgressBarSink sink(*progress, [this](const std::string& text) { ShowStatus(text); });
+    ProgressSink* previous = view->process.progress;
+    view->process.progress = &sink;
+    m_scriptSink = &sink;
+    luaRun->label("Stop");
+    ShowStatus("Running script");
     RunLua(*view, BufferText(luaEditor->buffer()));
+    view->process.progress = previous;
+    m_scriptSink = nullptr;
+    luaRun->label("Run");
+    luaRun->redraw();
+    ShowStatus(sink.stop ? "Script stopped" : "Script done");
+    ShowProgramLayers();
     ShowProgramTime();
     RedrawView();
+}
+
+void MainWindow::RunOrStopScript()
+{
+    if (m_scriptSink != nullptr)
+        m_scriptSink->stop = true;
+    else
+        RunScript();
 }
 
 void MainWindow::RedrawView()

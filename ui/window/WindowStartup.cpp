@@ -5,11 +5,16 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Tabs.H>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "common/Alerts.h"
+#include "common/RegularFile.h"
 #include "ui/window/MainWindow.h"
+#include "ui/window/PrinterPanel.h"
 #include "ui/window/ToolkitSeams.h"
 
 namespace {
@@ -42,8 +47,11 @@ void MainWindow::Tick()
             view->Printer().ProbeSerialPorts();
         ++probeTicks;
     }
-    if (tabs->value() == printTab)
+    // The progress area's clock and graph move on while the tab is shown.
+    if (tabs->value() == printTab) {
+        printerPanel->ShowPrintProgress();
         printTab->redraw();
+    }
 }
 
 int RunWindow(const CommandLineOptions& options)
@@ -61,14 +69,31 @@ int RunWindow(const CommandLineOptions& options)
 
     MainWindow window(chooser);
     window.Init();
-    for (const std::string& file : options.files)
-        window.ReadStl(file);
+    // An argument like an option is read only when a file has that name;
+    // otherwise the window says it did not understand it.
+    std::vector<std::string> problems = options.problems;
+    for (const std::string& file : options.files) {
+        const bool stray = std::find(options.stray_options.begin(), options.stray_options.end(), file) !=
+                           options.stray_options.end();
+        if (!stray) {
+            window.ReadStl(file);
+        } else if (RegularFileProblem(file).empty()) {
+            problems.erase(std::remove(problems.begin(), problems.end(), StrayOptionProblem(file)), problems.end());
+            window.ReadStl(file);
+        }
+    }
     Fl::visual(FL_DOUBLE | FL_RGB);
     Fl::scheme("plastic");
     window.Show();
     window.CopyTextsToGUI();
     window.CopySettingsToGUI();
     window.RedrawView();
+    if (!problems.empty()) {
+        std::string text;
+        for (const std::string& problem : problems)
+            text += (text.empty() ? "" : "\n") + problem;
+        ShowAlert(text);
+    }
     const int result = Fl::run();
 
     Fl::remove_timeout(&TickAgain, &window);

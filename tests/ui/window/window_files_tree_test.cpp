@@ -3,6 +3,8 @@
 // act on its selection.
 #include "WindowFixture.h"
 
+#include <FL/Fl_Box.H>
+
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Tree.H>
@@ -303,14 +305,14 @@ TEST_F(TreeTest, ProjectControlsAreInactiveWhileAConversionRuns)
     EXPECT_GT(w().view->result->Length(), 0u);
 }
 
-TEST_F(TreeTest, AConversionThatLeavesMovesOutSaysSoOnTheProgressBar)
+TEST_F(TreeTest, AConversionThatLeavesMovesOutSaysSoOnTheStatusLine)
 {
     w().ReadStl(Box("a.stl", 10));
     w().ConvertToGCode();
-    EXPECT_STREQ(w().progress->label(), "Done");
+    EXPECT_STREQ(w().statusLine->label(), "Done");
     w().view->process.m_fVolume = Vector3f(15, 15, 140);  // the box sits at x and y 10 to 20
     w().ConvertToGCode();
-    const std::string label = w().progress->label();
+    const std::string label = w().statusLine->label();
     EXPECT_EQ(label.rfind("Removed ", 0), 0u) << label;
     EXPECT_NE(label.find(" outside the build volume 15 x 15 x 140 mm."), std::string::npos) << label;
 }

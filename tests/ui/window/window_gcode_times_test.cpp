@@ -2,13 +2,17 @@
 // length, after a conversion, a GCode file and a script; the layer times page.
 #include "WindowFixture.h"
 
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Output.H>
 #include <FL/fl_draw.H>
 
+#include <regex>
+
 #include "StlWriter.h"
 #include "gcode/ProgramTime.h"
 #include "process/MotionLimitsOf.h"
+#include "ui/window/PrinterPanel.h"
 
 namespace {
 
@@ -112,4 +116,28 @@ TEST_F(GCodeTimesTest, MovesTheLinkCannotCarryAreListedFirst)
     s().m_iSerialSpeed = 250000;
     w().ShowProgramTime();
     EXPECT_EQ(w().layerTimes->size(), 2) << "at 250000 baud the link keeps up";
+}
+
+TEST_F(GCodeTimesTest, ThePrintTabTakesTheTimeLeftFromTheModel)
+{
+    double now = 1000;
+    w().printerPanel->clock = [&now] { return now; };
+    w().printerPanel->SetProgress(0, 400);
+    now += 30;
+    w().printerPanel->SetProgress(100, 400);
+    // The line rate would say 1:30 left; the model says 3:20.
+    PrintTimes times;
+    times.known = true;
+    times.elapsed = 30;
+    times.left = 200;
+    w().printerPanel->SetPrintTimes(times);
+    const std::regex text(R"(^Line 100 of 400 \(25 %\), elapsed 0:00:30, left 0:03:20, done at \d\d:\d\d$)");
+    EXPECT_TRUE(std::regex_match(std::string(w().printProgressText->label()), text)) << w().printProgressText->label();
+    now += 10;
+    w().printerPanel->ShowPrintProgress();
+    EXPECT_NE(std::string(w().printProgressText->label()).find("elapsed 0:00:40, left 0:03:10, done at "),
+              std::string::npos)
+        << "the model's time left runs down between reports: " << w().printProgressText->label();
+    w().printerPanel->SetPrintButton("Print", false, true);  // finished
+    EXPECT_STREQ(w().printProgressText->label(), "Line 400 of 400 (100 %), elapsed 0:00:40, left 0:00:00");
 }

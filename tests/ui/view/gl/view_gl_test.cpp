@@ -208,6 +208,7 @@ TEST_F(ViewGlTest, MouseEventsThroughHandleMoveTheViewAsTheStateSays)
     ASSERT_TRUE(view.DrawFrame());
     ViewState reference;
     reference.arcball = view.view.arcball;
+    reference.heightPixels = view.view.heightPixels;
     float zoom = view.process.Zoom;
     Vector3f centre = view.process.Center;
     struct Step {
@@ -240,7 +241,7 @@ TEST_F(ViewGlTest, MouseEventsThroughHandleMoveTheViewAsTheStateSays)
     EXPECT_EQ(view.view.ViewTransform, reference.ViewTransform);
     EXPECT_NE(view.view.ViewTransform, Matrix4f());
     EXPECT_EQ(view.process.Zoom, zoom);
-    EXPECT_EQ(view.process.Zoom, 150 + 3 + 2);
+    EXPECT_FLOAT_EQ(view.process.Zoom, (150 + 3) * 1.1f * 1.1f) << "two wheel notches, a tenth each";
     EXPECT_EQ(view.process.Center, centre);
     EXPECT_EQ(view.handle(FL_KEYBOARD), 1);
     EXPECT_EQ(view.handle(FL_FOCUS), 0);
