@@ -245,7 +245,7 @@ TEST_F(SimulatedClock, LinkCheckAgreesWithA19200BaudPrint)
     double taken = 0, wire = 0, moves = 0;
     size_t lines = 0;
     for (auto [first, end] : StarvedRuns(job.text, time, kBaud)) {
-        if (first < s.firstLine || end > s.endLine || end - first < kHeld + 16)
+        if (first < s.firstLine || end > s.endLine || end - first < kHeld + 8)
             continue;
         first += kHeld;
         taken += SimulatedTime(run, static_cast<long>(end)) - SimulatedTime(run, static_cast<long>(first));
