@@ -316,11 +316,11 @@ double ProgramTime::SecondsAfter(size_t linesDone) const
 namespace {
 
 // Lines one thread takes at least; below twice this the estimate runs on one.
-constexpr size_t kLinesPerPart = 8000;
+constexpr size_t kLinesPerPart = 5000;
 // Lines a part runs before and after its own, so that the planner's speeds
 // at its ends are those of the whole program: the firmware looks only a
 // queue's worth of moves ahead, and its slow start fades within a queue.
-constexpr size_t kOverlapLines = 400;
+constexpr size_t kOverlapLines = 200;
 
 std::vector<size_t> LineStarts(std::string_view text)
 {
