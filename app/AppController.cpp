@@ -19,7 +19,19 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-AppController::AppController() { AttachPrinter(consoleUI, timerLoop); }
+AppController::AppController() : AppController(console) {}
+
+AppController::AppController(AppHost& host, SerialChannelFactory factory)
+    : m_host(host), process(&host)
+{
+    m_serial = std::make_unique<RepRapSerial>(MakePrinterSettings(process), host.PrinterView(), host.Timers(),
+                                              std::move(factory));
+    m_printer = std::make_unique<PrinterControl>(*m_serial, host.PrinterView(), host.Result(), host.Timers());
+    // The time left of a print comes from the model of the lines it queued.
+    m_printer->lineTimes = [this](const std::string& queued) {
+        return EstimateProgramTime(queued, MotionLimitsOf(process)).lineEnd;
+    };
+}
 
 AppController::~AppController()
 {
@@ -33,22 +45,10 @@ void AppController::Init()
     UpdatePrinterSettings();
 }
 
-void AppController::AttachPrinter(PrinterUI& ui, PrinterTimers& timers, SerialChannelFactory factory)
-{
-    m_printer.reset();
-    m_serial.reset();
-    m_serial = std::make_unique<RepRapSerial>(MakePrinterSettings(process), ui, timers, std::move(factory));
-    m_printer = std::make_unique<PrinterControl>(*m_serial, ui, m_resultText, timers);
-    // The time left of a print comes from the model of the lines it queued.
-    m_printer->lineTimes = [this](const std::string& queued) {
-        return EstimateProgramTime(queued, MotionLimitsOf(process)).lineEnd;
-    };
-}
-
 void AppController::UpdatePrinterSettings()
 {
     m_serial->SetSettings(MakePrinterSettings(process));
-    consoleUI.SetTemperatureEnabled(process.TempReadingEnabled);  // the "Enable" button a run without a window lacks
+    console.printerUI.SetTemperatureEnabled(process.TempReadingEnabled);  // the "Enable" button a run without a window lacks
 }
 
 PrinterControl::Start AppController::Print()
@@ -112,7 +112,7 @@ bool AppController::ReadGCode(const std::string& filename)
 {
     if (RefusedWhileConverting())
         return false;
-    if (process.gcode.Read(*result, filename))
+    if (process.gcode.Read(Result(), filename))
         return true;
     ShowAlert("Error reading file: " + filename);
     return false;
@@ -123,23 +123,23 @@ bool AppController::ConvertToGCode()
     std::string text;
     if (!process.ConvertToGCode(StartText(), LayerText(), text, EndText()))
         return false;
-    result->SetText(text);
+    Result().SetText(text);
     return true;
 }
 
 void AppController::ClearGCode()
 {
-    result->SetText("");
+    Result().SetText("");
 }
 
 void AppController::AddText(const std::string& text)
 {
-    result->Append(text);
+    Result().Append(text);
 }
 
 ProgramTime AppController::EstimateTime() const
 {
-    return EstimateProgramTime(result->Text(), MotionLimitsOf(process));
+    return EstimateProgramTime(m_host.Result().Text(), MotionLimitsOf(process));
 }
 
 std::string AppController::EstimateText(const ProgramTime& time) const

@@ -98,7 +98,7 @@ int RunHeadlessPrint(AppController& controller, TimerLoop& timers, const Headles
     StopSignalGuard stop;
     RepRapSerial& serial = controller.Serial();
     PrinterControl& control = controller.Printer();
-    controller.result->SetText(program);
+    controller.Result().SetText(program);
 
     const int speed = options.speed > 0 ? options.speed : controller.process.m_iSerialSpeed;
     serial.OpenConnection(options.port, speed);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <new>
 #include <sys/stat.h>
 
@@ -114,7 +115,7 @@ int ConvertHeadless(const CommandLineOptions& options, AppController& controller
         return kExitOk;
     int error = 0;
     const std::string& output = options.gcode_output_file;
-    switch (WriteResultFile(output, controller.plainResult.Ref(), error)) {
+    switch (WriteResultFile(output, controller.console.result.Ref(), error)) {
     case WriteResult::Written:
         return kExitOk;
     case WriteResult::CannotCreate:
@@ -135,7 +136,7 @@ int RunHeadless(const CommandLineOptions& options, AppController& controller)
         print.port = options.print_port;
         print.speed = options.print_speed;
         print.settingsFile = options.settings_file;
-        return RunHeadlessPrint(controller, controller.timerLoop, print);
+        return RunHeadlessPrint(controller, controller.console.timers, print);
     }
     if (options.stl_input_file.empty())
         return kExitOk;
@@ -183,7 +184,7 @@ int RunStartup(const CommandLineOptions& options, InteractiveRoad interactive)
     if (!options.write_settings_file.empty())
         return WriteDefaultSettings(options.write_settings_file);
     if (options.use_gui) {
-        if (interactive != nullptr)
+        if (interactive)
             return interactive(options);
         std::fprintf(stderr, "corvane: this build has no window; run it head-less with -t\n");
         return 1;
@@ -191,4 +192,14 @@ int RunStartup(const CommandLineOptions& options, InteractiveRoad interactive)
     AppController controller;
     controller.Init();
     return RunHeadless(options, controller);
+}
+
+int RunCommandLine(const std::vector<std::string>& args, const InteractiveRoad& interactive)
+{
+    const ParsedCommandLine parsed = ParseCommandLine(args);
+    if (parsed.show_help) {
+        WriteUsage(std::cerr);
+        return 1;
+    }
+    return RunStartup(parsed.options, interactive);
 }

@@ -31,7 +31,7 @@ bool BenchModel(const std::string& path)
         app.process.conversionThreads = threads[i];
         convert[i] = MedianSeconds([&] { app.ConvertToGCode(); });
     }
-    const std::string text = app.result->Text();
+    const std::string text = app.Result().Text();
     const MotionLimits limits = MotionLimitsOf(app.process);
     ProgramTime estimate;
     const double model = MedianSeconds([&] { estimate = EstimateProgramTime(text, limits); });

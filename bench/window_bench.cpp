@@ -53,8 +53,8 @@ double WindowPrint(FileChooser& chooser, const std::vector<std::string>& program
     settings.ValidateConnection = false;
     settings.ReceivingBufferSize = 4;
     settings.ReceivingBufferBytes = 1 << 20;
-    window.view->UpdatePrinterSettings();
-    RepRapSerial& serial = window.view->Serial();
+    window.app->UpdatePrinterSettings();
+    RepRapSerial& serial = window.app->Serial();
     serial.OpenConnection(pty.path, 115200);
     while (!serial.IsConnected())
         Fl::wait(0.01);
@@ -106,7 +106,7 @@ int main(int argc, char** argv)
     window.tabs->value(window.gcodeTab);
     Fl::wait(0.1);
     const double intoEditor = MedianSeconds([&] {
-        window.view->ReadGCode(gcodeFile);
+        window.app->ReadGCode(gcodeFile);
         window.view->redraw();
         Fl::flush();
     }, 3);

@@ -10,15 +10,21 @@ namespace {
 
 constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
+// 10^-4 .. 10^6 as doubles, for the first guess of a decimal exponent; the
+// guess need not be exact, the digits correct it.
+constexpr double kTenToThe[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+
 // |value| rounded half-to-even to an integer after scaling by 10^k, exactly:
 // value is m * 2^e with an integer m, so the scaled value is a fraction with a
 // power of two below it, and its integer part and remainder are exact.
 uint64_t ScaledRounded(double magnitude, int k)
 {
-    int e;
-    const double fraction = std::frexp(magnitude, &e);  // magnitude = fraction * 2^e, fraction in [0.5, 1)
-    const auto m = static_cast<unsigned __int128>(std::ldexp(fraction, 53));  // exact: 53 bits
-    e -= 53;
+    // magnitude = m * 2^e with m of 53 bits, read off the double's bits (the
+    // callers' magnitudes are normal numbers, so the leading bit is implied).
+    uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const unsigned __int128 m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    int e = static_cast<int>((bits >> 52) & 0x7ff) - 1075;
     const unsigned __int128 scaled = m * kPowersOfTen[k];
     if (e >= 0)
         return static_cast<uint64_t>(scaled << e);  // only for values far below 2^64, see the caller
@@ -38,7 +44,8 @@ bool AppendPlainG(std::string& out, double value)
     const double magnitude = std::fabs(value);
     // The decimal exponent of the rounded value: guessed, then corrected by
     // the digits the rounding gives.
-    int x = static_cast<int>(std::floor(std::log10(magnitude)));
+    int x = -4;
+    while (x < 5 && magnitude >= kTenToThe[x + 5]) ++x;
     uint64_t digits = 0;
     for (int tries = 0; tries < 3; ++tries) {
         if (x < -4 || x > 5) return false;

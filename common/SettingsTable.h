@@ -60,7 +60,7 @@
     X(float, LayerThickness, Float, 0.4f, 0.1, 3, "Layer thickness", "Height of one layer in mm")    \
     X(bool, ShellOnly, BoolReadAsFloat, false, 0, 0, "Shell Only - no infill", "Shells without infill") \
     X(int, ShellCount, IntReadAsFloat, 1, 1, 10, "Shell count", "Outlines around each island")        \
-    X(int, ShrinkQuality, ShrinkFlags, 0, 0, 2, "Shrinking algorithm",                           \
+    X(ShrinkAlgorithm, ShrinkQuality, ShrinkFlags, ShrinkAlgorithm::Fast, 0, 2, "Shrinking algorithm", \
       "How the shells are made: fast, nice or Merrow")                                                 \
     X(float, ExtrudedMaterialWidth, Float, 0.7f, 0, 10, "Extruded material width",                 \
       "Width in mm of one extruded line")                                                              \

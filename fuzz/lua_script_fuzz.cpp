@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     AppController app;
     StoppingProgress progress;
-    app.process.progress = &progress;
+    app.console.progress = &progress;
     ScriptLimits limits;
     limits.seconds = 2;
     limits.memoryBytes = size_t(32) << 20;
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The run is over and left nothing behind that the next one would meet.
     progress.rounds = 0;
     RunLua(app, "base:ClearGCode()\nbase:AddText('G1 X5 Y6\\n')", limits);
-    if (app.plainResult.Ref() != "G1 X5 Y6\n")
+    if (app.console.result.Ref() != "G1 X5 Y6\n")
         __builtin_trap();
     return 0;
 }

@@ -109,13 +109,16 @@ GCodeTextOptions TextOptionsOf(const Settings& settings)
 
 ProgramWriter::ProgramWriter(std::string& text, const std::string& startText, const std::string& layerText,
                              const GCodeTextOptions& options, const Vector3f& volume, unsigned threads)
-    : m_stream(text, startText, layerText, options), m_volume(volume), m_threads(threads)
+    : m_startText(startText), m_layerText(layerText), m_stream(text, m_startText, m_layerText, options),
+      m_volume(volume), m_threads(threads)
 {
 }
 
-void ProgramWriter::Write(std::vector<Command>& ready)
+void ProgramWriter::Write(std::vector<Command>& ready, size_t expected)
 {
     m_removed += RemoveOutsideBoxFrom(ready, 0, m_volume);
+    if (m_program.size() + ready.size() > m_program.capacity())
+        m_program.reserve(std::max({expected, m_program.size() + ready.size(), 2 * m_program.capacity()}));
     m_program.insert(m_program.end(), std::make_move_iterator(ready.begin()), std::make_move_iterator(ready.end()));
     ready.clear();
     m_stream.WriteReady(m_program, m_threads);

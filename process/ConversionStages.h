@@ -105,13 +105,18 @@ class ProgramWriter {
 public:
     ProgramWriter(std::string& text, const std::string& startText, const std::string& layerText,
                   const GCodeTextOptions& options, const Vector3f& volume, unsigned threads);
-    // Takes the commands out of `ready` (which is left empty).
-    void Write(std::vector<Command>& ready);
+    // Takes the commands out of `ready` (which is left empty). The program is
+    // given room for `expected` commands when it must grow (the caller's guess
+    // from the layers so far), so that it is seldom moved while it grows.
+    void Write(std::vector<Command>& ready, size_t expected = 0);
     void Finish(const std::string& endText);
     size_t RemovedOutsideBox() const { return m_removed; }
     std::vector<Command> TakeProgram() { return std::move(m_program); }
 
 private:
+    // The stream writes the layer text after every layer change: the writer
+    // keeps its own copy, so the caller's strings may go.
+    const std::string m_startText, m_layerText;
     std::vector<Command> m_program;
     GCodeTextStream m_stream;
     const Vector3f m_volume;

@@ -12,6 +12,7 @@
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
 #include "common/ParallelFor.h"
+#include "common/StageTimes.h"
 #include "process/ConversionPipeline.h"
 #include "process/ConversionStages.h"
 #include "process/ProcessController.h"
@@ -73,6 +74,15 @@ struct Previous {
     EmissionState emission;
     Vector3f offset;
     size_t removed;
+
+    void PutBack(ProcessController& p, ProgressSink* progress)
+    {
+        p.gcode.commands.swap(program);
+        p.emission = emission;
+        p.PrintOffset = offset;
+        p.lastRemovedOutsideBox = removed;
+        if (progress) progress->SetLabel("Stopped");
+    }
 };
 
 void StartProgress(ProgressSink* progress, float top)
@@ -81,6 +91,21 @@ void StartProgress(ProgressSink* progress, float top)
     progress->SetValue(0);
     progress->SetLabel("Converting");
     progress->SetMaximum(top);
+}
+
+// Why a finished conversion printed nothing, or null. Start and end texts
+// alone would look like a finished conversion; an empty project converts to
+// them as it always has.
+const char* NothingToPrint(const PlacedProject& project, const LayerEmitter& emitter,
+                           const std::vector<Command>& program)
+{
+    if (project.files.empty())
+        return nullptr;
+    if (emitter.ModelMoves() == 0)
+        return "Cannot convert: no layer of the model gave a move to print.";
+    if (CountMoves(program) == 0)
+        return "Cannot convert: every move lies outside the build volume.";
+    return nullptr;
 }
 
 }  // namespace
@@ -171,6 +196,7 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
         return false;
     }
     ConversionFlag running(m_converting);
+    ProgressSink* const progress = Progress();
     // The window handles its events between layers and may change settings
     // meanwhile; the conversion keeps to the settings it started with.
     const Settings snapshot = settings();
@@ -183,7 +209,9 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     float zOffset = 0;
     std::vector<Command> emitted = StartOnBed(snapshot, zOffset);  // the raft's commands go out first
     const unsigned threads = conversionThreads > 0 ? conversionThreads : HardwareThreads();
+    StageTimer indexing(Stage::Index);
     const PlacedProject project = PlaceProject(rfo, PrintOffset, threads);
+    indexing.Stop();
     const std::vector<float> heights = LayerHeights(Min.z, Max.z, snapshot.LayerThickness);
     const LayerSlicingSettings slicing = MakeLayerSlicingSettings(snapshot, ModelLayerCount(snapshot));
     emission.E = 0;
@@ -195,32 +223,18 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     // briefly share the cores with the slicing of the next window.
     ProgramWriter writer(text, startText, layerText, TextOptionsOf(snapshot), snapshot.m_fVolume,
                          std::max(1u, threads / 2));
-    auto restorePrevious = [&] {
-        gcode.commands.swap(previous.program);
-        emission = previous.emission;
-        PrintOffset = previous.offset;
-        lastRemovedOutsideBox = previous.removed;
-        if (progress) progress->SetLabel("Stopped");
-    };
     if (!RunLayerPipeline({project, heights, zOffset, slicing, threads, progress}, emitter, writer, emitted)) {
-        restorePrevious();
+        previous.PutBack(*this, progress);
         return false;
     }
     emitter.Finish(emitted);
+    StageTimer writingText(Stage::Text);
     writer.Write(emitted);
     writer.Finish(endText);
+    writingText.Stop();
     std::vector<Command> program = writer.TakeProgram();
-    // Start and end texts alone would look like a finished conversion; an
-    // empty project converts to them as it always has.
-    const char* nothing = nullptr;
-    if (project.files.empty())
-        ;
-    else if (emitter.ModelMoves() == 0)
-        nothing = "Cannot convert: no layer of the model gave a move to print.";
-    else if (CountMoves(program) == 0)
-        nothing = "Cannot convert: every move lies outside the build volume.";
-    if (nothing != nullptr) {
-        restorePrevious();
+    if (const char* nothing = NothingToPrint(project, emitter, program)) {
+        previous.PutBack(*this, progress);
         ShowAlert(nothing);
         return false;
     }

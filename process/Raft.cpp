@@ -6,6 +6,7 @@
 #include "gcode/AddLine.h"
 #include "process/ProcessController.h"
 #include "slicer/HatchHit.h"
+#include "geometry/Angles.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ void ProcessController::MakeRaft(const Settings& s, float& z)
     for (int i = 0; i < layers; ++i) {
         const bool base = i < s.RaftBaseLayerCount;
         const float angle = (s.RaftRotation + s.RaftRotationPrLayer * static_cast<float>(i)) / 180.0f *
-                            static_cast<float>(M_PI);
+                            kPiF;
         const Vector2f lastEnd = HatchRaftLayer(area, angle, base ? s.RaftBaseDistance : s.RaftInterfaceDistance,
                                                 base ? s.RaftMaterialPrDistanceRatio
                                                      : s.RaftInterfaceMaterialPrDistanceRatio,

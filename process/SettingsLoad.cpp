@@ -30,7 +30,7 @@ void ReadSetting(const SettingKey& key, const XmlAttribute& attribute)
     case SettingKind::ShrinkFlag:
         // Each set flag selects its quality, so the last set flag wins; with
         // none set the quality stays as it was.
-        if (attribute.GetInt() != 0) *std::get<int*>(key.field) = key.shrinkQuality;
+        if (attribute.GetInt() != 0) *std::get<ShrinkAlgorithm*>(key.field) = key.shrinkQuality;
         break;
     default: break;  // SavedFloat is never read; the kinds of whole settings are never a key's
     }
@@ -108,9 +108,9 @@ bool ProcessController::LoadXML(const std::string& filename)
         ReadSetting(key, *element->FindAttribute(key.key, true, key.loadDefault));
         if (key.kind == SettingKind::Float && !std::isfinite(*std::get<float*>(key.field)))
             refuse(k, "not a finite number");
-        if (!windowHooks) continue;
-        if (key.key == lastCustomButtonKey) windowHooks->ShowCustomButtonLabels(*this);
-        if (key.key == "m_sPortName") m_sPortName = windowHooks->ValidatePortName(m_sPortName);
+        if (!m_host) continue;
+        if (key.key == lastCustomButtonKey) m_host->ShowCustomButtonLabels(*this);
+        if (key.key == "m_sPortName") m_sPortName = m_host->ValidatePortName(m_sPortName);
     }
     // Places are judged against the volume read with them.
     for (size_t k = 0; k < keys.size(); ++k) {

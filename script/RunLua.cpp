@@ -37,7 +37,7 @@ void CheckForStop(lua_State* L, lua_Debug*)
         AbortScript(L, run.abortMessage);
     if (std::chrono::steady_clock::now() >= run.deadline)
         AbortScript(L, TimeLimitMessage(run.timeLimitSeconds));
-    ProgressSink* progress = run.app.process.progress;
+    ProgressSink* progress = run.app.Progress();
     if (progress == nullptr)
         return;
     progress->HandlePendingEvents();
@@ -192,5 +192,5 @@ void RunLua(AppController& app, const std::string& script, const ScriptLimits& l
     }
     // The displayed program follows the text the script left, read as a file
     // of those bytes would be, without writing one.
-    app.process.gcode.ReadText(*app.result, app.result->Text());
+    app.process.gcode.ReadText(app.Result(), app.Result().Text());
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "common/ShrinkAlgorithm.h"
 #include "geometry/Vector2f.h"
 #include "slicer/PointLookup.h"
 #include "slicer/PolyLib.h"
@@ -82,9 +83,9 @@ public:
     void ShrinkNice(float extrudedMaterialWidth, int shellCount);
     // Every tree of layer offset by x, as a new layer at this plane's Z.
     PolyLib::PolygonLayer ShrinkLayer(const PolyLib::PolygonLayer& layer, float x) const;
-    // Runs the shrinking chosen by ShrinkQuality: 0 ShrinkFast (with half the
-    // width), 1 ShrinkNice, 2 ShrinkMerrow.
-    void ShrinkByQuality(int shrinkQuality, float extrudedMaterialWidth, int shellCount);
+    // Runs the chosen shrinking: ShrinkFast (with half the width), ShrinkNice
+    // or ShrinkMerrow.
+    void ShrinkByQuality(ShrinkAlgorithm algorithm, float extrudedMaterialWidth, int shellCount);
     // Appends the infill hatching inside offsetPolygons to result, as point
     // pairs: lines spacing apart at rotation + layer x rotationPerLayer degrees
     // over the square that covers Min..Max. A spacing of 0 or less gives none.

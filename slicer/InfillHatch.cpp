@@ -8,6 +8,7 @@
 #include "slicer/CuttingPlane.h"
 #include "slicer/HatchHit.h"
 #include "slicer/HatchLines.h"
+#include "geometry/Angles.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void CuttingPlane::CalcInFill(std::vector<Vector2f>& result, int layerNumber, fl
     if (!(s > 0) || !std::isfinite(s))
         return;  // nothing to cover, or a plane without a finite extent
 
-    const double degrees = 3.14159265358979323846 / 180.0;
+    const double degrees = kRadiansPerDegree;
     float alpha = static_cast<float>(rotation * degrees) +
                   static_cast<float>(static_cast<double>(static_cast<unsigned>(layerNumber)) * rotationPerLayer * degrees);
     HatchLines hatch;

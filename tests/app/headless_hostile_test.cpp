@@ -38,7 +38,7 @@ std::string BoxProgram(const std::string& path)
     AppController controller;
     EXPECT_TRUE(controller.ReadStl(path));
     EXPECT_TRUE(controller.ConvertToGCode());
-    return controller.plainResult.Ref();
+    return controller.console.result.Ref();
 }
 
 TEST_F(HeadlessHostile, OutputNamingAnInputIsRefused)

@@ -52,7 +52,7 @@ void ExpectBounds(const Bounds& b, float x0, float x1, float y0, float y1)
 LayerSlicingSettings Slicing()
 {
     LayerSlicingSettings s;
-    s.ShrinkQuality = 0;  // fast: one ring half a width inside the outline
+    s.ShrinkQuality = ShrinkAlgorithm::Fast;  // fast: one ring half a width inside the outline
     s.ExtrudedMaterialWidth = 0.8f;
     s.ShellCount = 1;
     s.InfillDistance = 2;

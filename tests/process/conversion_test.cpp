@@ -211,7 +211,7 @@ TEST(Conversion, ShellOnlyPrintsTheShellsOfEveryAlgorithmAndNoInfill)
             SCOPED_TRACE(testing::Message() << "quality " << quality << (shellOnly ? ", shell only" : ""));
             ProcessController p;
             PlaceBox(p, Vector3f(10, 10, 2));
-            p.ShrinkQuality = quality;
+            p.ShrinkQuality = ShrinkAlgorithm(quality);
             p.ShellOnly = shellOnly;
             Convert(p);
             const float x0 = p.PrintMargin.x + 0.35f, x1 = p.PrintMargin.x + 9.65f;
@@ -406,12 +406,54 @@ TEST(Conversion, SameTextForAnyThreadCount)
             PlaceBox(p, Vector3f(5, 5, 8));
             p.rfo.objects[1].transform.transform.setTranslation(Vector3f(40, 3, 0));
             p.conversionThreads = threads;
-            p.ShrinkQuality = quality;
+            p.ShrinkQuality = ShrinkAlgorithm(quality);
             const std::string text = Convert(p);
             if (first.empty())
                 first = text;
             EXPECT_EQ(text, first) << threads << " threads, shrink quality " << quality;
         }
+    }
+}
+
+// Stopped after a few windows of layers, at any thread count, while layers
+// ahead are being sliced and windows before are being written: the
+// conversion says so, keeps the program it had, and a conversion run again
+// afterwards gives the text of one that was never stopped.
+TEST(Conversion, StopWhileLayersAreSlicedAheadKeepsTheProgramAndConvertsAgain)
+{
+    class StopAfter : public NullProgress {
+    public:
+        explicit StopAfter(int rounds) : m_rounds(rounds) {}
+        bool StopRequested() override { return ++m_asked >= m_rounds; }
+        int asked() const { return m_asked; }
+
+    private:
+        int m_rounds, m_asked = 0;
+    };
+    std::string whole;
+    for (unsigned threads : {1u, 3u, 8u, 15u}) {
+        SCOPED_TRACE(threads);
+        struct SinkHost : ProcessHost {
+            ProgressSink* sink = nullptr;
+            ProgressSink* Progress() override { return sink; }
+        } host;
+        ProcessController p(&host);
+        PlaceBox(p, Vector3f(60, 40, 40));  // 100 layers: several windows at any thread count
+        p.conversionThreads = threads;
+        p.gcode.commands.emplace_back(CommandKind::SelectFirstTool, Vector3f(0, 0, 0), 0.0f, 0.0f);
+        StopAfter stop(2);
+        host.sink = &stop;
+        std::string text = "before";
+        EXPECT_FALSE(p.ConvertToGCode(p.GCodeStartText, p.GCodeLayerText, text, p.GCodeEndText));
+        EXPECT_EQ(stop.asked(), 2);
+        EXPECT_EQ(text, "before");
+        ASSERT_EQ(p.gcode.commands.size(), 1u);
+        EXPECT_EQ(p.gcode.commands[0].kind, CommandKind::SelectFirstTool);
+        NullProgress none;
+        host.sink = &none;
+        const std::string again = Convert(p);
+        if (whole.empty()) whole = again;
+        EXPECT_TRUE(again == whole);
     }
 }
 

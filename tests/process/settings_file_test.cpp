@@ -117,8 +117,8 @@ TEST_F(SettingsFolder, ValuesReadAsTheirKindSays)
 {
     const struct { const char* attributes; const char* what; bool (*check)(const ProcessController&); } cases[] = {
         {"ShellCount=\"2.9\"", "a fractional shell count is truncated", [](const ProcessController& p) { return p.ShellCount == 2; }},
-        {"ShrinkFast=\"1\" ShrinkMerrow=\"1\"", "the last set shrink flag wins", [](const ProcessController& p) { return p.ShrinkQuality == 2; }},
-        {"ShrinkFast=\"0\" ShrinkNice=\"1\"", "ShrinkNice alone", [](const ProcessController& p) { return p.ShrinkQuality == 1; }},
+        {"ShrinkFast=\"1\" ShrinkMerrow=\"1\"", "the last set shrink flag wins", [](const ProcessController& p) { return p.ShrinkQuality == ShrinkAlgorithm::Merrow; }},
+        {"ShrinkFast=\"0\" ShrinkNice=\"1\"", "ShrinkNice alone", [](const ProcessController& p) { return p.ShrinkQuality == ShrinkAlgorithm::Nice; }},
         {"DisplayGCode=\"1.000000\"", "a flag written as float reads on", [](const ProcessController& p) { return p.DisplayGCode; }},
         {"DisplayGCode=\"0.5\"", "a flag written as float needs a nonzero integer part", [](const ProcessController& p) { return !p.DisplayGCode; }},
         {"RaftEnable=\"1\"", "an integer 1 reads on as well", [](const ProcessController& p) { return p.RaftEnable; }},
@@ -128,7 +128,7 @@ TEST_F(SettingsFolder, ValuesReadAsTheirKindSays)
         {"ShellCount=\"1e30\"", "a huge shell count is clamped", [](const ProcessController& p) { return p.ShellCount == INT_MAX; }},
         {"", "missing keys take their load defaults", [](const ProcessController& p) {
              return p.LayerThickness == 0.4f && p.m_iSerialSpeed == 19200 && p.ValidateConnection
-                    && p.DisplayGCode && p.ShrinkQuality == 0 && p.m_fVolume.z == 140.0f
+                    && p.DisplayGCode && p.ShrinkQuality == ShrinkAlgorithm::Fast && p.m_fVolume.z == 140.0f
                     && p.GCodeStartText == DefaultGCodeStartText(); }},
     };
     for (const auto& c : cases) {
@@ -144,11 +144,11 @@ TEST_F(SettingsFolder, LoadLeavesUnreadFieldsAndNoneSetShrinkFlagsAlone)
 {
     WriteText(Path("s.xml"), SettingsText("ShrinkFast=\"0\" ShrinkNice=\"0\" ShrinkMerrow=\"0\""));
     ProcessController settings;
-    settings.ShrinkQuality = 1;
+    settings.ShrinkQuality = ShrinkAlgorithm::Nice;
     settings.PolygonOpasity = 0.25f;
     settings.Examine = 0.75f;
     settings.LoadXML(Path("s.xml"));
-    EXPECT_EQ(settings.ShrinkQuality, 1);
+    EXPECT_EQ(settings.ShrinkQuality, ShrinkAlgorithm::Nice);
     EXPECT_EQ(settings.PolygonOpasity, 0.25f);
     EXPECT_EQ(settings.Examine, 0.75f);
 }
@@ -217,7 +217,7 @@ TEST_F(SettingsFolder, EveryKeyLoadsBackAsSaved)
         settings.CustomButtonLabels[i] = "B" + std::to_string(i);
     }
     settings.GCodeDrawStart = 0.25f; settings.GCodeDrawEnd = 0.75f;
-    settings.ShellOnly = true; settings.ShellCount = 3; settings.ShrinkQuality = 1;
+    settings.ShellOnly = true; settings.ShellCount = 3; settings.ShrinkQuality = ShrinkAlgorithm::Nice;
     settings.ExtrudedMaterialWidth = 0.5f; settings.LayerThickness = 0.25f;
     settings.InfillMultiplier = 1.5f; settings.InfillDistance = 3; settings.InfillRotation = 30;
     settings.InfillRotationPrLayer = 60; settings.AltInfillDistance = 4; settings.AltInfillLayers = "1,2";
@@ -265,7 +265,7 @@ TEST_F(SettingsFolder, EveryKeyLoadsBackAsSaved)
     // Saving what was loaded must give the same file: every key came back equal.
     ASSERT_TRUE(loaded.SaveXML(Path("again.xml")));
     EXPECT_EQ(ReadText(Path("again.xml")), ReadText(Path("all.xml")));
-    EXPECT_EQ(loaded.ShrinkQuality, 1);
+    EXPECT_EQ(loaded.ShrinkQuality, ShrinkAlgorithm::Nice);
     EXPECT_EQ(loaded.m_fVolume, settings.m_fVolume);
     EXPECT_EQ(loaded.PrintMargin, settings.PrintMargin);
     EXPECT_EQ(loaded.CustomButtonLabels, settings.CustomButtonLabels);

@@ -59,7 +59,7 @@ TEST_F(ScriptTest, HostileScriptsEndInAnErrorAndHarmNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app.plainResult.SetText("G1 X1 Y1\n");
+        app.console.result.SetText("G1 X1 Y1\n");
         alerts.messages.clear();
         Run(c.script);
         ASSERT_EQ(alerts.messages.size(), 1u);
@@ -167,7 +167,7 @@ TEST_F(SandboxFileTest, SpecialFilesAreRefusedAndRegularOnesRead)
                 "base:AddText(dofile('" + lib + "') .. '\\n')\n"
                 "for line in io.lines('" + lib + "') do base:AddText(';' .. line .. '\\n') break end\n");
     EXPECT_TRUE(alerts.messages.empty()) << alerts.messages[0];
-    EXPECT_EQ(app.plainResult.Ref(), "G1 X3 Y4\n;#!/usr/bin/lua\n");
+    EXPECT_EQ(app.console.result.Ref(), "G1 X3 Y4\n;#!/usr/bin/lua\n");
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ public:
 
 class ControlTest : public ScriptTest {
 protected:
-    void SetUp() override { app.process.progress = &progress; }
+    void SetUp() override { app.console.progress = &progress; }
     ScriptedProgress progress;
 };
 
@@ -73,7 +73,7 @@ TEST_F(ControlTest, StopEndsAnEndlessLoopWhateverCatchesIt)
     for (const Case& c : cases) {
       for (const bool onlyOnce : {false, true}) {
         SCOPED_TRACE(std::string(c.what) + (onlyOnce ? ", stop reported once" : ", stop reported until the end"));
-        app.plainResult.SetText("");
+        app.console.result.SetText("");
         alerts.messages.clear();
         progress.eventRounds = 0;
         progress.stopAfter = 3;
@@ -101,7 +101,7 @@ TEST_F(ControlTest, LongScriptLetsTheWindowHandleEventsAndFinishes)
 
 TEST_F(ControlTest, WithoutAWindowTheHookNeverStops)
 {
-    app.process.progress = nullptr;
+    app.console.progress = nullptr;
     Run("local n = 0\nfor i = 1, 1000000 do n = n + 1 end\nbase:AddText(tostring(n))");
     EXPECT_TRUE(alerts.messages.empty());
     EXPECT_EQ(Result(), "1000000\n");
@@ -143,9 +143,12 @@ TEST(ScriptExceptions, ExceptionEndsTheScriptOnStandardErrorAndKeepsWhatRan)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        AppController app;
-        FullBuffer buffer;
-        app.result = &buffer;
+        struct FullHost : ConsoleHost {
+            FullBuffer buffer;
+            TextBuffer& Result() override { return buffer; }
+        } host;
+        const FullBuffer& buffer = host.buffer;
+        AppController app(host);
         RecordingAlerts alerts;
         CaptureStderr();
         ::testing::internal::CaptureStdout();

@@ -230,7 +230,7 @@ std::vector<float> PreviewHeights(const StlModel& model, const DrawSettings& s)
 DrawList BuildLayerPreview(const StlModel& model, const DrawSettings& s)
 {
     DrawList list;
-    if (s.ShrinkQuality != 0 && s.ShrinkQuality != 2)
+    if (s.ShrinkQuality != ShrinkAlgorithm::Fast && s.ShrinkQuality != ShrinkAlgorithm::Merrow)
         return list;
     const std::vector<float> heights = PreviewHeights(model, s);
     if (heights.empty())
@@ -248,7 +248,7 @@ DrawList BuildLayerPreview(const StlModel& model, const DrawSettings& s)
         index.Cut(heights[layer], plane);
         // A failed link still shows the polygons it closed.
         plane.LinkSegments(heights[layer], s.Optimization);
-        if (s.ShrinkQuality == 0) {
+        if (s.ShrinkQuality == ShrinkAlgorithm::Fast) {
             plane.ShrinkFast(s.ExtrudedMaterialWidth * 0.5f, s.ShellCount);
             AddRings(out, plane);
         } else {

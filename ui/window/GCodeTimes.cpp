@@ -11,11 +11,11 @@
 void MainWindow::ShowProgramTime()
 {
     resultText->Flush();
-    const ProgramTime time = view->EstimateTime();
-    const Settings& s = view->process;
+    const ProgramTime time = app->EstimateTime();
+    const Settings& s = app->process;
     gcodeTime->value(SummaryText(time, s.FilamentDiameter, s.FilamentDensity).c_str());
     layerTimes->clear();
-    const std::string text = view->result->Text();
+    const std::string text = app->Result().Text();
     for (const LinkStretch& stretch : FindLinkStretches(text, time, s.m_iSerialSpeed))
         layerTimes->add(("@C1" + LinkStretchText(stretch)).c_str());
     layerTimes->add("@bLayer\t@bHeight\t@bTime");

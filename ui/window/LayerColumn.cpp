@@ -53,7 +53,7 @@ void MainWindow::LayOutLayerColumn(int x, int y, int w, int h)
 
 void MainWindow::ShowProgramLayers()
 {
-    layerHeights = ProgramLayerHeights(view->process.gcode);
+    layerHeights = ProgramLayerHeights(app->process.gcode);
     const int count = static_cast<int>(layerHeights.size());
     // Top (the minimum of a vertical slider) is every layer, the bottom layer 1.
     layerSlider->bounds(count, 0);

@@ -38,8 +38,8 @@ void CloseMainWindow(Fl_Widget* widget, void* data)
 
 MainWindow::MainWindow(FileChooser& chooser) : m_chooser(chooser)
 {
-    // The "Result" text and the printer's widgets exist before the view, which
-    // is the controller that uses them.
+    // The "Result" text and the printer's widgets exist before the
+    // application, which they host.
     Fl_Text_Buffer* resultBuffer = new Fl_Text_Buffer();
     resultText = std::make_unique<EditorText>(*resultBuffer);
     printerPanel = std::make_unique<PrinterPanel>(*this);
@@ -50,9 +50,9 @@ MainWindow::MainWindow(FileChooser& chooser) : m_chooser(chooser)
     window->callback(&CloseMainWindow, this);
     window->xclass("corvane");
 
-    view = new WindowController(*this);
+    app = std::make_unique<AppController>(static_cast<AppHost&>(*this));
+    view = new ModelViewController(*app);
     view->resize(10, 25, 700, 805);
-    view->AttachPrinter(printerPanel->queue, *timers);
 
     tabs = new Fl_Tabs(710, 5, WindowLayout::kTabsWidth, 825);
     BuildSimpleTab();
@@ -71,6 +71,7 @@ MainWindow::MainWindow(FileChooser& chooser) : m_chooser(chooser)
     // The label sits inside the bar, which redraws it whole when it changes.
     progress->align(FL_ALIGN_INSIDE);
     progress->selection_color(FL_BLUE);
+    m_progress = std::make_unique<ProgressBarSink>(*progress, [this](const std::string& text) { ShowStatus(text); });
     // Messages get a line of their own, the whole width of the window.
     statusLine = new Fl_Box(10, 810, 1275, WindowLayout::kStatusHeight);
     statusLine->box(FL_THIN_DOWN_BOX);
@@ -90,7 +91,6 @@ MainWindow::MainWindow(FileChooser& chooser) : m_chooser(chooser)
 
     BuildSettingRows();
     BindSettingRows();
-    view->process.windowHooks = this;
     view->SetHost(this);
     printerPanel->ReadControls();
     printerPanel->ShowPrintProgress();
@@ -100,9 +100,8 @@ MainWindow::MainWindow(FileChooser& chooser) : m_chooser(chooser)
 
 MainWindow::~MainWindow()
 {
-    view->process.windowHooks = nullptr;
     view->SetHost(nullptr);
-    view->Serial().CloseConnection(false);
+    app->Serial().CloseConnection(false);
     // Editors do not own their buffers.
     std::vector<Fl_Text_Buffer*> buffers;
     for (Fl_Text_Editor* editor : {startEditor, layerEditor, endEditor, resultEditor, buttonGCode, luaEditor})
@@ -110,6 +109,8 @@ MainWindow::~MainWindow()
     delete printerDialog;
     delete raftDialog;
     delete window;
+    // The application goes before what hosts it.
+    app.reset();
     resultText.reset();
     for (Fl_Text_Buffer* buffer : buffers)
         delete buffer;
@@ -117,7 +118,7 @@ MainWindow::~MainWindow()
 
 Settings& MainWindow::settings()
 {
-    return view->process;
+    return app->process;
 }
 
 void MainWindow::On(Fl_Widget* widget, Action action)
@@ -156,23 +157,19 @@ void MainWindow::ShowStatus(const std::string& text)
 
 bool MainWindow::ConfirmClose()
 {
-    const bool printing = view->Serial().IsPrinting();
+    const bool printing = app->Serial().IsPrinting();
     if (printing && !AskQuitDuringPrint(*window))
         return false;
-    if (view->IsConverting()) {
-        // The conversion ends after its current layers; the loop then sees
-        // the window gone.
-        if (auto* sink = dynamic_cast<ProgressBarSink*>(view->process.progress))
-            sink->stop = true;
+    if (app->IsConverting() || m_scriptRunning) {
+        // The conversion ends after its current layers, a script at its next
+        // look at the bar; the loop then sees the window gone.
+        m_progress->stop = true;
     }
-    // A script ends at its next step.
-    if (m_scriptSink != nullptr)
-        m_scriptSink->stop = true;
     if (printing) {
         // Nothing is left hot when the program is gone; the power goes last.
-        view->Printer().ShutDown(3000);
+        app->Printer().ShutDown(3000);
     } else {
-        view->Serial().CloseConnection();
+        app->Serial().CloseConnection();
     }
     printerDialog->hide();
     raftDialog->hide();
@@ -206,7 +203,7 @@ void MainWindow::BuildSimpleTab()
     simpleSpeed = MakeValueInput(printer.inner.Row(25, 0, 60, 120), "Speed:", 0, 0, 0, 0);
     EndGroup(c, printer);
     On(simpleConnect, [](MainWindow& w, Fl_Widget& b) {
-        w.view->Printer().SetConnection(static_cast<Fl_Button&>(b).value() != 0);
+        w.app->Printer().SetConnection(static_cast<Fl_Button&>(b).value() != 0);
     });
     On(simplePort, [](MainWindow& w, Fl_Widget& p) { w.SetPortName(static_cast<Fl_Input_Choice&>(p).value()); });
     On(simpleSpeed, [](MainWindow& w, Fl_Widget& s) { w.SetSerialSpeed(static_cast<Fl_Value_Input&>(s).value()); });
@@ -215,7 +212,7 @@ void MainWindow::BuildSimpleTab()
     simplePrint = MakeButton(printBox.inner.Row(25), "Print");
     MakeCaption(printBox.inner.Row(18), "Make a print");
     EndGroup(c, printBox);
-    On(simplePrint, [](MainWindow& w, Fl_Widget&) { w.view->Print(); });
+    On(simplePrint, [](MainWindow& w, Fl_Widget&) { w.app->Print(); });
 
     GroupBox calibrate = BeginGroup(c, "Calibrate");
     calibrationPrint = MakeButton(calibrate.inner.Row(25), "Calibration Print");
@@ -316,10 +313,10 @@ void MainWindow::BuildInputFileTab()
     fileMaterial = MakeInput(fields.Row(22), "File material");
     for (Fl_Input* input : {objectName, fileLocation, fileType, fileMaterial})
         input->when(FL_WHEN_CHANGED);
-    On(objectName, [](MainWindow& w, Fl_Widget& i) { w.view->SetObjectName(static_cast<Fl_Input&>(i).value()); });
-    On(fileLocation, [](MainWindow& w, Fl_Widget& i) { w.view->SetFileLocation(static_cast<Fl_Input&>(i).value()); });
-    On(fileType, [](MainWindow& w, Fl_Widget& i) { w.view->SetFileType(static_cast<Fl_Input&>(i).value()); });
-    On(fileMaterial, [](MainWindow& w, Fl_Widget& i) { w.view->SetFileMaterial(static_cast<Fl_Input&>(i).value()); });
+    On(objectName, [](MainWindow& w, Fl_Widget& i) { w.app->SetObjectName(static_cast<Fl_Input&>(i).value()); });
+    On(fileLocation, [](MainWindow& w, Fl_Widget& i) { w.app->SetFileLocation(static_cast<Fl_Input&>(i).value()); });
+    On(fileType, [](MainWindow& w, Fl_Widget& i) { w.app->SetFileType(static_cast<Fl_Input&>(i).value()); });
+    On(fileMaterial, [](MainWindow& w, Fl_Widget& i) { w.app->SetFileMaterial(static_cast<Fl_Input&>(i).value()); });
 
     Column lower(720, fields.y() + 4, 555);
     GroupBox rotation = BeginGroup(lower, "Object rotation");

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/AppHost.h"
 #include "process/ProcessController.h"
 #include "ui/view/ViewHost.h"
 #include "ui/window/FileChooser.h"
@@ -34,15 +35,20 @@ class Fl_Image;
 class Fl_Value_Input;
 class Fl_Value_Slider;
 class Fl_Widget;
-class WindowController;
+class AppController;
 class EditorText;
+class ModelViewController;
 class PrinterPanel;
+class ProgressBarSink;
+class ToolkitTimers;
 
 // The main window and its two dialogs. A plain class holding the widgets that
-// other code reads or writes; the widgets belong to the toolkit's tree. Every
-// callback is one call into the controller (the view) or into one of the
-// window operations below, which do the widget side of that call.
-class MainWindow : public ViewHost, public SettingsWindowHooks {
+// other code reads or writes; the widgets belong to the toolkit's tree. It
+// holds the application (`app`) and is its host; the 3D view (`view`) draws
+// the application's project. Every callback is one call into the application
+// or into one of the window operations below, which do the widget side of
+// that call.
+class MainWindow : public ViewHost, public AppHost {
 public:
     // Builds every widget; nothing is shown and no callback runs. The chooser
     // is used by every load and save button.
@@ -129,10 +135,22 @@ public:
     void InstallTreeCallback() override;
     void ShowLengthText(const std::string& text) override;
 
-    // ---- SettingsWindowHooks -------------------------------------------------
+    // ---- AppHost (WindowHost.cpp and WindowOperations.cpp) -------------------
     void CopyTextsToSettings(Settings& settings) override;
     void ShowCustomButtonLabels(const Settings& settings) override;
     std::string ValidatePortName(const std::string& loaded) override;
+    // The progress bar: conversions and scripts show how far they are and
+    // are stopped by closing the window.
+    ProgressSink* Progress() override;
+    void RequestRedraw() override;
+    PrinterUI& PrinterView() override;
+    PrinterTimers& Timers() override;
+    // The three GCode editors' texts.
+    std::string StartText(const Settings&) const override;
+    std::string LayerText(const Settings&) const override;
+    std::string EndText(const Settings&) const override;
+    // The "Result" editor's text.
+    TextBuffer& Result() override;
 
     // Puts every part of the main window where its size leaves room for it.
     void LayOut();
@@ -150,7 +168,8 @@ public:
 
     // ---- Widgets ------------------------------------------------------------
     Fl_Double_Window* window = nullptr;
-    WindowController* view = nullptr;
+    std::unique_ptr<AppController> app;
+    ModelViewController* view = nullptr;
     Fl_Tabs* tabs = nullptr;
     Fl_Group* simpleTab = nullptr;
     Fl_Group* inputTab = nullptr;
@@ -382,7 +401,7 @@ public:
     // The printer's widgets as the connection sees them.
     std::unique_ptr<PrinterPanel> printerPanel;
     // The printer's timers, as toolkit timers on the main thread.
-    std::unique_ptr<class ToolkitTimers> timers;
+    std::unique_ptr<ToolkitTimers> timers;
 
     Settings& settings();
     FileChooser& chooser() { return m_chooser; }
@@ -432,5 +451,7 @@ private:
     std::vector<std::unique_ptr<std::pair<MainWindow*, const SettingRow*>>> m_rowCallbacks;
     std::vector<std::unique_ptr<Fl_Image>> m_icons;
     bool m_fillingFields = false;
-    class ProgressBarSink* m_scriptSink = nullptr;
+    // The progress bar as conversions and scripts see it, made with the bar.
+    std::unique_ptr<ProgressBarSink> m_progress;
+    bool m_scriptRunning = false;
 };

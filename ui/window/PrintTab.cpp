@@ -27,7 +27,7 @@ int IndexOf(const Array& widgets, const Fl_Widget* widget)
     return static_cast<int>(std::find(widgets.begin(), widgets.end(), widget) - widgets.begin());
 }
 
-PrinterControl& Printer(MainWindow& w) { return w.view->Printer(); }
+PrinterControl& Printer(MainWindow& w) { return w.app->Printer(); }
 bool Pressed(Fl_Widget& b) { return static_cast<Fl_Button&>(b).value() != 0; }
 
 }  // namespace

@@ -46,7 +46,7 @@ void TemperatureEnableChanged(MainWindow& w, Fl_Widget&)
 {
     w.printerPanel->ReadControls();
     if (w.tempReadingEnabled->value())
-        w.view->Serial().StartTemperaturePoll();
+        w.app->Serial().StartTemperaturePoll();
 }
 
 void KeepLinesChanged(MainWindow& w, Fl_Widget&)
@@ -187,7 +187,7 @@ void MainWindow::BindSettingRows()
                 if (r.stored) {
                     StoreRow(r, w.settings());
                     // The connection works on its own copy of its settings.
-                    w.view->UpdatePrinterSettings();
+                    w.app->UpdatePrinterSettings();
                 }
                 if (r.after != nullptr)
                     r.after(w, *r.widget);

@@ -61,15 +61,16 @@ void MainWindow::CopySettingsToGUI()
             ShowRow(row, s);
     CopyPortToGUI();
     altInfillLayers->value(s.AltInfillLayers.c_str());
-    if (s.ShrinkQuality >= 0 && s.ShrinkQuality <= 2)
-        shrinkAlgorithm->value(s.ShrinkQuality);
+    const int algorithm = static_cast<int>(s.ShrinkQuality);
+    if (algorithm >= 0 && algorithm <= 2)
+        shrinkAlgorithm->value(algorithm);
     // Controls that follow a switch follow the values just shown.
     ShowDebugControls(displayDebug->value() != 0);
     const bool antiooze = enableAntiooze->value() != 0;
     for (Fl_Widget* w : {static_cast<Fl_Widget*>(antioozeDistance), static_cast<Fl_Widget*>(antioozeSpeed)})
         antiooze ? w->activate() : w->deactivate();
     enableAcceleration->value() ? distanceToReachFullSpeed->activate() : distanceToReachFullSpeed->deactivate();
-    view->UpdatePrinterSettings();
+    app->UpdatePrinterSettings();
     printerPanel->ReadControls();
     CopyButtonLabelsToGUI();
     ShowCustomButton(0);
@@ -99,20 +100,20 @@ void MainWindow::CopyPortToGUI()
 void MainWindow::SetPortName(const std::string& name)
 {
     settings().m_sPortName = name;
-    view->UpdatePrinterSettings();
+    app->UpdatePrinterSettings();
     CopyPortToGUI();
 }
 
 void MainWindow::SetSerialSpeed(double speed)
 {
     settings().m_iSerialSpeed = static_cast<int>(speed);
-    view->UpdatePrinterSettings();
+    app->UpdatePrinterSettings();
     CopyPortToGUI();
 }
 
 void MainWindow::SetShrinkQuality(const std::string& name)
 {
-    settings().ShrinkQuality = name == "Fast" ? 0 : name == "Merrow" ? 2 : 1;
+    settings().ShrinkQuality = ShrinkAlgorithmNamed(name);
     RedrawView();
 }
 
@@ -140,7 +141,7 @@ void MainWindow::StoreCustomButton()
         return;
     settings().CustomButtonTexts[index] = BufferText(buttonGCode->buffer());
     settings().CustomButtonLabels[index] = buttonLabel->value();
-    view->UpdatePrinterSettings();
+    app->UpdatePrinterSettings();
     CopyButtonLabelsToGUI();
 }
 
@@ -159,7 +160,7 @@ void MainWindow::ShowCustomButtonLabels(const Settings&)
 
 std::string MainWindow::ValidatePortName(const std::string& loaded)
 {
-    return view->Printer().ValidatePortName(loaded);
+    return app->Printer().ValidatePortName(loaded);
 }
 
 // ---- Files -------------------------------------------------------------------------
@@ -203,10 +204,10 @@ void MainWindow::FileOperation(bool save, FileKind kind, bool newProject)
         break;
     case FileKind::Rfo:
         if (save) {
-            if (!view->process.rfo.Save(chosen))
+            if (!app->process.rfo.Save(chosen))
                 ShowAlert("Error saving project file: " + chosen);
-        } else if (view->ReadRFO(chosen)) {
-            view->process.gcode = GCode();
+        } else if (app->ReadRFO(chosen)) {
+            app->process.gcode = GCode();
             ShowProgramLayers();
             BuildTree();
             ShowLoadedProject();
@@ -215,10 +216,10 @@ void MainWindow::FileOperation(bool save, FileKind kind, bool newProject)
     case FileKind::GCode:
         if (save)
             WriteGCode(chosen);
-        else if (view->ReadGCode(chosen)) {
+        else if (app->ReadGCode(chosen)) {
             ShowProgramLayers();
             ShowProgramTime();
-            if (view->process.rfo.objects.empty())
+            if (app->process.rfo.objects.empty())
                 view->ResetView();
         }
         break;
@@ -229,15 +230,15 @@ void MainWindow::FileOperation(bool save, FileKind kind, bool newProject)
 
 void MainWindow::ReadStl(const std::string& filename, bool newProject)
 {
-    if (!view->ReadStl(filename, newProject))
+    if (!app->ReadStl(filename, newProject))
         return;
     // The old program belongs to the old model: its drawing goes, its text stays
     // in "Result" until the next conversion.
-    view->process.gcode = GCode();
+    app->process.gcode = GCode();
     ShowProgramLayers();
     BuildTree();
-    if (!view->selection.empty())
-        SelectOnly(view->selection.front());
+    if (!app->selection.empty())
+        SelectOnly(app->selection.front());
     ShowLoadedProject();
     RedrawView();
 }
@@ -245,11 +246,11 @@ void MainWindow::ReadStl(const std::string& filename, bool newProject)
 void MainWindow::ShowLoadedProject()
 {
     view->ResetView();
-    if (!ProjectLeavesVolume(view->process, DrawSettings(view->process))) {
+    if (!ProjectLeavesVolume(app->process, DrawSettings(app->process))) {
         ShowStatus("");
         return;
     }
-    const Vector3f& v = view->process.m_fVolume;
+    const Vector3f& v = app->process.m_fVolume;
     std::string text = "The model reaches outside the build volume ";
     AppendFloat(text, v.x);
     text += " x ";
@@ -273,7 +274,7 @@ void MainWindow::WriteGCode(const std::string& filename)
 
 void MainWindow::SaveSettings()
 {
-    if (!view->process.SaveXML())
+    if (!app->process.SaveXML())
         ShowAlert("Error saving settings file");
 }
 
@@ -291,7 +292,7 @@ void MainWindow::SaveSettingsAs()
     const std::string chosen = ChooseSettingsFile("Save Settings As...", FileChooser::Mode::Create);
     if (chosen.empty())
         return;
-    if (!view->process.SaveXML(chosen))
+    if (!app->process.SaveXML(chosen))
         ShowAlert("Error saving settings file");
 }
 
@@ -300,7 +301,7 @@ void MainWindow::LoadSettingsAs()
     const std::string chosen = ChooseSettingsFile("Load settings as...", FileChooser::Mode::Open);
     if (chosen.empty())
         return;
-    view->process.LoadXML(chosen);
+    app->process.LoadXML(chosen);
     CopySettingsToGUI();
     RedrawView();
 }
@@ -309,18 +310,16 @@ void MainWindow::LoadSettingsAs()
 
 void MainWindow::ConvertToGCode()
 {
-    if (view->RefusedWhileConverting())
+    if (app->RefusedWhileConverting())
         return;
-    ProgressBarSink sink(*progress, [this](const std::string& text) { ShowStatus(text); });
-    view->process.progress = &sink;
+    m_progress->stop = false;
     SetProjectControlsActive(false);
-    const bool converted = view->ConvertToGCode();
+    const bool converted = app->ConvertToGCode();
     SetProjectControlsActive(true);
     // Moves beyond the build volume are left out; the bar says how many, so a
     // print that lost part of the model does not pass as complete.
-    if (converted && view->process.lastRemovedOutsideBox > 0)
-        sink.SetLabel(OutsideBoxMessage(view->process.lastRemovedOutsideBox, view->process.m_fVolume));
-    view->process.progress = nullptr;
+    if (converted && app->process.lastRemovedOutsideBox > 0)
+        m_progress->SetLabel(OutsideBoxMessage(app->process.lastRemovedOutsideBox, app->process.m_fVolume));
     if (converted) {
         ShowProgramLayers();
         ShowProgramTime();
@@ -330,20 +329,17 @@ void MainWindow::ConvertToGCode()
 
 void MainWindow::RunScript()
 {
-    // The script runs with the window's events handled between its steps, so
-    // the window answers, and closing it or "Stop" ends the script.
-    ProgressBarSink sink(*progress, [this](const std::string& text) { ShowStatus(text); });
-    ProgressSink* previous = view->process.progress;
-    view->process.progress = &sink;
-    m_scriptSink = &sink;
+    // The script shows and stops on the progress bar as a conversion does:
+    // the window answers while it runs, and closing it or "Stop" ends it.
+    m_progress->stop = false;
+    m_scriptRunning = true;
     luaRun->label("Stop");
     ShowStatus("Running script");
-    RunLua(*view, BufferText(luaEditor->buffer()));
-    view->process.progress = previous;
-    m_scriptSink = nullptr;
+    RunLua(*app, BufferText(luaEditor->buffer()));
+    m_scriptRunning = false;
     luaRun->label("Run");
     luaRun->redraw();
-    ShowStatus(sink.stop ? "Script stopped" : "Script done");
+    ShowStatus(m_progress->stop ? "Script stopped" : "Script done");
     ShowProgramLayers();
     ShowProgramTime();
     RedrawView();
@@ -351,8 +347,8 @@ void MainWindow::RunScript()
 
 void MainWindow::RunOrStopScript()
 {
-    if (m_scriptSink != nullptr)
-        m_scriptSink->stop = true;
+    if (m_scriptRunning)
+        m_progress->stop = true;
     else
         RunScript();
 }

@@ -32,8 +32,8 @@ void TickAgain(void* data)
 void MainWindow::Init()
 {
     // The ports first: loading the settings keeps a port name only when it is known.
-    view->Printer().ProbeSerialPorts();
-    view->Init();
+    app->Printer().ProbeSerialPorts();
+    app->Init();
     CopySettingsToGUI();
     Fl::add_timeout(kTickSeconds, &TickAgain, this);
 }
@@ -42,9 +42,9 @@ void MainWindow::Tick()
 {
     // Probed while nothing is connected, so the "Simple" tab's list is as
     // current as the dialog's.
-    if (!view->Serial().IsConnected() && !view->Serial().IsConnecting()) {
+    if (!app->Serial().IsConnected() && !app->Serial().IsConnecting()) {
         if (probeTicks % 4 == 0)
-            view->Printer().ProbeSerialPorts();
+            app->Printer().ProbeSerialPorts();
         ++probeTicks;
     }
     // The progress area's clock and graph move on while the tab is shown.

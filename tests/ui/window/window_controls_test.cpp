@@ -40,18 +40,18 @@ protected:
         s().m_sPortName = printer.PortName();
         s().ValidateConnection = false;
         s().FileLogginEnabled = false;
-        w().view->UpdatePrinterSettings();
+        w().app->UpdatePrinterSettings();
     }
     void TearDown() override
     {
-        w().view->Serial().CloseConnection(false);
+        w().app->Serial().CloseConnection(false);
         WindowTest::TearDown();
     }
     void Connect()
     {
         w().connect->value(1);
         w().connect->do_callback();
-        ASSERT_TRUE(Until([this] { return w().view->Serial().IsConnected(); }, 5000));
+        ASSERT_TRUE(Until([this] { return w().app->Serial().IsConnected(); }, 5000));
         // What connecting sends (the name question) is not the test's.
         ASSERT_TRUE(Until([this] {
             const Lines raw = printer.RawCommands();
@@ -178,7 +178,7 @@ TEST_F(ControlsTest, EachButtonSendsWhatItSays)
 TEST_F(ControlsTest, EmergencyStopHaltsThePrintAtOnceAndReconnects)
 {
     Connect();
-    w().view->result->SetText([] {
+    w().app->Result().SetText([] {
         std::string t;
         for (int i = 0; i < 100000; ++i)
             t += "G1 X" + std::to_string(i % 100) + "\n";
@@ -192,9 +192,9 @@ TEST_F(ControlsTest, EmergencyStopHaltsThePrintAtOnceAndReconnects)
     const Lines sent = Received(1);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent[0], "M112");
-    EXPECT_FALSE(w().view->Serial().IsPrinting());
+    EXPECT_FALSE(w().app->Serial().IsPrinting());
     // The connection comes back by itself, and the print controls are free again.
-    ASSERT_TRUE(Until([this] { return w().view->Serial().IsConnected(); }, 5000));
+    ASSERT_TRUE(Until([this] { return w().app->Serial().IsConnected(); }, 5000));
     w().printerPanel->Drain();
     EXPECT_STREQ(w().print->label(), "Print");
     EXPECT_TRUE(w().print->active());
@@ -251,7 +251,7 @@ TEST_F(ControlsTest, QuittingDuringAPrintAsksOverTheWindowKeepsPrintingOnEnterAn
     w().Show();
     Turn();
     Connect();
-    w().view->result->SetText([] {
+    w().app->Result().SetText([] {
         std::string t;
         for (int i = 0; i < 200000; ++i)
             t += "G1 X" + std::to_string(i % 100) + "\n";
@@ -270,7 +270,7 @@ TEST_F(ControlsTest, QuittingDuringAPrintAsksOverTheWindowKeepsPrintingOnEnterAn
     EXPECT_EQ(seen.defaultButton, "Keep printing");
     EXPECT_TRUE(seen.overTheWindow);
     EXPECT_TRUE(w().window->shown()) << "Enter kept printing";
-    EXPECT_TRUE(w().view->Serial().IsPrinting());
+    EXPECT_TRUE(w().app->Serial().IsPrinting());
 
     SkipReceived();
     seen = DialogSeen{};
@@ -288,7 +288,7 @@ TEST_F(ControlsTest, ErrorsLogTakesOnlyErrorsAndThePollStaysOutOfTheCommunicatio
 {
     s().TempUpdateSpeed = 0.1;
     w().tempUpdateSpeed->value(0.1);
-    w().view->UpdatePrinterSettings();
+    w().app->UpdatePrinterSettings();
     Connect();
     w().gcodeLine->value("Q1");
     w().sendLine->do_callback();  // the fake Sprinter answers "Unknown command:"

@@ -24,7 +24,7 @@ protected:
         WriteTestFile(path, BinaryStl(BoxFacets(Vector3f(0, 0, 0), size)));
         return path;
     }
-    ProgramTime Expected() { return EstimateProgramTime(w().view->result->Text(), MotionLimitsOf(s())); }
+    ProgramTime Expected() { return EstimateProgramTime(w().app->Result().Text(), MotionLimitsOf(s())); }
     std::vector<std::string> Rows()
     {
         std::vector<std::string> rows;
@@ -70,7 +70,7 @@ TEST_F(GCodeTimesTest, TheLengthAndTheTimeAreNotCut)
 {
     w().ReadStl(Box("box.stl", Vector3f(80, 80, 10)));
     w().gcodeConvert->do_callback();
-    w().ShowLengthText(w().view->process.gcode.LengthText(0, 1));
+    w().ShowLengthText(w().app->process.gcode.LengthText(0, 1));
     for (Fl_Output* field : {w().gcodeInfo, w().gcodeTime}) {
         const std::string text = field->value();
         ASSERT_FALSE(text.empty());

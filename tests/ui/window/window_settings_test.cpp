@@ -183,7 +183,7 @@ TEST_F(ShownWindowTest, CopySettingsToGUIShowsEverySettingAndLeavesKeylessSwitch
     s().ShellCount = 4;
     s().DisplayWireframe = true;
     s().m_fVolume.y = 111;
-    s().ShrinkQuality = 2;
+    s().ShrinkQuality = ShrinkAlgorithm::Merrow;
     s().AltInfillLayers = "0,-1";
     s().m_sPortName = "/dev/ttyUSB3";
     s().m_iSerialSpeed = 57600;
@@ -207,7 +207,7 @@ TEST_F(ShownWindowTest, CopySettingsToGUIShowsEverySettingAndLeavesKeylessSwitch
     EXPECT_EQ(w().displayBBox->value(), 1);  // no key: the control keeps what the user set
 
     // A shrink quality outside the list leaves the choice as it was.
-    s().ShrinkQuality = 7;
+    s().ShrinkQuality = ShrinkAlgorithm(7);
     w().CopySettingsToGUI();
     EXPECT_EQ(w().shrinkAlgorithm->value(), 2);
 }
@@ -218,7 +218,7 @@ TEST_F(ShownWindowTest, ShrinkingChoiceStoresTheAlgorithmOfEachEntry)
         w().shrinkAlgorithm->value(entry);
         ForgetRedraws();
         w().shrinkAlgorithm->do_callback();
-        EXPECT_EQ(s().ShrinkQuality, entry);
+        EXPECT_EQ(s().ShrinkQuality, ShrinkAlgorithm(entry));
         EXPECT_TRUE(ViewRedrawRequested());
     }
 }
@@ -362,14 +362,14 @@ TEST_F(ShownWindowTest, ResultEditorTakesAppendsOncePerLoopTurn)
     int modifications = 0;
     w().resultEditor->buffer()->add_modify_callback(&CountInserts, &modifications);
     for (int i = 0; i < 1000; ++i)
-        w().view->AddText("G1 X" + std::to_string(i) + "\n");
+        w().app->AddText("G1 X" + std::to_string(i) + "\n");
     EXPECT_EQ(modifications, 0);
     Turn();
     EXPECT_EQ(modifications, 1);
-    EXPECT_EQ(w().view->result->Text().substr(0, 6), "G1 X0\n");
+    EXPECT_EQ(w().app->Result().Text().substr(0, 6), "G1 X0\n");
     // Reading the text never misses what is still gathered.
-    w().view->AddText("M2\n");
-    const std::string text = w().view->result->Text();
+    w().app->AddText("M2\n");
+    const std::string text = w().app->Result().Text();
     EXPECT_EQ(text.substr(text.size() - 3), "M2\n");
     w().resultEditor->buffer()->remove_modify_callback(&CountInserts, &modifications);
 }

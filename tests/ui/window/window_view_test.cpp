@@ -57,11 +57,11 @@ TEST_F(ViewWindowTest, TheViewOpensAtAnAngleAndItsButtonsTurnAndFitIt)
 
     // "Reset view" puts the model in the middle, whole, wherever the user had panned.
     w().ReadStl(Box("box.stl", Vector3f(40, 20, 10)));
-    w().view->process.Center = Vector3f(500, -300, 0);
-    w().view->process.Zoom = 5;
+    w().app->process.Center = Vector3f(500, -300, 0);
+    w().app->process.Zoom = 5;
     w().viewTop->do_callback();
     w().resetView->do_callback();
-    const ProcessController& p = w().view->process;
+    const ProcessController& p = w().app->process;
     EXPECT_NEAR(p.Center.x, 20, 1e-3f);
     EXPECT_NEAR(p.Center.y, 10, 1e-3f);
     EXPECT_NEAR(p.Center.z, 5, 1e-3f);
@@ -88,7 +88,7 @@ TEST_F(ViewWindowTest, TheLayerSliderShowsOneLayerAndANewModelClearsTheOldProgra
 
     // Another model in a new project: the old program's drawing goes with the old model.
     w().ReadStl(Box("other.stl", Vector3f(10, 10, 10)), true);
-    EXPECT_TRUE(w().view->process.gcode.commands.empty());
+    EXPECT_TRUE(w().app->process.gcode.commands.empty());
     EXPECT_TRUE(w().layerHeights.empty());
     EXPECT_LT(s().GCodeLayerZ, 0);
     EXPECT_FALSE(w().layerSlider->active());
@@ -119,7 +119,7 @@ TEST_F(ViewWindowTest, TheStatusLineKeepsLongMessagesWholeAndWarnsOfAModelOffThe
     EXPECT_EQ(w().statusText.rfind("The model reaches outside the build volume 200 x 200 x 140 mm", 0), 0u)
         << w().statusText;
     SceneDrawer drawer;
-    const Scene& scene = drawer.Build(w().view->process, nullptr);
+    const Scene& scene = drawer.Build(w().app->process, nullptr);
     size_t orange = 0;
     for (const Scene::Item& item : scene.items)
         for (const DrawBatch& b : item.list->batches)
@@ -132,7 +132,7 @@ TEST_F(ViewWindowTest, TheStatusLineKeepsLongMessagesWholeAndWarnsOfAModelOffThe
     w().ReadStl(Box("small.stl", Vector3f(20, 20, 10)), true);
     EXPECT_EQ(w().statusText, "");
     SceneDrawer fits;
-    for (const Scene::Item& item : fits.Build(w().view->process, nullptr).items)
+    for (const Scene::Item& item : fits.Build(w().app->process, nullptr).items)
         for (const DrawBatch& b : item.list->batches)
             EXPECT_FALSE(b.color.r == kOutsideVolumeColour.r && b.color.g == kOutsideVolumeColour.g);
 
@@ -251,7 +251,7 @@ TEST_F(ViewWindowTest, ThePrintTabListsThePortsAndTakesATypedPath)
     ASSERT_EQ(symlink("/dev/null", Path("ttyUSB0").c_str()), 0);
     ASSERT_EQ(symlink("/dev/null", Path("ttyACM1").c_str()), 0);
     ASSERT_EQ(symlink("/dev/null", Path("serial/by-id/usb-Prusa_Research-if00").c_str()), 0);
-    w().view->Printer().DevRoot = dir;
+    w().app->Printer().DevRoot = dir;
     w().probeTicks = 0;
     w().Tick();  // nothing is connected: the tick probes
     w().printerPanel->Drain();
