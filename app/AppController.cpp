@@ -112,8 +112,10 @@ bool AppController::ReadGCode(const std::string& filename)
 {
     if (RefusedWhileConverting())
         return false;
-    if (process.gcode.Read(Result(), filename))
+    if (process.gcode.Read(Result(), filename)) {
+        m_printer->SetJob(filename);  // its prints keep the file's journal
         return true;
+    }
     ShowAlert("Error reading file: " + filename);
     return false;
 }
@@ -124,12 +126,38 @@ bool AppController::ConvertToGCode()
     if (!process.ConvertToGCode(StartText(), LayerText(), text, EndText()))
         return false;
     Result().SetText(text);
+    m_printer->SetJob("");  // no file's text
     return true;
 }
 
 void AppController::ClearGCode()
 {
     Result().SetText("");
+    m_printer->SetJob("");
+}
+
+ResumeChoice AppController::ResumeOffer(int fromLayer)
+{
+    const std::string& file = m_printer->JobFile();
+    const std::string text = Result().Text();
+    if (file.empty()) {
+        ResumeChoice none;
+        none.problem = ResumeChoice::Problem::NoUnfinishedPrint;
+        none.message = "No unfinished print to resume";
+        return none;
+    }
+    return ChooseResume(FileNameOf(file), text, IndexLayers(text), ReadJournal(m_printer->JournalFile()), fromLayer);
+}
+
+bool AppController::ResumePrint(int fromLayer)
+{
+    const ResumeChoice choice = ResumeOffer(fromLayer);
+    if (choice.problem != ResumeChoice::Problem::None) {
+        ShowAlert(choice.message);
+        return false;
+    }
+    UpdatePrinterSettings();
+    return m_printer->BeginResumeJob(choice);
 }
 
 void AppController::AddText(const std::string& text)

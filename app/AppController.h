@@ -11,6 +11,7 @@
 #include "printer/PrinterTimers.h"
 #include "printer/PrinterUI.h"
 #include "printer/RepRapSerial.h"
+#include "printer/ResumePlan.h"
 #include "process/ProcessController.h"
 
 // The application's operations on settings, project and program. Whoever
@@ -152,6 +153,13 @@ public:
     // loop runs them; head-less, whoever runs console.timers). Refused: an
     // alert said why (already printing, not connected, a line too long).
     PrinterControl::Start Print();
+    // The last print of the GCode file the "Result" text was read from, when
+    // it did not finish and the text is still that file's: which layer to take
+    // it up again from (fromLayer when 0 or more). problem is set otherwise.
+    ResumeChoice ResumeOffer(int fromLayer = -1);
+    // Prints the "Result" text again from the start of a layer of that print
+    // after the prologue; false, with an alert, when it cannot.
+    bool ResumePrint(int fromLayer = -1);
 
 private:
     void SetFileText(std::string RFO_File::*field, const std::string& text);

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "app/AppController.h"
+#include "common/NumberFormat.h"
+#include "printer/ResumePlan.h"
 
 namespace {
 // Set by the signal handler; a signal handler can reach nothing else.
@@ -95,9 +97,21 @@ int RunHeadlessPrint(AppController& controller, TimerLoop& timers, const Headles
         return kPrintFileUnreadable;
     }
 
+    PrinterControl& control = controller.Printer();
+    control.SetJob(options.gcodeFile, options.journalFile);
+    ResumeChoice resume;
+    if (options.resume) {
+        // All checked before the port is touched.
+        resume = ChooseResume(options.gcodeFile, program, IndexLayers(program),
+                              ReadJournal(control.JournalFile()), options.fromLayer);
+        if (resume.problem != ResumeChoice::Problem::None) {
+            say(resume.message);
+            return resume.problem == ResumeChoice::Problem::LayerOutOfRange ? kPrintUsage : kPrintFileUnreadable;
+        }
+    }
+
     StopSignalGuard stop;
     RepRapSerial& serial = controller.Serial();
-    PrinterControl& control = controller.Printer();
     controller.Result().SetText(program);
 
     const int speed = options.speed > 0 ? options.speed : controller.process.m_iSerialSpeed;
@@ -116,10 +130,16 @@ int RunHeadlessPrint(AppController& controller, TimerLoop& timers, const Headles
     timers.RunUntil([&] { return stop.Stopped() || serial.FirmwareIdentified() || !serial.CheckChannel(); }, 1500);
 
     const long finishedBefore = serial.Stats().printsFinished;
-    if (!control.BeginPrintJob()) {
+    if (options.resume)
+        say("Resuming " + options.gcodeFile + " from layer " + std::to_string(resume.layer.number) + " of " +
+            std::to_string(resume.layerCount) + " (z = " + FormatFloat(resume.layer.z) + " mm), line " +
+            std::to_string(resume.layer.line + 1) + " of the file");
+    if (!(options.resume ? control.BeginResumeJob(resume) : control.BeginPrintJob())) {
         serial.CloseConnection();
         return kPrintFileUnreadable;
     }
+    if (!control.JournalProblem().empty())
+        say(control.JournalProblem());
     const int total = serial.QueuedLines();
     uint64_t lastReport = timers.Now();
     while (true) {
@@ -128,6 +148,7 @@ int RunHeadlessPrint(AppController& controller, TimerLoop& timers, const Headles
             return stop.Stopped() || finished() || !serial.PrintFailure().empty() || !serial.CheckChannel();
         }, 1000);
         if (finished()) {
+            control.StopJournal();
             say("Print done");
             // No power-off: the firmware is still working through its queue.
             serial.CloseConnection(/*sendPowerOff=*/false);
@@ -135,6 +156,7 @@ int RunHeadlessPrint(AppController& controller, TimerLoop& timers, const Headles
         }
         const std::string failure = serial.PrintFailure();
         if (!failure.empty()) {
+            control.StopJournal();
             say(failure);
             // A firmware that stopped answering hears no power-off either;
             // one that keeps rejecting a line is still there to take it.
@@ -142,12 +164,14 @@ int RunHeadlessPrint(AppController& controller, TimerLoop& timers, const Headles
             return kPrintConnectionLost;
         }
         if (stop.Stopped()) {
+            control.StopJournal();
             control.PausePrintJob();
             say("Interrupted: printing stopped at line " + std::to_string(serial.NextLine()));
             serial.CloseConnection();
             return stop.ExitCode();
         }
         if (!serial.IsConnected()) {
+            control.StopJournal();
             say("Connection to the printer lost at line " + std::to_string(serial.NextLine()));
             serial.CloseConnection();
             return kPrintConnectionLost;

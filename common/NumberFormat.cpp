@@ -38,8 +38,9 @@ uint64_t ScaledRounded(double magnitude, int k)
 // "%g" for magnitudes from 1e-4 to below 1e6, where it writes no exponent: six
 // significant digits rounded half-to-even as printf rounds, then the trailing
 // zeros and a trailing point dropped. False where the value needs the
-// exponent form after rounding.
-bool AppendPlainG(std::string& out, double value)
+// exponent form after rounding. Returns the length written to out (at most
+// 16 characters), 0 where it wrote nothing.
+size_t WritePlainG(char* out, double value)
 {
     const double magnitude = std::fabs(value);
     // The decimal exponent of the rounded value: guessed, then corrected by
@@ -48,16 +49,15 @@ bool AppendPlainG(std::string& out, double value)
     while (x < 5 && magnitude >= kTenToThe[x + 5]) ++x;
     uint64_t digits = 0;
     for (int tries = 0; tries < 3; ++tries) {
-        if (x < -4 || x > 5) return false;
+        if (x < -4 || x > 5) return 0;
         digits = ScaledRounded(magnitude, 5 - x);
         if (digits >= 1000000) ++x;
         else if (digits < 100000) --x;
         else break;
     }
-    if (digits < 100000 || digits >= 1000000) return false;
+    if (digits < 100000 || digits >= 1000000) return 0;
 
-    char buf[16];
-    char* p = buf;
+    char* p = out;
     if (std::signbit(value)) *p++ = '-';
     char six[6];
     for (int i = 5; i >= 0; --i, digits /= 10) six[i] = static_cast<char>('0' + digits % 10);
@@ -75,26 +75,24 @@ bool AppendPlainG(std::string& out, double value)
         for (int i = -1; i > x; --i) *p++ = '0';
         for (int i = 0; i <= last; ++i) *p++ = six[i];
     }
-    out.append(buf, static_cast<size_t>(p - buf));
-    return true;
+    return static_cast<size_t>(p - out);
 }
 
 }  // namespace
 
-void AppendFloat(std::string& out, double value)
+size_t WriteFloat(char* buf, double value)
 {
     // The common case, coordinates and feed rates, without the general
     // conversion; it gives the same text, digit for digit.
-    if (std::isfinite(value) && value != 0 && std::fabs(value) >= 1e-4 && std::fabs(value) < 1e6 &&
-        AppendPlainG(out, value))
-        return;
+    if (std::isfinite(value) && value != 0 && std::fabs(value) >= 1e-4 && std::fabs(value) < 1e6)
+        if (const size_t n = WritePlainG(buf, value))
+            return n;
 
     // to_chars with a precision writes exactly what printf's "%g" writes,
     // without its locale and format-string work.
-    char buf[40];
-    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf - 4, value, std::chars_format::general, 6);
+    const std::to_chars_result r = std::to_chars(buf, buf + kMaxFloatChars - 4, value, std::chars_format::general, 6);
     if (r.ec != std::errc())
-        return;
+        return 0;
     int n = static_cast<int>(r.ptr - buf);
     *r.ptr = '\0';
     // Widen a two-digit exponent ("e-05") to three digits ("e-005").
@@ -109,7 +107,13 @@ void AppendFloat(std::string& out, double value)
             n += static_cast<int>(pad);
         }
     }
-    out.append(buf, static_cast<size_t>(n));
+    return static_cast<size_t>(n);
+}
+
+void AppendFloat(std::string& out, double value)
+{
+    char buf[kMaxFloatChars];
+    out.append(buf, WriteFloat(buf, value));
 }
 
 std::string FormatFloat(double value)

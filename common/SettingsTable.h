@@ -73,7 +73,15 @@
     X(float, AltInfillDistance, Float, 2.0f, 0.1, 10, "Alternate infill distance",                    \
       "Distance in mm between infill lines on the alternate-infill layers")                            \
     X(std::string, AltInfillLayers, Text, std::string(), 0, 0, "Alternate infill layers",             \
-      "Comma-separated layer numbers; 0 is the lowest layer, negative numbers count from the top")
+      "Comma-separated layer numbers; 0 is the lowest layer, negative numbers count from the top")    \
+    X(int, SolidTopLayers, Int, 0, 0, 20, "Solid top layers",                                         \
+      "Layers under every upward surface that are filled solid")                                       \
+    X(int, SolidBottomLayers, Int, 0, 0, 20, "Solid bottom layers",                                   \
+      "Layers over every downward surface that are filled solid")                                      \
+    X(float, SolidInfillDistance, Float, 0.7f, 0.1, 10, "Solid infill distance",                      \
+      "Distance in mm between the lines of the solid layers")                                          \
+    X(float, HoleCompensation, Float, 0.0f, -1, 1, "Hole compensation",                               \
+      "mm every hole of a layer grows before the shells; a negative value shrinks holes, never closes one")
 
 // The raft under the model. Read by: raft, view (the bed offset).
 #define CORVANE_SETTINGS_RAFT(X)                                                                        \

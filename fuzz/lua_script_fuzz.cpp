@@ -72,12 +72,14 @@ std::string Build(const uint8_t*& data, const uint8_t* end, int depth)
     return out;
 }
 
-// The window as a script sees it: the stop comes after a few rounds of events.
+// The window as a script sees it: the stop comes after a few rounds of
+// events, or after it was asked a hundred times (a loop of bound calls).
 class StoppingProgress : public NullProgress {
 public:
     void HandlePendingEvents() override { ++rounds; }
-    bool StopRequested() override { return rounds >= 3; }
+    bool StopRequested() override { return rounds >= 3 || ++asked > 100; }
     int rounds = 0;
+    int asked = 0;
 };
 
 class QuietAlerts : public AlertSink {
@@ -106,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The run is over and left nothing behind that the next one would meet.
     progress.rounds = 0;
+    progress.asked = 0;
     RunLua(app, "base:ClearGCode()\nbase:AddText('G1 X5 Y6\\n')", limits);
     if (app.console.result.Ref() != "G1 X5 Y6\n")
         __builtin_trap();

@@ -60,6 +60,16 @@ bool ExactLookupWorks(const Vector3f& p)
            std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
+// floor(v) clamped to [0, last], without calling floor: below 1 it is 0,
+// from last on it is last, and between them truncation is the floor. v is
+// never NaN here (positions beyond the grid's range never reach it).
+int ClampedFloor(double v, int last)
+{
+    if (!(v >= 1)) return 0;
+    if (v >= last) return last;
+    return static_cast<int>(v);
+}
+
 // The plain scan: keeps the first point of the smallest distance.
 size_t ScanNearest(const Vector3f* points, const uint8_t* taken, size_t count, const Vector3f& position)
 {
@@ -183,6 +193,7 @@ void NearestFreeIndex::Build()
     auto rows = [&](double size) { return std::floor(height / size) + 1; };
     while (columns(m_cell) * rows(m_cell) > 4.0 * n + 16.0)
         m_cell *= 1.5;
+    m_perCell = 1.0 / m_cell;
     m_cols = static_cast<int>(columns(m_cell));
     m_rows = static_cast<int>(rows(m_cell));
 
@@ -212,10 +223,10 @@ void NearestFreeIndex::Build()
 
 size_t NearestFreeIndex::CellOf(float x, float y, int& cx, int& cy) const
 {
-    double fx = std::floor((static_cast<double>(x) - m_minX) / m_cell);
-    double fy = std::floor((static_cast<double>(y) - m_minY) / m_cell);
-    cx = static_cast<int>(std::clamp(fx, 0.0, static_cast<double>(m_cols - 1)));
-    cy = static_cast<int>(std::clamp(fy, 0.0, static_cast<double>(m_rows - 1)));
+    // A point this puts one cell off near a border is still within the cell's
+    // padded rectangle (CellLowerBoundSquared), so the search stays exact.
+    cx = ClampedFloor((static_cast<double>(x) - m_minX) * m_perCell, m_cols - 1);
+    cy = ClampedFloor((static_cast<double>(y) - m_minY) * m_perCell, m_rows - 1);
     return static_cast<size_t>(cy) * static_cast<size_t>(m_cols) + static_cast<size_t>(cx);
 }
 
@@ -277,7 +288,9 @@ size_t NearestFreeIndex::FindNearest(const Vector3f& position)
         if (here != NoFreePoint)
             return here;  // distance 0, the lowest index there
     }
-    if (m_builtWith >= 256 && m_free * 4 < m_builtWith)
+    // Rebuilt over the free points once most are taken; below about a
+    // thousand points the rebuild costs more than the emptier cells it saves.
+    if (m_builtWith >= 1024 && m_free * 4 < m_builtWith)
         Build();
 
     // Rings of cells around the cell nearest to the position. Every point in

@@ -53,7 +53,7 @@ private:
 
     // The grid, rebuilt over the free points whenever most of its points are taken.
     size_t m_builtWith = 0;
-    double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0, m_cell = 1;
+    double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0, m_cell = 1, m_perCell = 1;
     int m_cols = 0, m_rows = 0;
     std::vector<Cell> m_cells;
     std::vector<uint32_t> m_cellPoints;

@@ -6,10 +6,15 @@
 #include <functional>
 #include <memory>
 
+class JournalRecorder;
+struct JournalJob;
+struct JournalSettings;
+struct ProgramLayers;
 class PrinterTimers;
 class PrinterUI;
 class RepRapSerial;
 class TextBuffer;
+struct ResumeChoice;
 
 // The printer operations behind the window's buttons: connecting, starting,
 // pausing, continuing and restarting a print of the GCode result text, and
@@ -35,6 +40,23 @@ public:
     // The model's seconds at the end of each queued line, from their text
     // (the queued lines, each ended by a line feed); unset: no time model.
     std::function<std::vector<double>(const std::string&)> lineTimes;
+    // Prints the result text from the first line of the chosen layer on,
+    // after the prologue that brings the printer back there. False, with an
+    // alert, when nothing could be started.
+    bool BeginResumeJob(const ResumeChoice& choice);
+
+    // The file the result text was read from; its prints keep a journal,
+    // in journalFile or ("") the file's own journal. An empty gcodeFile: the
+    // text is no file's and its prints keep none.
+    void SetJob(const std::string& gcodeFile, const std::string& journalFile = "");
+    const std::string& JobFile() const { return m_jobFile; }
+    // The journal the job's prints keep ("" without a job or a place for it).
+    std::string JournalFile() const;
+    // Why the running print keeps no journal; "" when it keeps one or has no job.
+    const std::string& JournalProblem() const { return m_journalProblem; }
+    // Writes what the firmware acknowledged last and keeps no more journal
+    // for this print (before the connection closes).
+    void StopJournal();
     void PausePrintJob();
     void ContinuePrintJob();
     void RestartPrintJob();
@@ -92,6 +114,13 @@ private:
     bool ManualMoveAllowed(const std::string& axis, const char* operation) const;
     bool AxisIsXYZ(const std::string& axis) const;
     void WaitForConnectionTick(uint64_t generation);
+    // Queues the prologue, then the text's lines from fromLine on (-1: from
+    // the line that holds its third character), and starts the print.
+    bool StartPrint(const std::vector<std::string>& prologue, int fromLine, int resumeLayer);
+    void StartJournal(const std::string& text, std::vector<int> fileLines, int resumeLayer, int fromLine,
+                      long finishedBefore);
+    JournalJob MakeJob(const std::string& text, const ProgramLayers& layers) const;
+    JournalSettings MakeSettings(const ProgramLayers& layers) const;
 
     RepRapSerial& m_serial;
     PrinterUI& m_ui;
@@ -100,6 +129,10 @@ private:
     uint64_t m_waitGeneration = 0;  // the pending ConnectAndPrint, 0 when none
     uint64_t m_waits = 0;
     std::shared_ptr<PrinterControl*> m_alive;
+    std::string m_jobFile;
+    std::string m_journalFile;
+    std::string m_journalProblem;
+    std::unique_ptr<JournalRecorder> m_journal;
 };
 
 // A line of a print longer than this is refused: no firmware buffers it.

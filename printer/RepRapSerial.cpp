@@ -655,6 +655,15 @@ int RepRapSerial::QueuedLines() const
     return static_cast<int>(m_printLines.size());
 }
 
+int RepRapSerial::LastAcknowledgedQueuedLine() const
+{
+    std::lock_guard<std::mutex> lock(m_printLock);
+    const int last = m_window.Expected() - 1;
+    if (last < 0 || last >= static_cast<int>(m_sendable.size()))
+        return -1;
+    return m_sendable[static_cast<size_t>(last)];
+}
+
 std::string RepRapSerial::PrintFailure() const
 {
     std::lock_guard<std::mutex> lock(m_printLock);

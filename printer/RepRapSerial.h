@@ -119,6 +119,9 @@ public:
     // Elapsed and left of the print under way (not known without line times
     // or before the print began).
     PrintTimes PrintTimesNow() const;
+    // The queued line (an index of the lines QueueLine took) of the last
+    // line the firmware has taken in sequence in this print; -1 before the first.
+    int LastAcknowledgedQueuedLine() const;
     // How far the print is, all in one place: lines of the job (numbered
     // lines on the wire), how many of them the firmware has taken in
     // sequence, how many went out; fileLine is the line of the file the

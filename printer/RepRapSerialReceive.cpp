@@ -47,7 +47,10 @@ void RepRapSerial::ParseReceived(const char* bytes, size_t count)
 
 void RepRapSerial::Dispatch(const std::string& line)
 {
-    const Reply reply = ClassifyReply(line);
+    bool repaired = false;
+    const Reply reply = ClassifyReply(line, &repaired);
+    if (repaired)
+        LogCommunication("Received a damaged reply, read as known: " + line, true);
     auto logWithParameter = [&](bool isError, const char* tail = "") {
         LogCommunication("Received:" + line + " with parameter " + reply.parameter + tail, isError);
     };
@@ -89,6 +92,7 @@ void RepRapSerial::Dispatch(const std::string& line)
     case ReplyKind::NumberlessChecksum:
     case ReplyKind::LineNumberError:
     case ReplyKind::LineError:
+    case ReplyKind::Info:
     case ReplyKind::Unknown:
         LogCommunication("Received:" + line + "\n", true);
         break;
@@ -98,6 +102,7 @@ void RepRapSerial::Dispatch(const std::string& line)
     case ReplyKind::NumberlessChecksum:
     case ReplyKind::LineNumberError:
     case ReplyKind::LineError:
+    case ReplyKind::Info:
     case ReplyKind::Unknown: break;
     default: EndAttempt(); break;
     }
@@ -147,7 +152,7 @@ void RepRapSerial::HandleFlow(const Reply& reply, const std::string& line)
         case ReplyKind::LineNumberError:
         case ReplyKind::LineError: {
             long lastLine = -2;
-            if (!ReadLastLine(line, lastLine))
+            if (!ReadLastLine(reply.parameter, lastLine))
                 lastLine = -2;
             m_window.OnRejectionNotice(lastLine, reply.kind == ReplyKind::LineNumberError);
             break;
@@ -156,7 +161,7 @@ void RepRapSerial::HandleFlow(const Reply& reply, const std::string& line)
             // A line whose number was destroyed: it draws nothing else, not
             // even an "ok".
             long lastLine = -2;
-            if (!ReadLastLine(line, lastLine))
+            if (!ReadLastLine(reply.parameter, lastLine))
                 lastLine = -2;
             m_window.OnNumberlessChecksum(lastLine);
             break;

@@ -17,6 +17,8 @@ enum class ReplyKind {
     NumberlessChecksum,  // "Error: No Line Number with checksum, Last Line:3": no "ok" follows
     LineNumberError,     // "Serial Error: Line Number is not Last Line Number+1, Last Line:2" (a "Resend:" follows)
     LineError,           // "Error: checksum mismatch, Last Line:-1" and the like (a "Resend:" follows)
+    Info,                // other text firmware is known to send: "Unknown command:", "X:3.00Y:0.00...",
+                         // "cap:...", its boot banner
     Unknown,
 };
 
@@ -28,7 +30,12 @@ struct Reply {
     std::string parameter;
 };
 
-Reply ClassifyReply(const std::string& line);
+// Replies cross the wire without a checksum. A line that is none of the
+// known replies but one character away (changed, missing or extra; a flipped
+// bit changes one character) from exactly one of them is read as that reply,
+// its numbers as they came ("ResEnd:561" is "Resend:561", "oK" is "ok").
+// Anything else is Unknown. `repaired`, when given, says whether it took that.
+Reply ClassifyReply(const std::string& line, bool* repaired = nullptr);
 
 // The line number of "Resend: 7", "Resend:N7" or "rs N7 Expected checksum 98"
 // from its parameter: blanks and one "N" skipped, then a decimal integer.

@@ -82,7 +82,7 @@ private:
         }
         std::vector<GatheredLayer> parts;
         try {
-            SliceWindow(m_p.project, m_p.heights, m_p.zOffset, layer, layer + 1, m_p.slicing, 1, parts);
+            SliceWindow(m_p.project, m_p.heights, m_p.zOffset, layer, layer + 1, m_p.slicing, 1, parts, m_p.skins);
         } catch (...) {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (!m_error) m_error = std::current_exception();
@@ -115,7 +115,7 @@ std::vector<GatheredLayer>* LayerParts(const LayerPipeline& p, LayerFeed* feed, 
 {
     if (feed) return feed->Wait(layer, p.progress);
     StageTimer slicingAlone(Stage::Slice);
-    SliceWindow(p.project, p.heights, p.zOffset, layer, layer + 1, p.slicing, 1, alone);
+    SliceWindow(p.project, p.heights, p.zOffset, layer, layer + 1, p.slicing, 1, alone, p.skins);
     return &alone;
 }
 

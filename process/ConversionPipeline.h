@@ -18,6 +18,7 @@ struct LayerPipeline {
     // Shown each layer's height; asked whether to stop while this thread
     // waits for a layer's slicing and after each window of layers; may be null.
     ProgressSink* progress;
+    SkinLayers* skins = nullptr;  // the layers cut ahead for solid skins; null without skins
 };
 
 // Runs every layer through slice, emit and text. `emitted` holds commands to

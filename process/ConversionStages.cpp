@@ -44,19 +44,17 @@ std::vector<float> LayerHeights(float bottom, float top, float thickness)
 
 void SliceWindow(const PlacedProject& project, const std::vector<float>& heights, float zOffset, size_t first,
                  size_t last, const LayerSlicingSettings& settings, unsigned workers,
-                 std::vector<GatheredLayer>& out, const std::atomic<bool>* skip)
+                 std::vector<GatheredLayer>& out, SkinLayers* skins)
 {
     // The slicing threads also gather each layer's toolpaths, which needs
     // nothing but the layer; only their order and the moves carry state.
     const size_t files = project.files.size();
     out.assign((last - first) * files, GatheredLayer());
     ParallelFor(out.size(), workers, [&](size_t k) {
-        if (skip != nullptr && skip->load(std::memory_order_relaxed))
-            return;
         const size_t layer = first + k / files;
         PreparedLayer prepared;
         PrepareLayer(*project.indexes[k % files], heights[layer], zOffset + heights[layer],
-                     static_cast<int>(layer), settings, prepared);
+                     static_cast<int>(layer), settings, prepared, skins, k % files);
         out[k].z = prepared.plane.Z;
         out[k].segments = GatherLayerSegments(prepared.plane, prepared.infill, prepared.plane.Z);
         out[k].diagnostics = std::move(prepared.diagnostics);

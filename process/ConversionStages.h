@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,11 +54,10 @@ struct GatheredLayer {
 
 // Layers [first, last) of every file, prepared and gathered on `workers`
 // threads; layer l of file f lands at (l - first) * files + f. A layer is cut
-// at heights[l] and printed zOffset higher. Once `skip` is set, the layers
-// not yet begun are left empty.
+// at heights[l] and printed zOffset higher; with skins, it was cut ahead.
 void SliceWindow(const PlacedProject& project, const std::vector<float>& heights, float zOffset, size_t first,
                  size_t last, const LayerSlicingSettings& settings, unsigned workers,
-                 std::vector<GatheredLayer>& out, const std::atomic<bool>* skip = nullptr);
+                 std::vector<GatheredLayer>& out, SkinLayers* skins = nullptr);
 
 // ---- Order and emit -------------------------------------------------------
 

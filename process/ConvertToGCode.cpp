@@ -16,6 +16,7 @@
 #include "process/ConversionPipeline.h"
 #include "process/ConversionStages.h"
 #include "process/ProcessController.h"
+#include "process/SkinLayers.h"
 #include "process/StageSettings.h"
 
 namespace {
@@ -156,6 +157,9 @@ std::string ProcessController::CheckConversionSettings() const
     if (hatches && ((InfillDistance > 0 && InfillDistance < kMinLineDistance) ||
                     (AltInfillDistance > 0 && AltInfillDistance < kMinLineDistance)))
         return "Cannot convert: the infill line distance must be at least 0.01 mm.";
+    // Skin left without lines would leave holes where the part must be solid.
+    if (hatches && (SolidTopLayers > 0 || SolidBottomLayers > 0) && !(SolidInfillDistance >= kMinLineDistance))
+        return "Cannot convert: the solid infill line distance must be at least 0.01 mm.";
     if (RaftEnable) {
         if (RaftBaseLayerCount > kMaxRaftLayers)
             return "Cannot convert: the raft can have at most 1000 base layers.";
@@ -223,7 +227,10 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     // briefly share the cores with the slicing of the next window.
     ProgramWriter writer(text, startText, layerText, TextOptionsOf(snapshot), snapshot.m_fVolume,
                          std::max(1u, threads / 2));
-    if (!RunLayerPipeline({project, heights, zOffset, slicing, threads, progress}, emitter, writer, emitted)) {
+    // Skins need every layer's neighbours: the layers are then cut ahead.
+    const std::unique_ptr<SkinLayers> skins = CutLayersAhead(project.indexes, heights, slicing, threads, progress);
+    if (!RunLayerPipeline({project, heights, zOffset, slicing, threads, progress, skins.get()}, emitter, writer,
+                          emitted)) {
         previous.PutBack(*this, progress);
         return false;
     }

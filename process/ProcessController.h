@@ -64,8 +64,8 @@ public:
     Vector3f PrintOffset{0.0f, 0.0f, 0.0f};
     // The view's zoom distance: the largest extent of the box (100 for none).
     float Zoom = 100.0f;
-    // The emitter's tool position, last layer height and last command live
-    // for the whole run of the program, across conversions.
+    // The emitter's tool position, last layer height and last command; every
+    // conversion starts them afresh.
     EmissionState emission;
     // Threads that slice layers side by side; 0 takes every core. The output
     // is the same for any number.

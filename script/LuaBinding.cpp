@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/AppController.h"
+#include "common/Progress.h"
 #include "script/LuaSandbox.h"
 
 namespace {
@@ -66,13 +67,22 @@ int Guarded(lua_State* L, Call&& call)
                 run.deadline += std::chrono::steady_clock::now() - started;
         }
     } pause{run, started};
+    bool failed = true;
     try {
         call();
-        return 0;
+        failed = false;
     } catch (const std::exception& e) {
         failure = e.what();
     } catch (...) {
         failure = "unknown exception";
+    }
+    if (!failed) {
+        // A loop of calls (conversions, say) may run long between two of the
+        // hook's rounds: the window's Stop is asked after every call too.
+        ProgressSink* progress = run.app.Progress();
+        if (progress != nullptr && progress->StopRequested())
+            AbortScript(L, "script stopped");
+        return 0;
     }
     std::fprintf(stderr, "%s\n", failure.c_str());
     std::fflush(stderr);

@@ -6,6 +6,8 @@
 #include "slicer/PointLookup.h"
 #include "slicer/PolyLib.h"
 
+struct HatchLines;
+
 // A directed cut line between two vertices of a layer. The outside of the
 // model lies to its left, so outlines run clockwise seen from above and holes
 // counter-clockwise.
@@ -93,6 +95,12 @@ public:
     // hits are dropped and the rest paired, for the layer preview's debug view.
     void CalcInFill(std::vector<Vector2f>& result, int layerNumber, float spacing, float rotation,
                     float rotationPerLayer, std::vector<Vector2f>* hatchHits = nullptr) const;
+    // The hatch lines CalcInFill lays over the plane; false (and no lines)
+    // for a spacing of 0 or less, a plane without a finite extent, or lines
+    // too many or too far out for the float spacing to step, which the last
+    // two say in a diagnostic naming `kind` ("Infill") unless it is null.
+    bool MakeHatchLines(int layerNumber, float spacing, float rotation, float rotationPerLayer,
+                        HatchLines& lines, const char* kind = nullptr) const;
 
 private:
     // Writes the whole topology of the plane when linking stops at vertex v.

@@ -102,3 +102,23 @@ TEST(ConversionHostile, FarButUsablePlacesStillConvert)
 }
 
 }  // namespace
+
+namespace {
+
+// A box of bounds with no file in it: layers with no parts to emit. The
+// sanitizers watch that no part is reached for (the script fuzz target found
+// one).
+TEST(ConversionHostile, LayersWithoutFilesConvertToTheTextsAlone)
+{
+    ProcessController p;
+    p.Min = Vector3f(0, 0, 0);
+    p.Max = Vector3f(10, 10, 2);
+    RecordingAlerts alerts;
+    std::string out;
+    EXPECT_TRUE(p.ConvertToGCode("START\n", "LAYER\n", out, "END\n"));
+    EXPECT_TRUE(alerts.messages.empty()) << alerts.messages[0];
+    EXPECT_EQ(out.find("G1 X"), std::string::npos);
+    EXPECT_EQ(out.rfind("START", 0), 0u) << out;
+}
+
+}  // namespace

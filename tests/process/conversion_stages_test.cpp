@@ -201,7 +201,9 @@ TEST(ConversionStages, ProgramWriterDropsMovesOutsideTheVolumeAndWritesAsTheWhol
     std::vector<Command> whole = {first[0], first[1], second[0], second[1]};
     const GCodeTextOptions options;
     std::string text;
-    ProgramWriter writer(text, "start", "layer", options, Vector3f(200, 200, 140), 2);
+    // The writer keeps views of its texts: they must outlive it.
+    const std::string start = "start", layer = "layer";
+    ProgramWriter writer(text, start, layer, options, Vector3f(200, 200, 140), 2);
     writer.Write(first);
     EXPECT_TRUE(first.empty());
     writer.Write(second);

@@ -118,9 +118,14 @@ TEST(Conversion, FanFollowsTheExtrusionPerLayer)
     EXPECT_EQ(Count(p, CommandKind::CoolingFanOn), 1u);
     EXPECT_EQ(Count(p, CommandKind::CoolingFanOff), 1u);
     EXPECT_EQ(p.gcode.commands.back().kind, CommandKind::CoolingFanOff);
-    const auto firstLayerEnd = std::find_if(p.gcode.commands.begin() + 2, p.gcode.commands.end(),
-                                            [](const Command& c) { return c.kind == CommandKind::FeedRateOnly; });
-    EXPECT_EQ((firstLayerEnd - 1)->kind, CommandKind::CoolingFanOn);
+    // The second layer starts with its feed line and the move up; the fan
+    // goes on just before them.
+    const auto isLayerChange = [](const Command& c) { return c.kind == CommandKind::LayerChange; };
+    const auto firstLayer = std::find_if(p.gcode.commands.begin(), p.gcode.commands.end(), isLayerChange);
+    const auto secondLayer = std::find_if(firstLayer + 1, p.gcode.commands.end(), isLayerChange);
+    ASSERT_GE(secondLayer - p.gcode.commands.begin(), 2);
+    EXPECT_EQ((secondLayer - 1)->kind, CommandKind::FeedRateOnly);
+    EXPECT_EQ((secondLayer - 2)->kind, CommandKind::CoolingFanOn);
     EXPECT_NE(text.find("M106"), std::string::npos);
     EXPECT_NE(text.find("M107"), std::string::npos);
 
@@ -260,6 +265,10 @@ TEST(Conversion, SettingsThatCannotMakeLayersAreRefused)
         {"raft lines a micrometre apart", [](ProcessController& p) { p.RaftEnable = true; p.RaftBaseDistance = 1e-3f; }},
         {"infill lines a micrometre apart", [](ProcessController& p) { p.InfillDistance = 1e-3f; }},
         {"alternate infill a micrometre apart", [](ProcessController& p) { p.AltInfillDistance = 1e-6f; }},
+        {"solid layers without a line distance",
+         [](ProcessController& p) { p.SolidTopLayers = 2; p.SolidInfillDistance = 0; }},
+        {"solid layers a micrometre apart",
+         [](ProcessController& p) { p.SolidBottomLayers = 1; p.SolidInfillDistance = 1e-3f; }},
     };
     for (const Case& c : cases) {
         ProcessController p;

@@ -43,7 +43,9 @@ std::vector<std::string> ExpectedKeyOrder()
         "TempUpdateSpeed DisplayGCode LuminanceShowsSpeed RaftEnable ApronEnable ApronPreview "
         "ApronSize ApronHeight ApronCoverageX ApronCoverageY ApronDistanceToObject "
         "ApronInfillDistance ShrinkFast ShrinkNice ShrinkMerrow Optimization ReceivingBufferSize "
-        "ReceivingBufferBytes STLPath RFOPath GCodePath SettingsPath MergeSegmentsForLink "
+        "ReceivingBufferBytes STLPath RFOPath GCodePath SettingsPath "
+        // Keys added since go at the end, in the order of the settings table.
+        "SolidTopLayers SolidBottomLayers SolidInfillDistance HoleCompensation MergeSegmentsForLink "
         "PrinterAcceleration PrinterRetractAcceleration PrinterJerkXY PrinterJerkZ PrinterJerkE "
         "PrinterMaxAccelerationX PrinterMaxAccelerationY PrinterMaxAccelerationZ PrinterMaxAccelerationE "
         "PrinterMaxFeedRateX PrinterMaxFeedRateY PrinterMaxFeedRateZ PrinterMaxFeedRateE "
@@ -79,7 +81,7 @@ TEST_F(SettingsFolder, FreshSaveWritesEveryKeyOnceInTableOrder)
     for (const auto& a : document.Root()->FindElement("ProcessController")->Attributes())
         written.push_back(a->GetName());
     EXPECT_EQ(written, ExpectedKeyOrder());
-    EXPECT_EQ(written.size(), 170u);
+    EXPECT_EQ(written.size(), 174u);
 
     const struct { const char* key; const char* value; } values[] = {
         {"RaftSize", "1.330000"}, {"RaftBaseLayerCount", "1"}, {"m_iSerialSpeed", "19200"},
@@ -87,6 +89,8 @@ TEST_F(SettingsFolder, FreshSaveWritesEveryKeyOnceInTableOrder)
         {"RaftEnable", "0.000000"}, {"ShrinkFast", "1"}, {"ShrinkNice", "0"}, {"ShrinkMerrow", "0"},
         {"FanThreshold", "-1.000000"}, {"m_fVolume.z", "140.000000"}, {"PolygonOpasity", "0.500000"},
         {"CustomButton7Label", "Custom button7"}, {"CustomButton7Text", ""}, {"m_sPortName", ""},
+        {"SolidTopLayers", "0"}, {"SolidBottomLayers", "0"}, {"SolidInfillDistance", "0.700000"},
+        {"HoleCompensation", "0.000000"},
         {"PrinterJerkZ", "0.400000"}, {"PrinterMaxFeedRateE", "45.000000"}, {"FilamentDensity", "1.240000"},
         {"MergeSegmentsForLink", "0"},
     };
@@ -195,7 +199,7 @@ TEST_F(SettingsFolder, SaveKeepsOtherElementsAndUnknownAttributes)
     ASSERT_NE(pc, nullptr);
     EXPECT_EQ(pc->FindAttribute("Mine")->GetInt(), 42);
     EXPECT_EQ(pc->FindAttribute("LayerThickness")->EscapedValue(), "0.300000");
-    EXPECT_EQ(pc->Attributes().size(), 171u) << "the unknown attribute plus the 170 keys";
+    EXPECT_EQ(pc->Attributes().size(), 175u) << "the unknown attribute plus the 174 keys";
 }
 
 TEST_F(SettingsFolder, EveryKeyLoadsBackAsSaved)
@@ -221,6 +225,8 @@ TEST_F(SettingsFolder, EveryKeyLoadsBackAsSaved)
     settings.ExtrudedMaterialWidth = 0.5f; settings.LayerThickness = 0.25f;
     settings.InfillMultiplier = 1.5f; settings.InfillDistance = 3; settings.InfillRotation = 30;
     settings.InfillRotationPrLayer = 60; settings.AltInfillDistance = 4; settings.AltInfillLayers = "1,2";
+    settings.SolidTopLayers = 4; settings.SolidBottomLayers = 2; settings.SolidInfillDistance = 0.625f;
+    settings.HoleCompensation = -0.125f;
     settings.Optimization = 0.125f; settings.MinPrintSpeedXY = 1000; settings.MaxPrintSpeedXY = 3000;
     settings.MinPrintSpeedZ = 50; settings.MaxPrintSpeedZ = 80; settings.DistanceToReachFullSpeed = 2;
     settings.extrusionFactor = 1.125f; settings.EnableAcceleration = true;

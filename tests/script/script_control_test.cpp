@@ -89,6 +89,19 @@ TEST_F(ControlTest, StopEndsAnEndlessLoopWhateverCatchesIt)
     }
 }
 
+// Between two rounds of the hook a loop may make thousands of calls, each of
+// them long (a conversion): the stop is asked after every call as well.
+TEST_F(ControlTest, StopIsSeenAfterTheBoundCallItCameIn)
+{
+    progress.stopAfter = 0;
+    progress.onlyOnce = true;
+    Run("base:ClearGCode()\nwhile true do base:AddText('G1 X1 Y1\\n') end");
+    ASSERT_EQ(alerts.messages.size(), 1u);
+    EXPECT_EQ(alerts.messages[0], "Error: script stopped");
+    EXPECT_EQ(progress.eventRounds, 0) << "seen before the hook's first round";
+    EXPECT_EQ(Result(), "") << "the stop came with the first call, ClearGCode";
+}
+
 TEST_F(ControlTest, LongScriptLetsTheWindowHandleEventsAndFinishes)
 {
     // About 4 instructions per pass: 1,000,000 passes are some 40 rounds of events.

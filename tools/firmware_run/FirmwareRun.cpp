@@ -328,6 +328,7 @@ RunRecord RunOnSimulator(const SimulatorTools& tools, const RunOptions& options,
     if (options.killFirmwareAtLine)
         watcher.emplace(execLog, *options.killFirmwareAtLine);
     bool simulatorAlive = true;
+    bool relayAlive = true;
     int status = 0;
     bool exited = !record.started;
     int openPipes = 2;
@@ -347,11 +348,19 @@ RunRecord RunOnSimulator(const SimulatorTools& tools, const RunOptions& options,
                 --openPipes;
             }
         }
-        if (watcher && simulatorAlive && watcher->Reached()) {
-            ::kill(simulatorPid, SIGKILL);
-            ::waitpid(simulatorPid, nullptr, 0);
+        if (watcher && !record.killMs && watcher->Reached()) {
+            if (options.victim == RunOptions::Victim::Firmware) {
+                ::kill(simulatorPid, SIGKILL);
+                ::waitpid(simulatorPid, nullptr, 0);
+                simulatorAlive = false;
+            } else if (options.victim == RunOptions::Victim::Host) {
+                ::kill(host.pid, SIGKILL);
+            } else {
+                ::kill(relayPid, SIGKILL);
+                ::waitpid(relayPid, nullptr, 0);
+                relayAlive = false;
+            }
             record.killMs = MonotonicMs();
-            simulatorAlive = false;
         }
         if (!exited && ::waitpid(host.pid, &status, WNOHANG) == host.pid) {
             exited = true;
@@ -371,7 +380,8 @@ RunRecord RunOnSimulator(const SimulatorTools& tools, const RunOptions& options,
     out.Finish();
     err.Finish();
 
-    StopProcess(relayPid);
+    if (relayAlive)
+        StopProcess(relayPid);
     if (simulatorAlive)
         StopProcess(simulatorPid);
 

@@ -30,6 +30,10 @@ struct RunOptions {
     // When set: once the firmware's log shows this line executed, the firmware
     // is killed (SIGKILL) and the host's port stays open.
     std::optional<long> killFirmwareAtLine;
+    // What dies instead at that line: the host (SIGKILL), or the relay, which
+    // closes the host's port (a lost connection) while the firmware lives on.
+    enum class Victim { Firmware, Host, Relay };
+    Victim victim = Victim::Firmware;
     // After that kill the host gets this long, whatever is left of timeoutMs.
     int timeoutAfterKillMs = 45000;
     // Sprinter's simulated clock against the wall clock: 0 runs it as fast as

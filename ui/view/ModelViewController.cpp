@@ -210,12 +210,12 @@ void ModelViewController::ResetView()
     const bool project = high.x >= low.x && high.y >= low.y && high.z >= low.z && !process.rfo.objects.empty();
     if (!project) {
         // The program's moves are where the head goes, margin included; with
-        // no program either, the bed and its build volume.
+        // no program either, the bed.
         low = process.gcode.Min;
         high = process.gcode.Max;
         if (!(high.x >= low.x && high.y >= low.y && high.z >= low.z)) {
             low = Vector3f(0, 0, 0);
-            high = process.m_fVolume;
+            high = Vector3f(process.m_fVolume.x, process.m_fVolume.y, 0);  // the bed
         }
         shift = ViewPrintOffset(DrawSettings(process));
     }

@@ -70,10 +70,16 @@ void MainWindow::BuildDisplayTab()
     displayCuttingPlane = MakeLightButton(layers.inner.Row(kRow), "Display CuttingPlane", false);
     displayInfill = MakeLightButton(layers.inner.Cell(0, 2, kRow), "Display inFill", false);
     displayAllLayers = MakeLightButton(layers.inner.Cell(1, 2, kRow), "Display all layers", false);
-    cuttingPlaneValue = MakeValueSlider(layers.inner.Row(kSlider, kLabelAbove), "Cuttingplane", 0, 1, 0, 0.5);
+    // Steps of a thousandth: the value box shows the whole number.
+    cuttingPlaneValue = MakeValueSlider(layers.inner.Row(kSlider, kLabelAbove), "Cuttingplane", 0, 1, 0.001, 0.5);
     const char* numberLabels[3] = {"Vertex numbers", "Line numbers", "Polygon numbers"};
     for (int i = 0; i < 3; ++i)
         cuttingPlaneNumbers[i] = MakeLightButton(layers.inner.Cell(i % 2, 2, kRow), numberLabels[i], false);
+    // Two to a row in half the tab: a size smaller, so the texts show whole.
+    for (Fl_Widget* b : {static_cast<Fl_Widget*>(displayInfill), static_cast<Fl_Widget*>(displayAllLayers),
+                         static_cast<Fl_Widget*>(cuttingPlaneNumbers[0]), static_cast<Fl_Widget*>(cuttingPlaneNumbers[1]),
+                         static_cast<Fl_Widget*>(cuttingPlaneNumbers[2])})
+        b->labelsize(12);
     EndGroup(right, layers);
 
     GroupBox lightsBox = BeginGroup(right, "Lights");

@@ -84,6 +84,9 @@ public:
     // ---- Files -------------------------------------------------------------
     enum class FileKind { Stl = 0, Rfo = 1, GCode = 2 };
     void FileOperation(bool save, FileKind kind, bool newProject = false);
+    // Shows the resume row for the loaded GCode's unfinished print (from
+    // fromLayer when 0 or more, else where it stopped), or hides it.
+    void ShowResumeOffer(int fromLayer = -1);
     void SaveSettings();
     void SaveSettingsAs();
     void LoadSettingsAs();
@@ -235,11 +238,15 @@ public:
     Fl_Value_Slider* infillMultiplier = nullptr;
     Fl_Input* altInfillLayers = nullptr;
     Fl_Value_Slider* altInfillDistance = nullptr;
+    Fl_Value_Slider* solidTopLayers = nullptr;
+    Fl_Value_Slider* solidBottomLayers = nullptr;
+    Fl_Value_Slider* solidInfillDistance = nullptr;
     Fl_Light_Button* raftEnable = nullptr;
     Fl_Button* raftSettings = nullptr;
     Fl_Light_Button* apronPreview = nullptr;
     Fl_Choice* shrinkAlgorithm = nullptr;
     Fl_Value_Slider* optimization = nullptr;
+    Fl_Value_Slider* holeCompensation = nullptr;
     Fl_Value_Input* fanThreshold = nullptr;
     Fl_Button* printerSettings = nullptr;
 
@@ -302,6 +309,10 @@ public:
     Fl_Light_Button* print = nullptr;
     Fl_Light_Button* pause = nullptr;
     Fl_Button* kick = nullptr;
+    // "Resume from layer N (z = ... mm)" and the layer to resume from; shown
+    // while the loaded GCode file's last print is unfinished.
+    Fl_Button* resumePrint = nullptr;
+    Fl_Value_Input* resumeLayer = nullptr;
     Fl_Light_Button* fanOn = nullptr;
     Fl_Value_Slider* voltage = nullptr;
     std::array<Fl_Light_Button*, 3> debugBits{};  // "Errors", "Info", "Echo"

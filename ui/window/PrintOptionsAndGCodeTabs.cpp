@@ -37,6 +37,13 @@ void MainWindow::BuildPrintOptionsTab()
     EndGroup(c, alternate);
     On(altInfillLayers, [](MainWindow& w, Fl_Widget& i) { w.settings().AltInfillLayers = static_cast<Fl_Input&>(i).value(); });
 
+    GroupBox solid = BeginGroup(c, "Solid layers");
+    solidTopLayers = MakeValueSlider(solid.inner.Cell(0, 3, kSlider, kLabelAbove), "Top", 0, 20, 1, 0);
+    solidBottomLayers = MakeValueSlider(solid.inner.Cell(1, 3, kSlider, kLabelAbove), "Bottom", 0, 20, 1, 0);
+    solidInfillDistance =
+        MakeValueSlider(solid.inner.Cell(2, 3, kSlider, kLabelAbove), "Distance", 0.1, 10, 0.05, 0.7);
+    EndGroup(c, solid);
+
     GroupBox raft = BeginGroup(c, "Raft");
     raftEnable = MakeLightButton(raft.inner.Cell(0, 3, 22), "Enable", false);
     raftSettings = MakeButton(raft.inner.Cell(1, 3, 22), "Raft Settings");
@@ -54,6 +61,8 @@ void MainWindow::BuildPrintOptionsTab()
     shrinkAlgorithm->add("Much slower, perfect, small details");
     shrinkAlgorithm->add("Merrow's Algorithm");
     optimization = MakeValueSlider(shrinking.inner.Row(kSlider, kLabelAbove), "Optimization", 0.001, 1, 0.001, 0.05);
+    holeCompensation =
+        MakeValueSlider(shrinking.inner.Row(kSlider, kLabelAbove), "Hole compensation", -1, 1, 0.01, 0);
     EndGroup(c, shrinking);
     On(shrinkAlgorithm, [](MainWindow& w, Fl_Widget& choice) {
         static const char* const names[3] = {"Fast", "Nice", "Merrow"};
@@ -75,13 +84,14 @@ void MainWindow::BuildGCodeTab()
     gcodeTab = MakeTabPage("GCode");
     Column c(720, 35, 555);
     gcodeConvert = MakeButton(c.Row(25, 0, 0, 180), "Convert to GCode");
-    const Rect loadRect = c.Cell(0, 2, 25);
-    const Rect saveRect = c.Cell(1, 2, 25);
+    const Rect loadRect = c.Cell(0, 3, 25);
+    const Rect saveRect = c.Cell(2, 3, 25);
     loadGCode = MakeButton(loadRect, "Load Gcode");
     saveGCode = MakeButton(saveRect, "Save Gcode");
-    // The length and the time each get a whole row, so neither is cut.
-    gcodeInfo = MakeOutput(c.Row(25), nullptr);
-    gcodeTime = MakeOutput(c.Row(25), nullptr);
+    // The length text gets the whole width, so its end ("Hour.") shows.
+    gcodeInfo = MakeOutput(c.Row(22), nullptr);
+    // The time and the filament get a row of their own too.
+    gcodeTime = MakeOutput(c.Row(22), nullptr);
     On(gcodeConvert, [](MainWindow& w, Fl_Widget&) { w.ConvertToGCode(); });
     On(loadGCode, [](MainWindow& w, Fl_Widget&) { w.FileOperation(false, FileKind::GCode); });
     On(saveGCode, [](MainWindow& w, Fl_Widget&) { w.FileOperation(true, FileKind::GCode); });

@@ -49,8 +49,18 @@ void MainWindow::BuildPrintTab()
     pause = MakeLightButton(printBox.inner.Cell(1, 3, kRow), "Pause", false);
     pause->deactivate();
     kick = MakeButton(printBox.inner.Cell(2, 3, kRow), "Kick");
+    // Shown only while the loaded GCode file's last print is unfinished; the
+    // layer to resume from shares the speed's row.
+    resumePrint = MakeButton(printBox.inner.Row(kRow), "Resume");
+    resumePrint->labelsize(12);
     printPort = MakePortChoice(printBox.inner.Row(kRow, 0, 50), "Port:");
-    printSpeed = MakeValueInput(printBox.inner.Row(kRow, 0, 50, 100), "Speed:", 0, 0, 0, 0);
+    const Rect speedRow = printBox.inner.Row(kRow, 0, 50, 100);
+    printSpeed = MakeValueInput(speedRow, "Speed:", 0, 0, 0, 0);
+    const int layerWidth = 50;
+    const int boxRight = printBox.inner.x() + printBox.inner.w();
+    resumeLayer = MakeValueInput(Rect{boxRight - layerWidth, speedRow.y, layerWidth, kRow}, "Layer:", 0, 1e8, 1, 0);
+    resumePrint->hide();
+    resumeLayer->hide();
     EndGroup(half, printBox);
     On(printPort, [](MainWindow& w, Fl_Widget& p) { w.SetPortName(static_cast<Fl_Input_Choice&>(p).value()); });
     On(printSpeed, [](MainWindow& w, Fl_Widget& v) { w.SetSerialSpeed(static_cast<Fl_Value_Input&>(v).value()); });
@@ -61,7 +71,13 @@ void MainWindow::BuildPrintTab()
             Printer(w).BeginPrintJob();
         else
             Printer(w).RestartPrintJob();
+        w.ShowResumeOffer();
     });
+    On(resumePrint, [](MainWindow& w, Fl_Widget&) {
+        w.app->ResumePrint(static_cast<int>(w.resumeLayer->value()));
+        w.ShowResumeOffer();
+    });
+    On(resumeLayer, [](MainWindow& w, Fl_Widget&) { w.ShowResumeOffer(static_cast<int>(w.resumeLayer->value())); });
     On(pause, [](MainWindow& w, Fl_Widget& b) {
         if (std::string(b.label()) == "Pause")
             Printer(w).PausePrintJob();
@@ -124,6 +140,24 @@ void MainWindow::BuildPrintTab()
     printTab->hide();
 }
 
+void MainWindow::ShowResumeOffer(int fromLayer)
+{
+    ResumeChoice offer = app->ResumeOffer(fromLayer);
+    if (offer.problem == ResumeChoice::Problem::LayerOutOfRange)
+        offer = app->ResumeOffer(offer.layerCount - 1);  // beyond the file: its last layer
+    if (!offer.Ok() || app->Serial().IsPrinting()) {
+        resumePrint->hide();
+        resumeLayer->hide();
+        return;
+    }
+    resumePrint->copy_label(ResumeLabel(offer.layer).c_str());
+    resumeLayer->maximum(offer.layerCount - 1);
+    resumeLayer->value(offer.layer.number);
+    resumePrint->show();
+    resumeLayer->show();
+    printTab->redraw();
+}
+
 void MainWindow::BuildPrintLogsTab()
 {
     const int top = printInnerTabs->y() + 20;
@@ -153,9 +187,11 @@ void MainWindow::BuildPrintLogsTab()
     hideTemperaturePolls->tooltip("Leaves the temperature requests and their answers out of the "
                                   "communication log (the log file keeps them)");
     keepLines = MakeValueSlider(c.Row(kSlider, kLabelAbove), "Keep only the last # lines:", 100, 100000, 1, 1000);
-    fileLogging = MakeLightButton(c.Cell(0, 3, kRow), "LogFiles", true);
-    clearLogsOnPrint = MakeLightButton(c.Cell(1, 3, kRow), "Clear logs when print starts", true);
-    clearLogsNow = MakeButton(c.Cell(2, 3, kRow), "Clear logs now");
+    // The middle label is the longest: it gets the room to show whole.
+    const Rect logRow = c.Row(kRow);
+    fileLogging = MakeLightButton(Rect{logRow.x, logRow.y, 100, kRow}, "LogFiles", true);
+    clearLogsOnPrint = MakeLightButton(Rect{logRow.x + 106, logRow.y, 225, kRow}, "Clear logs when print starts", true);
+    clearLogsNow = MakeButton(Rect{logRow.x + 337, logRow.y, logRow.w - 337, kRow}, "Clear logs now");
     On(clearLogsNow, [](MainWindow& w, Fl_Widget&) {
         w.communicationLog->clear();
         w.errorLog->clear();
@@ -204,7 +240,7 @@ void MainWindow::BuildInteractiveTab()
     // The axis names at the left of the rows.
     for (int a = 0; a < 3; ++a)
         MakeCaption(Rect{722, rowTop + a * 26, 1, kRow}, kAxes[a]);
-    findPosition = MakeButton(Rect{840, allTop, 160, kRow}, "Find position in Gcode");
+    findPosition = MakeButton(Rect{835, allTop, 165, kRow}, "Find position in Gcode");
     findPosition->deactivate();
     motorsOff = MakeButton(Rect{1005, allTop, 100, kRow}, "Motors off");
     motorsOff->tooltip("M84: the steppers let go, so the axes move by hand");
@@ -272,6 +308,7 @@ void MainWindow::BuildInteractiveTab()
     Column right(1005, allTop + 30, 265);
     for (int i = 0; i < Settings::CustomButtonCount; ++i) {
         customButtons[i] = MakeButton(right.Cell(i % 2, 2, kRow), nullptr);
+        customButtons[i]->labelsize(13);
         customButtons[i]->copy_label(("Custom button " + std::to_string(i + 1)).c_str());
         On(customButtons[i], [](MainWindow& w, Fl_Widget& b) {
             Printer(w).SendCustomButton(IndexOf(w.customButtons, &b) + 1);

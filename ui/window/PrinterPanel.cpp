@@ -239,6 +239,8 @@ void PrinterPanel::ShowPorts(const std::vector<std::string>& names, const std::v
 void PrinterPanel::ShowPrintError(const std::string& message)
 {
     m_printFailed = true;
+    // It stays on the status line once the alert is closed.
+    m_window.ShowStatus(message);
     ShowAlert(message);
 }
 

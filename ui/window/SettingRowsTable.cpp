@@ -77,9 +77,13 @@ void MainWindow::BuildSettingRows()
         {infillDistance, &S::InfillDistance},
         {infillMultiplier, &S::InfillMultiplier},
         {altInfillDistance, &S::AltInfillDistance},
+        {solidTopLayers, &S::SolidTopLayers},
+        {solidBottomLayers, &S::SolidBottomLayers},
+        {solidInfillDistance, &S::SolidInfillDistance},
         {raftEnable, &S::RaftEnable},
         {apronPreview, &S::ApronPreview, kNoRedraw, SettingRow::NotShown},
         {optimization, &S::Optimization},
+        {holeCompensation, &S::HoleCompensation},
         {fanThreshold, &S::FanThreshold},
         // "Display options"
         {displayPolygons, &S::DisplayPolygons},

@@ -21,7 +21,7 @@ constexpr int kTop = 25;  // below the progress bar
 constexpr int kWidth = kMargin + 700 + kLayerColumnWidth + kTabsWidth + kMargin;
 constexpr int kHeight = kTop + 805 + kStatusHeight + 4;
 // Below this the view would be too small to work with.
-constexpr int kMinWidth = 1024;
+constexpr int kMinWidth = 1100;
 constexpr int kMinHeight = 560;
 }  // namespace WindowLayout
 

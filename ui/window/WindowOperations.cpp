@@ -219,6 +219,7 @@ void MainWindow::FileOperation(bool save, FileKind kind, bool newProject)
         else if (app->ReadGCode(chosen)) {
             ShowProgramLayers();
             ShowProgramTime();
+            ShowResumeOffer();
             if (app->process.rfo.objects.empty())
                 view->ResetView();
         }
@@ -316,6 +317,7 @@ void MainWindow::ConvertToGCode()
     SetProjectControlsActive(false);
     const bool converted = app->ConvertToGCode();
     SetProjectControlsActive(true);
+    ShowResumeOffer();
     // Moves beyond the build volume are left out; the bar says how many, so a
     // print that lost part of the model does not pass as complete.
     if (converted && app->process.lastRemovedOutsideBox > 0)

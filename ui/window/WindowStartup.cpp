@@ -54,6 +54,24 @@ void MainWindow::Tick()
     }
 }
 
+std::vector<std::string> ReadCommandLineFiles(MainWindow& window, const CommandLineOptions& options)
+{
+    // An argument like an option is read only when a file has that name;
+    // otherwise the window says it did not understand it.
+    std::vector<std::string> problems = options.problems;
+    for (const std::string& file : options.files) {
+        const bool stray = std::find(options.stray_options.begin(), options.stray_options.end(), file) !=
+                           options.stray_options.end();
+        if (!stray) {
+            window.ReadStl(file);
+        } else if (RegularFileProblem(file).empty()) {
+            problems.erase(std::remove(problems.begin(), problems.end(), StrayOptionProblem(file)), problems.end());
+            window.ReadStl(file);
+        }
+    }
+    return problems;
+}
+
 int RunWindow(const CommandLineOptions& options)
 {
     const char* display = std::getenv("DISPLAY");
@@ -69,19 +87,7 @@ int RunWindow(const CommandLineOptions& options)
 
     MainWindow window(chooser);
     window.Init();
-    // An argument like an option is read only when a file has that name;
-    // otherwise the window says it did not understand it.
-    std::vector<std::string> problems = options.problems;
-    for (const std::string& file : options.files) {
-        const bool stray = std::find(options.stray_options.begin(), options.stray_options.end(), file) !=
-                           options.stray_options.end();
-        if (!stray) {
-            window.ReadStl(file);
-        } else if (RegularFileProblem(file).empty()) {
-            problems.erase(std::remove(problems.begin(), problems.end(), StrayOptionProblem(file)), problems.end());
-            window.ReadStl(file);
-        }
-    }
+    const std::vector<std::string> problems = ReadCommandLineFiles(window, options);
     Fl::visual(FL_DOUBLE | FL_RGB);
     Fl::scheme("plastic");
     window.Show();

@@ -64,7 +64,7 @@ if [ -n "$sim" ] && [ -x "$sim/start-sprinter" ]; then
   simpid=$(cat "$work/sim.pid")
   # The Print tab: the port typed next to "Connect", then "Connect to printer".
   click $((1146 + dx)) 15
-  click $((880 + dx)) 118
+  click $((880 + dx)) 144
   xdotool key --window "$win" ctrl+a BackSpace
   xdotool type --window "$win" "$link"
   sleep 0.3
@@ -83,7 +83,7 @@ if [ -n "$sim" ] && [ -x "$sim/start-sprinter" ]; then
   # "Pause", X "+10" on the "Interactive control" tab, "Continue".
   click $((854 + dx)) 92
   sleep 1
-  click $((1120 + dx)) 336
+  click $((1120 + dx)) 346
   sleep 1
   shot 13-jogged
   click $((854 + dx)) 92

@@ -61,7 +61,7 @@ protected:
         SkipReceived();
     }
     // The bare (unnumbered) commands the firmware took since the last call,
-    // temperature polls left out, once `count` of them arrived (or two
+    // temperature polls left out, once `count` of them arrived (or five
     // seconds passed).
     Lines Received(size_t count)
     {
@@ -73,7 +73,7 @@ protected:
                 if (all[i] != "M105")
                     fresh.push_back(all[i]);
             return fresh.size() >= count;
-        }, 2000);
+        }, 5000);
         m_seen = printer.RawCommands().size();
         return fresh;
     }

@@ -10,10 +10,12 @@
 #include <FL/Fl_Tree.H>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "StlWriter.h"
 #include "common/Diagnostics.h"
 #include "ui/window/TreeReasons.h"
+#include "ui/window/WindowStartup.h"
 
 namespace {
 
@@ -355,4 +357,27 @@ TEST_F(TreeTest, RunExecutesTheScriptEditorsTextAgainstTheController)
     w().luaRun->do_callback();
     EXPECT_EQ(w().app->Result().Text(), "G1 X1 Y2\n");
     EXPECT_TRUE(alerts.messages.empty());
+}
+
+// The window opens whatever the command line holds; what it did not
+// understand is named, the files among it are read.
+TEST_F(TreeTest, ArgumentsThatAreNoFilesAreNamedAndTheFilesRead)
+{
+    const std::string a = Box("a.stl", 10);
+    Box("-dashed.stl", 10);
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);  // where "-dashed.stl" names a file
+    const ParsedCommandLine parsed =
+        ParseCommandLine({"--bogus", a, "-dashed.stl", "--speed", "fast", "--frobnicate"});
+    const std::vector<std::string> problems = ReadCommandLineFiles(w(), parsed.options);
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_EQ(problems, (std::vector<std::string>{"Unknown option --bogus",
+                                                   "--speed takes a baud rate from 1 to 4000000, not \"fast\"",
+                                                   "Unknown option --frobnicate"}));
+    size_t files = 0;
+    for (const RFO_Object& object : project().objects)
+        files += object.files.size();
+    EXPECT_EQ(files, 2u) << "a.stl and -dashed.stl";
+    EXPECT_TRUE(alerts.messages.empty()) << alerts.messages[0];
 }

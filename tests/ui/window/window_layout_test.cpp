@@ -14,6 +14,7 @@
 #include <typeinfo>
 
 #include "WindowPictures.h"
+#include "ui/window/WindowLayout.h"
 
 namespace {
 
@@ -109,6 +110,16 @@ public:
             Fl_Widget* a = shown[i];
             const Area area = AreaOf(a);
             const Area label = LabelArea(a);
+            // A button's own text fits on it (a light button's light takes its left).
+            if (auto* button = dynamic_cast<Fl_Button*>(a); button && button->label() && *button->label()) {
+                fl_font(button->labelfont(), button->labelsize());
+                int lw = 0, lh = 0;
+                fl_measure(button->label(), lw, lh, 0);
+                const int room = button->w() - (dynamic_cast<Fl_Light_Button*>(button) ? 20 : 4);
+                if (lw > room)
+                    faults.push_back(where + ": the text of " + Name(a) + " is cut (" + std::to_string(lw) +
+                                     " pixels on " + std::to_string(room) + ")");
+            }
             if (!scroll && !area.Within(frame))
                 faults.push_back(where + ": " + Name(a) + " sticks out of " + Name(group));
             if (!scroll && !label.Empty() && !tabs && !label.Within(frame))
@@ -189,12 +200,15 @@ TEST_P(LayoutTest, NothingOverlapsAndEverythingIsInReach)
 
     w().tabs->value(w().printOptionsTab);
     EXPECT_TRUE(SaveWindowPicture(*w().window, "layout-" + size + "-print-options"));
+    w().tabs->value(w().displayTab);
+    EXPECT_TRUE(SaveWindowPicture(*w().window, "layout-" + size + "-display-options"));
     w().tabs->value(w().printTab);
     EXPECT_TRUE(SaveWindowPicture(*w().window, "layout-" + size + "-print"));
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenSizes, LayoutTest,
-                         ::testing::Values(std::make_pair(1280, 720), std::make_pair(1366, 768),
+                         ::testing::Values(std::make_pair(WindowLayout::kMinWidth, WindowLayout::kMinHeight),
+                                           std::make_pair(1280, 720), std::make_pair(1366, 768),
                                            std::make_pair(1920, 1080)),
                          [](const auto& info) {
                              return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);

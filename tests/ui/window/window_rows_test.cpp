@@ -153,8 +153,10 @@ const std::vector<Row> kPrintOptions = {
     Text("Comma separated layer numbers, 0 is the lowest layer, -1 is the highest"),
     Text("(eg. 0,1,-1,-2 means the top and bottom two layers)"),
     In("Layers"), VS("Infill Distance", 0.1, 10, 0.1, 2),
+    VS("Top", 0, 20, 1, 0), VS("Bottom", 0, 20, 1, 0), VS("Distance", 0.1, 10, 0.05, 0.7),
     Off("Enable"), B("Raft Settings"), Inactive(Off("Preview")),
     {"Shrinking Algorithm:", Kind::Choice}, VS("Optimization", 0.001, 1, 0.001, 0.05),
+    VS("Hole compensation", -1, 1, 0.01, 0),
     VI("Fan Threshold", -1, 1000000000, X, X), B("Printer Settings"),
 };
 

@@ -113,6 +113,11 @@ TEST_F(ViewWindowTest, TheStatusLineKeepsLongMessagesWholeAndWarnsOfAModelOffThe
     ASSERT_NE(w().statusLine->tooltip(), nullptr);
     EXPECT_EQ(w().statusLine->tooltip(), longText) << "cut on the line, whole in the tooltip";
     EXPECT_GE(w().statusLine->w(), w().window->w() - 20);
+    // A print that failed says why in an alert, and the reason stays on the line.
+    w().printerPanel->ShowPrintError("The printer stopped answering at line 12");
+    EXPECT_EQ(w().statusText, "The printer stopped answering at line 12");
+    ASSERT_FALSE(alerts.messages.empty());
+    EXPECT_EQ(alerts.messages.back(), "The printer stopped answering at line 12");
 
     // A model wider than the bed: said at once, its outside drawn in orange.
     w().ReadStl(Box("wide.stl", Vector3f(300, 20, 10)));
@@ -146,7 +151,7 @@ namespace {
 
 struct Ticks {
     int count = 0;
-    Fl_Widget* stop = nullptr;  // pressed once, after a few ticks
+    Fl_Widget* stop = nullptr;  // its callback runs once, after a few ticks
 };
 
 void CountTick(void* data)
@@ -183,6 +188,18 @@ TEST_F(ViewWindowTest, AScriptLetsTheWindowRunAndStopsOnStop)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(w().statusText, "Script stopped");
     EXPECT_STREQ(w().luaRun->label(), "Run");
+
+    // Closing the window stops it too, and the window goes.
+    w().Show();
+    Ticks closing;
+    closing.stop = w().window;  // the window manager's close
+    Fl::add_timeout(0.01, &CountTick, &closing);
+    const auto closed = std::chrono::steady_clock::now();
+    w().luaRun->do_callback();
+    Fl::remove_timeout(&CountTick, &closing);
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(20));
+    EXPECT_EQ(w().statusText, "Script stopped");
+    EXPECT_FALSE(w().window->shown());
 }
 
 TEST_F(ViewWindowTest, TheProgressAreaShowsLinesTimesAndTheTemperatures)
@@ -250,6 +267,9 @@ TEST_F(ViewWindowTest, ThePrintTabListsThePortsAndTakesATypedPath)
     ASSERT_EQ(std::system(("mkdir -p '" + Path("serial/by-id") + "'").c_str()), 0);
     ASSERT_EQ(symlink("/dev/null", Path("ttyUSB0").c_str()), 0);
     ASSERT_EQ(symlink("/dev/null", Path("ttyACM1").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", Path("ttyUSB12").c_str()), 0);  // a busy hub numbers past 9
+    ASSERT_EQ(symlink("/dev/null", Path("ttyUSB2").c_str()), 0);
+    WriteTestFile(Path("ttyUSB3"), "");                              // a plain file is no port
     ASSERT_EQ(symlink("/dev/null", Path("serial/by-id/usb-Prusa_Research-if00").c_str()), 0);
     w().app->Printer().DevRoot = dir;
     w().probeTicks = 0;
@@ -260,7 +280,7 @@ TEST_F(ViewWindowTest, ThePrintTabListsThePortsAndTakesATypedPath)
     for (int i = 0; items != nullptr && i < w().printPort->menubutton()->size() - 1; ++i)
         if (items[i].label())
             listed.push_back(items[i].label());
-    EXPECT_EQ(listed, (std::vector<std::string>{Path("ttyUSB0"), Path("ttyACM1"),
+    EXPECT_EQ(listed, (std::vector<std::string>{Path("ttyUSB0"), Path("ttyUSB2"), Path("ttyUSB12"), Path("ttyACM1"),
                                                 Path("serial/by-id/usb-Prusa_Research-if00")}));
 
     // A path typed in the Print tab is the port, shown in every port field.
