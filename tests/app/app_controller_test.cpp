@@ -120,11 +120,12 @@ TEST_F(AppControllerTest, AFailedProjectLoadKeepsTheProjectThatWasThere)
 
 TEST_F(AppControllerTest, AGCodeFileThatCannotBeOpenedChangesNothingAndSaysSo)
 {
+    AlertLog alerts;
     AppController c;
     WriteText(Path("a.gcode"), "G1 X5 Y6 Z0.4 F1000 E1\n");
     ASSERT_TRUE(c.ReadGCode(Path("a.gcode")));
     c.AddText("; edited\n");
-    RecordingAlerts alerts;
+    c.console.alerts = &alerts;
     EXPECT_FALSE(c.ReadGCode(Path("none.gcode")));
     EXPECT_EQ(c.console.result.Ref(), "G1 X5 Y6 Z0.4 F1000 E1\n; edited\n");
     ASSERT_FALSE(c.process.gcode.commands.empty());
