@@ -77,9 +77,18 @@ LayerCover SkinLayers::CoverOf(size_t file, size_t layer) const
     cover.beyondThePart = first < 0 || last >= count;
     if (cover.beyondThePart)
         return cover;
-    for (long n = first; n <= last; ++n)
-        if (n != long(layer))
-            cover.neighbours.push_back(&f.material[size_t(n)]);
+    // A neighbour cut exactly like this layer covers all of its inside, and a
+    // second copy of a neighbour covers nothing the first does not: neither
+    // changes what is left uncovered, but each would cost the region
+    // arithmetic every crossing of its outline with the others'.
+    for (long n = first; n <= last; ++n) {
+        const ClipperLib::Paths* neighbour = &f.material[size_t(n)];
+        if (n == long(layer) || *neighbour == *cover.material)
+            continue;
+        if (std::none_of(cover.neighbours.begin(), cover.neighbours.end(),
+                         [&](const ClipperLib::Paths* other) { return *other == *neighbour; }))
+            cover.neighbours.push_back(neighbour);
+    }
     return cover;
 }
 
