@@ -5,7 +5,10 @@
 // Then, on one thread (where the stages follow one another), where the time
 // of one conversion of each goes: slicing with shells, infill and skins;
 // ordering the moves; writing the text. The last two grow with the program,
-// so they show how much of the ratio is the longer output itself.
+// so they show how much of the ratio is the longer output itself. Last, on
+// every thread, how long the thread that orders the moves spent doing so and
+// waiting for sliced layers: its ordering is the one part that cannot go
+// side by side.
 //
 //   skins_bench [LAYER_MM] [MODEL...]
 //       (defaults: 0.4, ultimaker_robot.stl armadillo.stl from ../shared/models;
@@ -38,13 +41,13 @@ double ConvertSeconds(ProcessController& p, int solid, size_t& lines)
     return seconds;
 }
 
-// The stage times of one conversion on one thread (the fastest of kRuns),
+// The stage times of one conversion on `use` threads (the fastest of kRuns),
 // and in `whole` all of its time, the layers cut ahead for skins included.
-StageSeconds OneThreadStages(ProcessController& p, int solid, double& whole)
+StageSeconds StagesOf(ProcessController& p, int solid, unsigned use, double& whole)
 {
     p.SolidTopLayers = p.SolidBottomLayers = solid;
     const unsigned threads = p.conversionThreads;
-    p.conversionThreads = 1;
+    p.conversionThreads = use;
     StageSeconds best{};
     double bestTotal = 0;
     for (int run = 0; run < kRuns; ++run) {
@@ -68,7 +71,7 @@ StageSeconds OneThreadStages(ProcessController& p, int solid, double& whole)
 void PrintStages(const char* name, ProcessController& p)
 {
     double plainAll = 0, skinsAll = 0;
-    const StageSeconds plain = OneThreadStages(p, 0, plainAll), skins = OneThreadStages(p, 3, skinsAll);
+    const StageSeconds plain = StagesOf(p, 0, 1, plainAll), skins = StagesOf(p, 3, 1, skinsAll);
     auto at = [](const StageSeconds& s, Stage stage) { return s[static_cast<size_t>(stage)]; };
     const double plainOut = at(plain, Stage::Emit) + at(plain, Stage::Text);
     const double skinsOut = at(skins, Stage::Emit) + at(skins, Stage::Text);
@@ -77,6 +80,12 @@ void PrintStages(const char* name, ProcessController& p)
                 name, plainAll, skinsAll, skinsAll / plainAll, at(plain, Stage::Slice), at(skins, Stage::Slice),
                 plainAll - plainOut - at(plain, Stage::Slice), skinsAll - skinsOut - at(skins, Stage::Slice),
                 plainOut, skinsOut, (plainAll - plainOut + skinsOut) / plainAll);
+    const StageSeconds plainAllThreads = StagesOf(p, 0, 0, plainAll), skinsAllThreads = StagesOf(p, 3, 0, skinsAll);
+    std::printf("  %-7s all threads: all %.4f -> %.4f s (%.2fx); ordering the moves %.4f -> %.4f s,"
+                " waiting for layers %.4f -> %.4f s\n",
+                name, plainAll, skinsAll, skinsAll / plainAll, at(plainAllThreads, Stage::Emit),
+                at(skinsAllThreads, Stage::Emit), at(plainAllThreads, Stage::WaitSlice),
+                at(skinsAllThreads, Stage::WaitSlice));
 }
 
 bool Bench(const std::string& path, float step)
