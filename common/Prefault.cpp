@@ -13,10 +13,10 @@
 #endif
 
 namespace {
-// Below this the faults cost less than asking. Up to eight threads: on the
-// kernels we run on, eight still fill a 1.4-million-facet mesh's pages faster
-// than four (its reading took 17-22 ms instead of 25-27 ms, measured);
-// beyond that the kernel's own locks were seen to make more threads slower.
+// Below this the faults cost less than asking. At most eight threads: eight
+// filled a 1.4-million-facet mesh's pages faster than four (its reading took
+// 17-22 ms instead of 25-27 ms, measured); more were not tried, and the
+// kernel's own locks once made more than four slower on an older kernel.
 constexpr size_t kMinBytes = size_t(8) << 20;
 constexpr unsigned kMaxThreads = 8;
 }  // namespace
