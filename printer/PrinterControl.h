@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class JournalRecorder;
@@ -36,6 +37,9 @@ public:
     bool WaitingToPrint() const { return m_waitGeneration != 0; }
     // False, with an alert, when nothing could be started.
     bool BeginPrintJob();
+    // The model's seconds at the end of each queued line, from their text
+    // (the queued lines, each ended by a line feed); unset: no time model.
+    std::function<std::vector<double>(const std::string&)> lineTimes;
     // Prints the result text from the first line of the chosen layer on,
     // after the prologue that brings the printer back there. False, with an
     // alert, when nothing could be started.
@@ -83,9 +87,10 @@ public:
     // Both heaters off: "M104 S0", "M140 S0".
     void HeatersOff();
     // Before quitting: the print stops, both heaters go off and then the
-    // power ("M81"), and the connection closes once those are on the wire or
-    // `timeoutMs` passed (the I/O thread sends them as the firmware answers
-    // the lines in flight). False when they could not all go in time.
+    // power ("M81"), and the connection closes once those are on the wire
+    // (the I/O thread sends them as the firmware answers the lines in
+    // flight). When that takes longer than `timeoutMs` they go out past the
+    // queue instead, and the result is false.
     bool ShutDown(int timeoutMs);
     void Move(const std::string& axis, float distance);
     void Goto(const std::string& axis, float position);
