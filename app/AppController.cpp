@@ -5,6 +5,7 @@
 #include "app/PrinterSetup.h"
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
+#include "process/MotionLimitsOf.h"
 
 std::string FileNameOf(const std::string& path)
 {
@@ -26,6 +27,10 @@ AppController::AppController(AppHost& host, SerialChannelFactory factory)
     m_serial = std::make_unique<RepRapSerial>(MakePrinterSettings(process), host.PrinterView(), host.Timers(),
                                               std::move(factory));
     m_printer = std::make_unique<PrinterControl>(*m_serial, host.PrinterView(), host.Result(), host.Timers());
+    // The time left of a print comes from the model of the lines it queued.
+    m_printer->lineTimes = [this](const std::string& queued) {
+        return EstimateProgramTime(queued, MotionLimitsOf(process)).lineEnd;
+    };
 }
 
 AppController::~AppController()
@@ -158,6 +163,16 @@ bool AppController::ResumePrint(int fromLayer)
 void AppController::AddText(const std::string& text)
 {
     Result().Append(text);
+}
+
+ProgramTime AppController::EstimateTime() const
+{
+    return EstimateProgramTime(m_host.Result().Text(), MotionLimitsOf(process));
+}
+
+std::string AppController::EstimateText(const ProgramTime& time) const
+{
+    return EstimateLine(time, process.FilamentDiameter, process.FilamentDensity);
 }
 
 AppController::Selected AppController::FindSelection()

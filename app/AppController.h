@@ -5,6 +5,7 @@
 
 #include "app/AppHost.h"
 #include "common/TextBuffer.h"
+#include "gcode/ProgramTime.h"
 #include "geometry/RFO.h"
 #include "printer/PrinterControl.h"
 #include "printer/PrinterTimers.h"
@@ -86,6 +87,11 @@ public:
     // stays as it is.
     void ClearGCode();
     void AddText(const std::string& text);
+    // How long the printer takes for the "Result" text, line by line, with
+    // the printer's limits from the settings.
+    ProgramTime EstimateTime() const;
+    // "Estimated print time: H:MM:SS, filament L mm (M g)" of an estimate.
+    std::string EstimateText(const ProgramTime& time) const;
 
     // ---- Settings the window sets by name ------------------------------------
     // "Fast" gives shrink quality 0, "Merrow" 2, any other name 1.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -179,7 +180,11 @@ int RunHeadlessPrint(AppController& controller, TimerLoop& timers, const Headles
         if (now - lastReport >= 1000 && total > 0 && err) {
             lastReport = now;
             const int line = serial.NextLine();
-            std::fprintf(err, "Printing: %d%%, line %d of %d\n", static_cast<int>(100.0 * line / total), line, total);
+            const PrintTimes times = serial.PrintTimesNow();
+            const std::string timeText =
+                times.known ? ", " + PrintTimesText(times, static_cast<double>(std::time(nullptr))) : "";
+            std::fprintf(err, "Printing: %d%%, line %d of %d%s\n", static_cast<int>(100.0 * line / total), line, total,
+                         timeText.c_str());
             std::fflush(err);
         }
     }

@@ -104,6 +104,8 @@ int ConvertHeadless(const CommandLineOptions& options, AppController& controller
 
     if (!controller.ConvertToGCode())
         return kExitConversionRefused;
+    std::printf("%s\n", controller.EstimateText(controller.EstimateTime()).c_str());
+    std::fflush(stdout);
     if (controller.process.lastRemovedOutsideBox > 0)
         std::fprintf(stderr, "%s\n",
                      OutsideBoxMessage(controller.process.lastRemovedOutsideBox,

@@ -146,9 +146,17 @@ bool PrinterControl::StartPrint(const std::vector<std::string>& prologue, int fr
 
     // The file line of every queued line, for the journal; -1 for the prologue.
     std::vector<int> fileLines;
+    std::string queuedText;  // for the time model, line for line as queued
+    auto modelled = [&](const std::string& line) {
+        if (lineTimes) {
+            queuedText += line;
+            queuedText += '\n';
+        }
+    };
     for (const std::string& line : prologue) {
         m_serial.QueueLine(line);
         fileLines.push_back(-1);
+        modelled(line);
     }
     // From the line that holds the character at position 2 to the end; comment
     // lines stay out, empty lines are counted (the connection does not send them).
@@ -181,10 +189,13 @@ bool PrinterControl::StartPrint(const std::vector<std::string>& prologue, int fr
         if (line.empty() || line[0] != ';') {
             m_serial.QueueLine(line);
             fileLines.push_back(lineNumber);
+            modelled(line);
             ++queued;
         }
         pos = nextLine(end);
     }
+    if (lineTimes)
+        m_serial.SetLineTimes(lineTimes(queuedText));
     m_ui.SetProgress(0, queued);
     m_ui.SetProgressLabel("Printing");
     // The journal reads the whole program: the first lines are on their way

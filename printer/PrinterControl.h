@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class JournalRecorder;
@@ -36,6 +37,9 @@ public:
     bool WaitingToPrint() const { return m_waitGeneration != 0; }
     // False, with an alert, when nothing could be started.
     bool BeginPrintJob();
+    // The model's seconds at the end of each queued line, from their text
+    // (the queued lines, each ended by a line feed); unset: no time model.
+    std::function<std::vector<double>(const std::string&)> lineTimes;
     // Prints the result text from the first line of the chosen layer on,
     // after the prologue that brings the printer back there. False, with an
     // alert, when nothing could be started.

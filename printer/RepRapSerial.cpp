@@ -72,6 +72,8 @@ void RepRapSerial::Flush(Deferred& d)
         m_ui.SetProgress(d.progressValue, d.progressMaximum);
     if (!d.label.empty())
         m_ui.SetProgressLabel(d.label);
+    if (d.times)
+        m_ui.SetPrintTimes(d.printTimes);
     if (d.progress || !d.label.empty())
         FlushLog();  // at most once a second, so a crash loses little of the log file
     if (d.manualWaiting)
@@ -238,7 +240,12 @@ void RepRapSerial::UpdateProgressLocked(Deferred& d)
     const int next = m_window.NextLine();
     const int done = next < static_cast<int>(m_sendable.size()) ? m_sendable[next] : total;
     const double elapsed = (tick - m_printStartTick) / 1000.0;
-    const double remaining = RemainingSeconds(elapsed, done, total);
+    double remaining = RemainingSeconds(elapsed, done, total);
+    if (!m_lineTimes.empty()) {
+        d.times = true;
+        d.printTimes = PrintTimesLocked(tick);
+        remaining = d.printTimes.left;
+    }
     if (total > 0 && std::fabs(double(done - m_progressValue) / total) > 0.001) {
         m_progressValue = done;
         d.progress = true;
@@ -556,6 +563,29 @@ void RepRapSerial::SendNextQueuedLine()
     Flush(d);
 }
 
+void RepRapSerial::SetLineTimes(std::vector<double> lineEnd)
+{
+    std::lock_guard<std::mutex> lock(m_printLock);
+    m_lineTimes = std::move(lineEnd);
+}
+
+PrintTimes RepRapSerial::PrintTimesNow() const
+{
+    std::lock_guard<std::mutex> lock(m_printLock);
+    return PrintTimesLocked(m_timers.NowMs());
+}
+
+PrintTimes RepRapSerial::PrintTimesLocked(uint64_t tick) const
+{
+    if (m_printStartTick == 0 || m_lineTimes.empty())
+        return {};
+    // Every queued line before the first one not yet answered is done: the
+    // answered ones and the empty ones between them, which are never sent.
+    const size_t next = static_cast<size_t>(std::max(0, m_window.Expected()));
+    const size_t done = next < m_sendable.size() ? static_cast<size_t>(m_sendable[next]) : m_printLines.size();
+    return EstimatePrintTimes(m_lineTimes, done, (tick - m_printStartTick) / 1000.0);
+}
+
 void RepRapSerial::ResetPrint()
 {
     const Multipliers m = ReadMultipliers();
@@ -571,6 +601,7 @@ void RepRapSerial::ResetPrint()
         }
         m_printLines.clear();
         m_sendable.clear();
+        m_lineTimes.clear();
     }
     Flush(d);
 }

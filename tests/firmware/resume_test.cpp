@@ -183,8 +183,9 @@ TEST_P(SimulatorResume, ResumesFromTheLayerItStoppedIn)
                                            << exec.orderBreaks << " out of order, " << exec.foreign << " foreign";
     ASSERT_GT(total, jobPart);
     const long prologue = total - jobPart;
-    if (c.resumeDamage > 0)
+    if (c.resumeDamage > 0) {
         EXPECT_GT(SummariseWire(second, total - 1).damaged, 0) << "the relay damaged no line, so this case tests nothing more";
+    }
     std::vector<std::string> executed;
     for (const ExecEntry& e : second.exec)
         if (e.executed && e.number && *e.number >= 0)

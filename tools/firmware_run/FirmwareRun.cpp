@@ -135,14 +135,14 @@ void StopProcess(int pid)
 }
 
 int StartRelay(const std::string& relayProgram, const std::string& firmwarePort, const std::string& hostLink,
-               double damageFraction, uint64_t seed, const std::string& wireLog, std::string& error)
+               double damageFraction, uint64_t seed, const std::string& wireLog, std::string& error, long baud)
 {
     char fraction[32], seedText[32];
     std::snprintf(fraction, sizeof fraction, "%.6f", damageFraction);
     std::snprintf(seedText, sizeof seedText, "%llu", static_cast<unsigned long long>(seed));
     const std::string errFile = wireLog + ".err";
     Child relay = Spawn({relayProgram, firmwarePort, hostLink, "--fraction", fraction, "--seed", seedText, "--log",
-                         wireLog},
+                         wireLog, "--baud", std::to_string(baud)},
                         "/", errFile);
     const std::string pid = relay.pid > 0 ? ReadFirstLine(relay.out, 10000) : "";
     if (relay.out >= 0)
@@ -289,7 +289,8 @@ RunRecord RunOnSimulator(const SimulatorTools& tools, const RunOptions& options,
 
     std::vector<std::string> fwArgs;
     if (options.firmware == Firmware::Sprinter)
-        fwArgs = {tools.simulatorDir + "/start-sprinter", fwLink, execLog, "--speed-factor", "0"};
+        fwArgs = {tools.simulatorDir + "/start-sprinter", fwLink, execLog, "--speed-factor",
+                  std::to_string(options.sprinterSpeedFactor)};
     else
         fwArgs = {tools.simulatorDir + "/start-teacup", fwLink, execLog};
     Child firmware = Spawn(fwArgs, workDir, fwErr);
@@ -306,7 +307,7 @@ RunRecord RunOnSimulator(const SimulatorTools& tools, const RunOptions& options,
 
     std::string error;
     const int relayPid = StartRelay(tools.relayProgram, fwLink, hostLink, options.damageFraction, options.seed,
-                                    wireLog, error);
+                                    wireLog, error, options.linkBaud);
     if (relayPid < 0) {
         record.failure = error;
         StopProcess(simulatorPid);

@@ -36,6 +36,11 @@ struct RunOptions {
     Victim victim = Victim::Firmware;
     // After that kill the host gets this long, whatever is left of timeoutMs.
     int timeoutAfterKillMs = 45000;
+    // Sprinter's simulated clock against the wall clock: 0 runs it as fast as
+    // the machine can, 1 in real time.
+    int sprinterSpeedFactor = 0;
+    // The relay carries the host's bytes at this baud rate (0: as fast as the pty).
+    long linkBaud = 0;
 };
 
 struct TimedLine {
@@ -74,7 +79,8 @@ struct RunRecord {
 // Starts the relay between firmwarePort and a new pty behind the symlink
 // hostLink, logging to wireLog; returns its PID, or -1 with the reason.
 int StartRelay(const std::string& relayProgram, const std::string& firmwarePort, const std::string& hostLink,
-               double damageFraction, uint64_t seed, const std::string& wireLog, std::string& error);
+               double damageFraction, uint64_t seed, const std::string& wireLog, std::string& error,
+               long baud = 0);
 // SIGTERM, and SIGKILL when that did not end it within 2 s; then reaped.
 void StopProcess(int pid);
 

@@ -113,6 +113,8 @@ public:
     void ConvertToGCode();
     // Runs the "LUA script:" text; while it runs the "Run" button says "Stop".
     void RunScript();
+    // Estimates the "Result" text and shows its time, filament and layer times.
+    void ShowProgramTime();
     // The "Run" / "Stop" button.
     void RunOrStopScript();
     void RedrawView();
@@ -253,7 +255,9 @@ public:
     Fl_Button* loadGCode = nullptr;
     Fl_Button* saveGCode = nullptr;
     Fl_Output* gcodeInfo = nullptr;
+    Fl_Output* gcodeTime = nullptr;     // "Time H:MM:SS, filament L mm, M g"
     Fl_Tabs* gcodeEditorTabs = nullptr;
+    Fl_Browser* layerTimes = nullptr;   // page "Layer times": the link check, then one row per layer
     Fl_Text_Editor* startEditor = nullptr;
     Fl_Text_Editor* layerEditor = nullptr;
     Fl_Text_Editor* endEditor = nullptr;

@@ -218,6 +218,7 @@ void MainWindow::FileOperation(bool save, FileKind kind, bool newProject)
             WriteGCode(chosen);
         else if (app->ReadGCode(chosen)) {
             ShowProgramLayers();
+            ShowProgramTime();
             ShowResumeOffer();
             if (app->process.rfo.objects.empty())
                 view->ResetView();
@@ -321,8 +322,10 @@ void MainWindow::ConvertToGCode()
     // print that lost part of the model does not pass as complete.
     if (converted && app->process.lastRemovedOutsideBox > 0)
         m_progress->SetLabel(OutsideBoxMessage(app->process.lastRemovedOutsideBox, app->process.m_fVolume));
-    if (converted)
+    if (converted) {
         ShowProgramLayers();
+        ShowProgramTime();
+    }
     RedrawView();
 }
 
@@ -340,6 +343,7 @@ void MainWindow::RunScript()
     luaRun->redraw();
     ShowStatus(m_progress->stop ? "Script stopped" : "Script done");
     ShowProgramLayers();
+    ShowProgramTime();
     RedrawView();
 }
 
