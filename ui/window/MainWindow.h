@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/AppHost.h"
+#include "gcode/ProgramTime.h"
 #include "process/ProcessController.h"
 #include "ui/view/ViewHost.h"
 #include "ui/window/FileChooser.h"
@@ -127,6 +128,7 @@ public:
     // Layer `index` (from 0) alone, the ones below dimmed; out of range: all.
     void ShowLayer(int index);
     std::vector<float> layerHeights;
+    std::vector<LayerTime> layerSeconds;  // the estimate of the program shown, per layer
     void CropRange();
     void ResetCropRange();
     void ShowDebugControls(bool on);
