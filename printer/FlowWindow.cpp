@@ -53,7 +53,7 @@ bool FlowWindow::HasRoom(size_t bytes, int maxLines, size_t maxBytes) const
 
 void FlowWindow::Push(Kind kind, int number, size_t bytes)
 {
-    m_entries.push_back({kind, number, bytes, m_serial++, false, false});
+    m_entries.push_back({kind, number, bytes, m_serial++, false, false, false});
     m_bytes += bytes;
     if (kind == Kind::Print)
         ++m_printLines;
@@ -75,10 +75,11 @@ FlowWindow::Entry FlowWindow::PopFront() { return Pop(m_entries.begin()); }
 
 FlowWindow::Entry FlowWindow::PopAnswered()
 {
-    // A probe is answered by its report ("ok T:..."); a plain "ok" belongs to
-    // the oldest line or command, unless a damaged probe is all that is owed.
+    // A probe is answered by its report ("ok T:..."), or by the "ok" after
+    // its report ("T:..." then "ok"); a plain "ok" otherwise belongs to the
+    // oldest line or command, unless a damaged probe is all that is owed.
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-        if (it->kind != Kind::Probe)
+        if (it->kind != Kind::Probe || it->reported)
             return Pop(it);
     return PopFront();
 }
@@ -233,11 +234,18 @@ void FlowWindow::CloseGroup(bool popEntry)
         m_wantProbe = true;
     // Nothing removed: every entry owed counts as sent after the rejected line.
     uint64_t rejected = 0;
+    int rejectedLine = -1;
     if (popEntry)
-        rejected = RemoveRejected(believed ? static_cast<int>(n) : m_expected, numberMismatch ? n : -1);
+        rejected = RemoveRejected(believed ? static_cast<int>(n) : m_expected, numberMismatch ? n : -1, rejectedLine);
     if (!believed) {
         ++m_counters.distrusted;
         m_wantProbe = true;
+        // Firmware that takes one line at a time and answers in order
+        // rejected the line it answered, whatever its damaged number says.
+        if (!m_checksNumbers && rejectedLine >= 0) {
+            Believe(rejectedLine);
+            return;
+        }
         // Checking firmware refused a line, but which one is not known: no
         // line goes until what is in flight is answered, then from Expected.
         if (m_checksNumbers && !m_draining) {
@@ -259,8 +267,9 @@ void FlowWindow::CloseGroup(bool popEntry)
     Believe(static_cast<int>(n));
 }
 
-uint64_t FlowWindow::RemoveRejected(int from, long notNumber)
+uint64_t FlowWindow::RemoveRejected(int from, long notNumber, int& removed)
 {
+    removed = -1;
     // A firmware answers a rejected line as soon as it reads it, but the
     // lines it took before only when it gets to them: the rejected line is
     // the oldest owed from the number it asks for on, not the oldest owed,
@@ -283,7 +292,7 @@ uint64_t FlowWindow::RemoveRejected(int from, long notNumber)
     if (pick == m_entries.end())
         return 0;  // answered already (its "ok" was counted for it), or a command's
     const uint64_t serial = pick->serial;
-    Pop(pick);
+    removed = Pop(pick).number;
     return serial;
 }
 
@@ -365,8 +374,12 @@ void FlowWindow::OnProbeAnswer(bool okIncluded)
         if (!m_checksNumbers)
             Taken(e.number);
     }
-    if (okIncluded && !m_entries.empty())
-        PopFront();  // the probe
+    if (!m_entries.empty()) {
+        if (okIncluded)
+            PopFront();  // the probe
+        else
+            m_entries.front().reported = true;  // its "ok" comes next
+    }
     CheckDrain();
     CheckIdle();
 }

@@ -56,7 +56,9 @@
 //    the previous group asked for the same n (the firmware keeps asking);
 //    above what was sent: distrusted;
 //  - not checking: believed only for a print line still owed;
-//  - distrusted: nothing changes but a probe goes out.
+//  - distrusted: a probe goes out; checking firmware drains; firmware that
+//    does not check numbers takes one line at a time and answers in order,
+//    so the line the group answered is the one it rejected: it goes again.
 // Believing n: checking: Expected = n; a rewind when n is below the next line
 // (sent again from n, after the drain when entries remain; a probe goes out
 // behind them so that lost lines cannot hold the drain); not checking: n is
@@ -149,6 +151,7 @@ private:
         uint64_t serial;  // order on the wire
         bool verify;      // the last line, sent again to have it confirmed
         bool repeat;      // a line sent before
+        bool reported;    // a probe whose report came, its "ok" not yet
     };
     Entry Pop(std::deque<Entry>::iterator at);
     Entry PopAnswered();
@@ -161,7 +164,7 @@ private:
     bool Believable(long n, bool confirmed) const;
     // Takes the rejected print line out of the entries.
     // Returns its place on the wire.
-    uint64_t RemoveRejected(int from, long notNumber);
+    uint64_t RemoveRejected(int from, long notNumber, int& removed);
     void Believe(int n);
     void CountRejection(int n);
     void CheckDrain();

@@ -291,6 +291,8 @@ void PrinterControl::SendButtonText(const std::string& text) { m_serial.SendRawL
 
 void PrinterControl::SendTypedLine(const std::string& text) { m_serial.SendRawLine(text); }
 
+void PrinterControl::EmergencyStop() { m_serial.SendImmediately("M112"); }
+
 void PrinterControl::ProbeSerialPorts()
 {
     const std::vector<std::string> present = FindSerialPorts(DevRoot);

@@ -51,6 +51,10 @@ public:
     void SendCustomButton(int number);  // 1 to 20
     void SendButtonText(const std::string& text);
     void SendTypedLine(const std::string& text);
+    // Every button above queues its lines behind what the firmware still
+    // owes (RepRapSerial::SendRawLine). "M112" goes straight to the wire,
+    // past the queue, printing or not: the firmware halts.
+    void EmergencyStop();
 
     // Refreshes PortNames: every port seen so far, marked present or gone.
     void ProbeSerialPorts();

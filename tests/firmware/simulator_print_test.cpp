@@ -159,6 +159,39 @@ INSTANTIATE_TEST_SUITE_P(
                       PrintCase{"TeacupBoth2Seed5", Firmware::Teacup, 0.02, 0.02, 5}),
     [](const ::testing::TestParamInfo<PrintCase>& param) { return std::string(param.param.name); });
 
+// Jog buttons pressed while Sprinter is busy with a slow Z move (its planner
+// and its 64-byte receive ring full): every command runs, once, in order,
+// judged from the firmware's log; with damaged replies too.
+TEST_F(SimulatorPrint, ManualCommandsWhileTheFirmwareIsBusyAllRunInOrder)
+{
+    for (const double replyDamage : {0.0, 0.03}) {
+        RunOptions options;
+        options.firmware = Firmware::Sprinter;
+        options.replyDamageFraction = replyDamage;
+        options.seed = 5;
+        options.host = {CORVANE_MANUAL_HOST, "{port}", "60"};
+        options.timeoutMs = 90000;
+        const std::string runDir = dir + (replyDamage > 0 ? "/damaged" : "/clean");
+        ASSERT_EQ(std::system(("mkdir -p '" + runDir + "'").c_str()), 0);
+        const RunRecord run = RunOnSimulator(Tools(), options, runDir);
+        ASSERT_TRUE(run.failure.empty()) << run.failure;
+        std::vector<std::string> sent;
+        for (const TimedLine& l : run.hostOut)
+            sent.push_back(l.text);
+        std::vector<std::string> executed;
+        for (const ExecEntry& e : run.exec)
+            if (e.executed && !e.number)
+                executed.push_back(e.text);
+        std::string err;
+        for (const TimedLine& l : run.hostErr)
+            err += l.text + "; ";
+        EXPECT_EQ(run.exitCode, 0) << err;
+        EXPECT_FALSE(run.timedOut);
+        ASSERT_GE(sent.size(), 50u) << "the Z move and twelve jogs of four lines each";
+        EXPECT_EQ(executed, sent) << "reply damage " << replyDamage << "; " << err;
+    }
+}
+
 struct KillCase {
     const char* name;
     Firmware firmware;

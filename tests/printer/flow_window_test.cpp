@@ -228,6 +228,32 @@ TEST(FlowRules, ProbeSettlesLinesByFirmwareKind)
     }
 }
 
+TEST(FlowRules, AProbeAnsweredByReportThenOkTakesThatOk)
+{
+    // Teacup: "T:..." and then its "ok"; a line sent meanwhile is not answered by it.
+    Flow f(5, /*checks=*/false);
+    f.Send(1);
+    f.w.SentProbe(5);
+    f.w.OnOk();  // line 0
+    f.w.OnProbeAnswer(false);
+    f.Send(1);
+    f.w.OnOk();  // the probe's
+    EXPECT_EQ(f.w.Expected(), 1);
+    EXPECT_FALSE(f.w.HasProbe());
+    EXPECT_EQ(f.w.PrintLinesInFlight(), 1);
+    // Sprinter's probe comes back whole; a plain "ok" in front of it is a line's.
+    Flow g(5);
+    g.Send(1);
+    g.w.SentProbe(5);
+    g.Send(1);
+    g.w.OnOk();
+    g.w.OnOk();
+    EXPECT_EQ(g.w.Expected(), 2);
+    EXPECT_TRUE(g.w.HasProbe());
+    g.w.OnProbeAnswer(true);
+    EXPECT_TRUE(g.w.Empty());
+}
+
 TEST(FlowRules, FirmwareThatRunsWhatItGetsSeesALineAgainOnlyWhenItAskedForIt)
 {
     Flow f(10, /*checks=*/false);
@@ -238,12 +264,15 @@ TEST(FlowRules, FirmwareThatRunsWhatItGetsSeesALineAgainOnlyWhenItAskedForIt)
     f.Send(1);
     f.w.OnOk();
     EXPECT_EQ(f.w.Expected(), 1);
-    // A request for a line that is not owed (a damaged number, or one that ran).
+    // A request whose number names no line owed (its digits damaged): the
+    // number is distrusted, but one line at a time is answered in order, so
+    // the line it answered is the one refused, and only that one goes again.
     f.Send(1);
     f.w.OnRequest(0, true);
     f.w.OnOk();
     EXPECT_EQ(f.w.Count().distrusted, 1);
-    EXPECT_EQ(f.w.NextLine(), 2);
+    EXPECT_TRUE(f.w.WantsProbe());
+    EXPECT_EQ(f.Send(2), (std::vector<int>{1, 2}));
     // Two lines out (a line split in two drew an extra "ok"); the older one
     // is asked for: only it goes again, and the stream goes on after the newer.
     Flow g(10, false);
