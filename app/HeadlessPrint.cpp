@@ -1,12 +1,9 @@
 #include "app/HeadlessPrint.h"
 
-#include <sys/stat.h>
-
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
 #include "app/AppController.h"
+#include "printer/PrintSource.h"
 
 namespace {
 // Set by the signal handler; a signal handler can reach nothing else.
@@ -49,22 +46,6 @@ private:
     struct sigaction m_previous[kCount] {};
 };
 
-// Only a plain file: a folder reads as nothing, a device never ends.
-bool ReadWholeFile(const std::string& path, std::string& text)
-{
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        return false;
-    text = content.str();
-    return true;
-}
 }  // namespace
 
 int RunHeadlessPrint(AppController& controller, TimerLoop& timers, const HeadlessPrintOptions& options)
@@ -84,20 +65,17 @@ int RunHeadlessPrint(AppController& controller, TimerLoop& timers, const Headles
         say("Could not read all of the settings file " + options.settingsFile +
             "; what it lacks has its default value");
     controller.UpdatePrinterSettings();
-    std::string program;
-    if (!ReadWholeFile(options.gcodeFile, program)) {
-        say("Error reading file: " + options.gcodeFile);
-        return kPrintFileUnreadable;
-    }
-    if (const int tooLong = LongLineNumber(program)) {
-        say("Line " + std::to_string(tooLong) + " of " + options.gcodeFile + " is longer than 64 KiB");
+    // Read as it prints, in pieces: a file of any size costs the same memory.
+    std::string error;
+    std::unique_ptr<PrintSource> program = OpenPrintFile(options.gcodeFile, error);
+    if (!program) {
+        say(error);
         return kPrintFileUnreadable;
     }
 
     StopSignalGuard stop;
     RepRapSerial& serial = controller.Serial();
     PrinterControl& control = controller.Printer();
-    controller.result->SetText(program);
 
     const int speed = options.speed > 0 ? options.speed : controller.process.m_iSerialSpeed;
     serial.OpenConnection(options.port, speed);
@@ -115,7 +93,7 @@ int RunHeadlessPrint(AppController& controller, TimerLoop& timers, const Headles
     timers.RunUntil([&] { return stop.Stopped() || serial.FirmwareIdentified() || !serial.CheckChannel(); }, 1500);
 
     const long finishedBefore = serial.Stats().printsFinished;
-    if (!control.BeginPrintJob()) {
+    if (!control.BeginPrintJob(std::move(program))) {
         serial.CloseConnection();
         return kPrintFileUnreadable;
     }

@@ -114,13 +114,7 @@ bool PrinterControl::BeginPrintJob()
         ShowAlert("Line " + std::to_string(tooLong) + " is longer than 64 KiB.\nCannot start printing");
         return false;
     }
-    m_ui.SetPauseButton("Pause", false, true);
-    m_ui.SetPrintButton("Print", true, false);
-
-    m_serial.ResetPrint();
-    m_serial.SendDebugMask();
-    m_serial.SendNumberedLine("M110", -1);  // the firmware now expects line 0
-    m_ui.ClearCommunicationLog();
+    StartPrintJob();
 
     // From the line that holds the character at position 2 to the end; comment
     // lines stay out, empty lines are counted (the connection does not send them).
@@ -148,6 +142,30 @@ bool PrinterControl::BeginPrintJob()
     m_ui.SetProgressLabel("Printing");
     m_serial.BeginPrint();
     return true;
+}
+
+bool PrinterControl::BeginPrintJob(std::unique_ptr<PrintSource> source)
+{
+    if (!m_serial.IsConnected()) {
+        ShowAlert("Not connected to printer.\nCannot start printing");
+        return false;
+    }
+    StartPrintJob();
+    m_ui.SetProgress(0, source->Lines());
+    m_ui.SetProgressLabel("Printing");
+    m_serial.BeginPrint(std::move(source));
+    return true;
+}
+
+void PrinterControl::StartPrintJob()
+{
+    m_ui.SetPauseButton("Pause", false, true);
+    m_ui.SetPrintButton("Print", true, false);
+
+    m_serial.ResetPrint();
+    m_serial.SendDebugMask();
+    m_serial.SendNumberedLine("M110", -1);  // the firmware now expects line 0
+    m_ui.ClearCommunicationLog();
 }
 
 void PrinterControl::PausePrintJob()

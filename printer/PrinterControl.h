@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+class PrintSource;
 class PrinterTimers;
 class PrinterUI;
 class RepRapSerial;
@@ -31,6 +32,8 @@ public:
     bool WaitingToPrint() const { return m_waitGeneration != 0; }
     // False, with an alert, when nothing could be started.
     bool BeginPrintJob();
+    // The same for a program read as it prints (a file of any size).
+    bool BeginPrintJob(std::unique_ptr<PrintSource> source);
     void PausePrintJob();
     void ContinuePrintJob();
     void RestartPrintJob();
@@ -73,6 +76,8 @@ private:
     bool ManualMoveAllowed(const std::string& axis, const char* operation) const;
     bool AxisIsXYZ(const std::string& axis) const;
     void WaitForConnectionTick(uint64_t generation);
+    // The buttons, the connection's reset and the lines that open every print.
+    void StartPrintJob();
 
     RepRapSerial& m_serial;
     PrinterUI& m_ui;
