@@ -70,6 +70,9 @@ TEST(FlowRules, AnOkAfterAnErrorAcknowledgesNothing)
         EXPECT_TRUE(f.w.Empty()) << c.name;
         EXPECT_EQ(f.w.NextLine(), 0) << c.name;
         EXPECT_FALSE(f.w.Finished()) << c.name;
+        // Checking firmware: a probe behind it shows at once what became of
+        // every line in flight, should an answer have been counted for the wrong one.
+        EXPECT_TRUE(f.w.WantsProbe()) << c.name;
     }
 }
 
@@ -120,6 +123,45 @@ TEST(FlowRules, RewindDrainsTheLinesInFlightBeforeSendingAgain)
     EXPECT_EQ(f.w.Count().stale, 2);
     EXPECT_EQ(f.w.Rejections(), 1) << "the lines behind a rejected one are the same rejection";
     EXPECT_EQ(f.Send(4), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(FlowRules, ARejectionOvertakingTheOkOfAnEarlierLineRejectsTheLineItNames)
+{
+    // Sprinter answers a rejected line as soon as it reads it, but a line it
+    // took only once its planner takes it: line 4's rejection comes before
+    // line 3's "ok". Taking the oldest owed as the rejected one would count
+    // that "ok" for line 4.
+    Flow f(10);
+    f.Send(5);
+    for (int i = 0; i < 3; ++i)
+        f.w.OnOk();
+    f.Reject(4);
+    EXPECT_EQ(f.w.PrintLinesInFlight(), 1);
+    f.w.OnOk();  // line 3's
+    EXPECT_EQ(f.w.Expected(), 4);
+    EXPECT_EQ(f.w.NextLine(), 4);
+}
+
+TEST(FlowRules, ARejectedCopyOfATakenLineSendsNothingAgain)
+{
+    // Line 5 was sent again to have it verified (its "ok" came after a reply
+    // that read as nothing) and 6 behind it; the firmware had 5 and rejects
+    // the copy, naming 6, which is on its way: no rewind, no second 6.
+    Flow f(10);
+    f.Send(6);
+    for (int i = 0; i < 5; ++i)
+        f.w.OnOk();
+    f.w.OnUnknown();
+    f.w.OnOk();
+    ASSERT_EQ(f.Send(2), (std::vector<int>{5, 6}));
+    f.w.OnRejectionNotice(5, /*numberMismatch=*/true);
+    f.w.OnRequest(6, true);
+    f.w.OnOk();
+    EXPECT_EQ(f.w.Count().rewinds, 0);
+    EXPECT_FALSE(f.w.Draining());
+    EXPECT_EQ(f.w.NextLine(), 7);
+    f.w.OnOk();  // line 6
+    EXPECT_EQ(f.w.Expected(), 7);
 }
 
 TEST(FlowRules, AProbeEndsADrainWhoseLinesWereLost)
