@@ -5,11 +5,12 @@
 // in 2 % of each, by the project's relay, at each damage seed.
 //
 //   firmware_bench [lines=20000] [parallel=4] [seeds=17,5] [timeout_s=900] [corvane=the built one]
-//                  [baseline=another Corvane program] [load=0]
+//                  [baseline=another Corvane program, - for none] [load=0] [peers=1]
 //
 // The baseline (an older build) gets rows of its own beside the same runs, to
 // see what a change of the protocol did. load: that many busy-loop threads run
-// beside every print, so that an outcome that depends on timing shows.
+// beside every print, so that an outcome that depends on timing shows. peers=0
+// leaves printcore out.
 // Needs the simulators in build/firmware-sim (scripts/test.sh builds them) and
 // ../shared/models; printcore's rows are left out when it is not installed.
 // Rates are lines of the job per second of print, from the first print line on
@@ -108,8 +109,9 @@ int main(int argc, char** argv)
     }
     const int timeoutSeconds = argc > 4 ? std::atoi(argv[4]) : 900;
     const std::string corvaneProgram = argc > 5 && std::string(argv[5]) != "-" ? argv[5] : CORVANE_BINARY;
-    const std::string baselineProgram = argc > 6 ? argv[6] : "";
+    const std::string baselineProgram = argc > 6 && std::string(argv[6]) != "-" ? argv[6] : "";
     const int load = argc > 7 ? std::atoi(argv[7]) : 0;
+    const bool peers = argc > 8 ? std::atoi(argv[8]) != 0 : true;
 
     const SimulatorTools tools{CORVANE_FIRMWARE_SIM, CORVANE_RELAY};
     std::string why;
@@ -118,8 +120,8 @@ int main(int argc, char** argv)
                     CORVANE_FIRMWARE_SIM);
         return 1;
     }
-    const std::string printcore = FindInPath("printcore");
-    if (printcore.empty())
+    const std::string printcore = peers ? FindInPath("printcore") : "";
+    if (printcore.empty() && peers)
         std::printf("printcore is not installed (Debian package printcore): its rows are left out\n");
 
     char pattern[] = "/tmp/corvane-firmware-bench-XXXXXX";

@@ -114,7 +114,57 @@ private:
     int m_sendable;
 };
 
+class TextSource : public PrintSource {
+public:
+    explicit TextSource(std::string text) : m_text(std::move(text))
+    {
+        m_start = Start();
+        m_at = m_start;
+        std::string line;
+        while (Next(line)) {
+            ++m_lines;
+            if (!CleanLineText(line).empty())
+                ++m_sendable;
+        }
+        m_at = m_start;
+    }
+    bool Next(std::string& line) override
+    {
+        while (m_at < m_text.size()) {
+            // CR LF, LF and CR alone each end a line.
+            size_t end = m_text.find_first_of("\r\n", m_at);
+            if (end == std::string::npos)
+                end = m_text.size();
+            line.assign(m_text, m_at, end - m_at);
+            m_at = end + (m_text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+            if (line.empty() || line[0] != ';')
+                return true;
+        }
+        return false;
+    }
+    int Lines() const override { return m_lines; }
+    int Sendable() const override { return m_sendable; }
+
+private:
+    // From the line that holds the character at position 2.
+    size_t Start() const
+    {
+        const size_t at = std::min<size_t>(2, m_text.size());
+        if (at == 0)
+            return 0;
+        const size_t newline = m_text.rfind('\n', at - 1);
+        return newline == std::string::npos ? 0 : newline + 1;
+    }
+    std::string m_text;
+    size_t m_start = 0;
+    size_t m_at = 0;
+    int m_lines = 0;
+    int m_sendable = 0;
+};
+
 }  // namespace
+
+std::unique_ptr<PrintSource> TextPrintSource(std::string text) { return std::make_unique<TextSource>(std::move(text)); }
 
 std::unique_ptr<PrintSource> OpenPrintFile(const std::string& path, std::string& error, int* tooLongLine)
 {

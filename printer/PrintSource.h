@@ -23,3 +23,7 @@ public:
 // in `error` ("Error reading file: PATH", or "Line N of PATH is longer than
 // 64 KiB" with N in tooLongLine), when it cannot be printed.
 std::unique_ptr<PrintSource> OpenPrintFile(const std::string& path, std::string& error, int* tooLongLine = nullptr);
+
+// The same for a text held in memory (a snapshot of the window's GCode): the
+// text is its only copy; the lines are cut from it as they are sent.
+std::unique_ptr<PrintSource> TextPrintSource(std::string text);

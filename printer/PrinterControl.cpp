@@ -5,6 +5,7 @@
 #include "common/Alerts.h"
 #include "common/NumberFormat.h"
 #include "common/TextBuffer.h"
+#include "printer/PrintSource.h"
 #include "printer/PrinterTimers.h"
 #include "printer/PrinterUI.h"
 #include "printer/RepRapSerial.h"
@@ -108,40 +109,15 @@ bool PrinterControl::BeginPrintJob()
         ShowAlert("Not connected to printer.\nCannot start printing");
         return false;
     }
-    const std::string text = m_result.Text();
+    std::string text = m_result.Text();
     const int tooLong = LongLineNumber(text);
     if (tooLong > 0) {
         ShowAlert("Line " + std::to_string(tooLong) + " is longer than 64 KiB.\nCannot start printing");
         return false;
     }
-    StartPrintJob();
-
-    // From the line that holds the character at position 2 to the end; comment
-    // lines stay out, empty lines are counted (the connection does not send them).
-    const size_t at = std::min<size_t>(2, text.size());
-    size_t pos = 0;
-    if (at > 0) {
-        const size_t newline = text.rfind('\n', at - 1);
-        if (newline != std::string::npos)
-            pos = newline + 1;
-    }
-    int queued = 0;
-    while (pos < text.size()) {
-        // CR LF, LF and CR alone each end a line.
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(pos, end - pos);
-        if (line.empty() || line[0] != ';') {
-            m_serial.QueueLine(line);
-            ++queued;
-        }
-        pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
-    m_ui.SetProgress(0, queued);
-    m_ui.SetProgressLabel("Printing");
-    m_serial.BeginPrint();
-    return true;
+    // The snapshot is the print's only copy of the text: its lines are cut
+    // from it as they go, so the editor may change meanwhile.
+    return BeginPrintJob(TextPrintSource(std::move(text)));
 }
 
 bool PrinterControl::BeginPrintJob(std::unique_ptr<PrintSource> source)

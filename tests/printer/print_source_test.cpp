@@ -55,6 +55,11 @@ TEST_F(PrintSourceTest, LinesAsTheWindowsTextGivesThem)
         EXPECT_EQ(source->Lines(), static_cast<int>(c.lines.size())) << c.name;
         EXPECT_EQ(source->Sendable(), c.sendable) << c.name;
         EXPECT_EQ(All(*source), c.lines) << c.name;
+        // The window's text, held in memory, gives the same.
+        auto text = TextPrintSource(c.text);
+        EXPECT_EQ(text->Lines(), static_cast<int>(c.lines.size())) << c.name;
+        EXPECT_EQ(text->Sendable(), c.sendable) << c.name;
+        EXPECT_EQ(All(*text), c.lines) << c.name;
     }
 }
 
