@@ -18,7 +18,15 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-AppController::AppController() { AttachPrinter(consoleUI, timerLoop); }
+AppController::AppController() : AppController(console) {}
+
+AppController::AppController(AppHost& host, SerialChannelFactory factory)
+    : m_host(host), process(&host)
+{
+    m_serial = std::make_unique<RepRapSerial>(MakePrinterSettings(process), host.PrinterView(), host.Timers(),
+                                              std::move(factory));
+    m_printer = std::make_unique<PrinterControl>(*m_serial, host.PrinterView(), host.Result(), host.Timers());
+}
 
 AppController::~AppController()
 {
@@ -32,18 +40,10 @@ void AppController::Init()
     UpdatePrinterSettings();
 }
 
-void AppController::AttachPrinter(PrinterUI& ui, PrinterTimers& timers, SerialChannelFactory factory)
-{
-    m_printer.reset();
-    m_serial.reset();
-    m_serial = std::make_unique<RepRapSerial>(MakePrinterSettings(process), ui, timers, std::move(factory));
-    m_printer = std::make_unique<PrinterControl>(*m_serial, ui, m_resultText, timers);
-}
-
 void AppController::UpdatePrinterSettings()
 {
     m_serial->SetSettings(MakePrinterSettings(process));
-    consoleUI.SetTemperatureEnabled(process.TempReadingEnabled);  // the "Enable" button a run without a window lacks
+    console.printerUI.SetTemperatureEnabled(process.TempReadingEnabled);  // the "Enable" button a run without a window lacks
 }
 
 PrinterControl::Start AppController::Print()
@@ -91,8 +91,11 @@ bool AppController::ReadRFO(const std::string& filename)
     DiagWrite("Splitting: " + filename + "\n");
     DiagWrite(" folder: " + folder + "\n");
     DiagWrite(" file: " + FileNameOf(filename) + "\n");
-    if (!read)
+    if (!read) {
+        if (!loaded.loadError.empty())
+            ShowAlert("Error reading project " + filename + ": " + loaded.loadError);
         return false;
+    }
     const bool models = loaded.LoadStlFiles(folder);
     process.rfo = std::move(loaded);
     selection.clear();
@@ -104,7 +107,7 @@ bool AppController::ReadGCode(const std::string& filename)
 {
     if (RefusedWhileConverting())
         return false;
-    if (process.gcode.Read(*result, filename))
+    if (process.gcode.Read(Result(), filename))
         return true;
     ShowAlert("Error reading file: " + filename);
     return false;
@@ -115,18 +118,18 @@ bool AppController::ConvertToGCode()
     std::string text;
     if (!process.ConvertToGCode(StartText(), LayerText(), text, EndText()))
         return false;
-    result->SetText(text);
+    Result().SetText(text);
     return true;
 }
 
 void AppController::ClearGCode()
 {
-    result->SetText("");
+    Result().SetText("");
 }
 
 void AppController::AddText(const std::string& text)
 {
-    result->Append(text);
+    Result().Append(text);
 }
 
 AppController::Selected AppController::FindSelection()

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppHost.h"
 #include "common/TextBuffer.h"
 #include "geometry/RFO.h"
 #include "printer/PrinterControl.h"
@@ -11,9 +12,9 @@
 #include "printer/RepRapSerial.h"
 #include "process/ProcessController.h"
 
-// The application's operations on settings, project and program. The window's
-// controller builds on it and shows what it does; without a window it is all
-// the head-less run needs.
+// The application's operations on settings, project and program. Whoever
+// shows them is its host (AppHost.h): the window, or head-less its own
+// ConsoleHost; the application reaches the host only through that interface.
 //
 // A conversion lets the window handle its events between layers while it holds
 // the project's models. Every operation here that would change the project or
@@ -21,28 +22,39 @@
 // settings need no such guard, since a conversion works on a copy of them.
 class AppController {
 public:
+    // A run without a window: the host is `console`.
     AppController();
-    virtual ~AppController();
+    // Shown by `host`, which outlives the controller. The printer connection
+    // opens its channels with `factory` (tests pass a fake one), by default
+    // real serial ports.
+    explicit AppController(AppHost& host, SerialChannelFactory factory = {});
+    ~AppController();
     AppController(const AppController&) = delete;
     AppController& operator=(const AppController&) = delete;
 
+    // The host of a run without a window; unused when another host was given.
+    ConsoleHost console;
+
+private:
+    AppHost& m_host;
+
+public:
     ProcessController process;
 
-    // The "Result" text: the GCode of the last conversion or file read. The
-    // window puts its editor's buffer here; without one it is a plain string.
-    PlainTextBuffer plainResult;
-    TextBuffer* result = &plainResult;
+    // The "Result" text: the GCode of the last conversion or file read.
+    TextBuffer& Result() { return m_host.Result(); }
+    // Where conversions and scripts show how far they are and are asked to stop; may be null.
+    ProgressSink* Progress() { return m_host.Progress(); }
 
     // The selected tree items, first first, as ids of project objects and
     // files. The window's tree keeps it current; ReadStl and DuplicateSelected
     // select the file they add. Ids of deleted entries simply find nothing.
     std::vector<ItemId> selection;
 
-    // The start, next-layer and end texts of the three GCode editors; without
-    // a window they are the settings' own texts.
-    virtual std::string StartText() const { return process.GCodeStartText; }
-    virtual std::string LayerText() const { return process.GCodeLayerText; }
-    virtual std::string EndText() const { return process.GCodeEndText; }
+    // The start, next-layer and end texts as the host has them.
+    std::string StartText() const { return m_host.StartText(process); }
+    std::string LayerText() const { return m_host.LayerText(process); }
+    std::string EndText() const { return m_host.EndText(process); }
 
     // Loads the default settings file (SettingsBaseName + ".xml").
     void Init();
@@ -86,8 +98,8 @@ public:
     // 20) and puts the captions on the buttons; false, storing nothing, for a
     // number outside the stored lists.
     bool StoreCustomButton(int buttonNumber, const std::string& gcode, const std::string& label);
-    // The window's view redraws; nothing without one.
-    virtual void RequestRedraw() {}
+    // The host's view redraws; nothing without one.
+    void RequestRedraw() { m_host.RequestRedraw(); }
 
     // ---- Editing the project ---------------------------------------------
     // What the first selected item stands for: an object and no file, a file
@@ -121,11 +133,8 @@ public:
     void SetFileMaterial(const std::string& text) { SetFileText(&RFO_File::material, text); }
 
     // ---- The printer ------------------------------------------------------
-    // The controller owns the printer connection and its controls. Head-less
-    // they talk through consoleUI and run their timers on timerLoop; the window
-    // calls AttachPrinter once, before anything connects, with its queued UI
-    // and its toolkit timers. Tests pass a fake channel factory too.
-    void AttachPrinter(PrinterUI& ui, PrinterTimers& timers, SerialChannelFactory factory = {});
+    // The controller owns the printer connection and its controls; they talk
+    // through the host's printer widgets and run on its timers.
     RepRapSerial& Serial() { return *m_serial; }
     PrinterControl& Printer() { return *m_printer; }
     // Hands the current settings to the printer; after every settings change.
@@ -134,29 +143,13 @@ public:
     // when needed, and never waits for the printer. Printing: the first lines
     // are on their way. WaitingForConnection: an attempt runs, and the print
     // starts from the timers once the firmware answered (the window's event
-    // loop runs them; head-less, whoever runs timerLoop). Refused: an alert
-    // said why (already printing, not connected, a line too long).
+    // loop runs them; head-less, whoever runs console.timers). Refused: an
+    // alert said why (already printing, not connected, a line too long).
     PrinterControl::Start Print();
-
-    ConsolePrinterUI consoleUI;
-    TimerLoop timerLoop;
 
 private:
     void SetFileText(std::string RFO_File::*field, const std::string& text);
 
-    // The "Result" text wherever `result` points at the moment.
-    class ResultText : public TextBuffer {
-    public:
-        explicit ResultText(AppController& owner) : m_owner(owner) {}
-        std::string Text() const override { return m_owner.result->Text(); }
-        void SetText(std::string_view text) override { m_owner.result->SetText(text); }
-        void Append(std::string_view text) override { m_owner.result->Append(text); }
-        size_t Length() const override { return m_owner.result->Length(); }
-
-    private:
-        AppController& m_owner;
-    };
-    ResultText m_resultText{*this};
     // Declared last: the controls go before the connection, the connection
     // (and its I/O thread) before everything it reports to.
     std::unique_ptr<RepRapSerial> m_serial;

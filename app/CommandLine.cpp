@@ -1,31 +1,84 @@
 #include "app/CommandLine.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <ostream>
 
 namespace {
-bool IsValueOption(const std::string& a, std::string CommandLineOptions::*& field)
+
+enum class OptionKind { Value, Flag, NoGui, Speed, Help };
+
+// Every option the program knows, in one place. A value option takes the
+// next argument whatever it looks like; standing last, it is a file name.
+struct OptionSpec {
+    const char* name;
+    const char* alias;  // or nullptr
+    OptionKind kind;
+    std::string CommandLineOptions::*value = nullptr;
+    bool CommandLineOptions::*flag = nullptr;
+};
+
+const OptionSpec kOptions[] = {
+    {"-t", "--no-gui", OptionKind::NoGui},
+    {"-i", "--input", OptionKind::Value, &CommandLineOptions::stl_input_file},
+    {"-o", "--output", OptionKind::Value, &CommandLineOptions::gcode_output_file},
+    {"-s", "--settings", OptionKind::Value, &CommandLineOptions::settings_file},
+    {"--print", nullptr, OptionKind::Value, &CommandLineOptions::print_gcode_file},
+    {"--port", nullptr, OptionKind::Value, &CommandLineOptions::print_port},
+    {"--speed", nullptr, OptionKind::Speed},
+    {"--resume", nullptr, OptionKind::Flag, nullptr, &CommandLineOptions::resume},
+    {"--from-layer", nullptr, OptionKind::Value, &CommandLineOptions::from_layer},
+    {"--journal", nullptr, OptionKind::Value, &CommandLineOptions::journal_file},
+    {"--threads", nullptr, OptionKind::Value, &CommandLineOptions::threads},
+    {"--write-settings", nullptr, OptionKind::Value, &CommandLineOptions::write_settings_file},
+    {"-h", "--help", OptionKind::Help},
+    {"/?", nullptr, OptionKind::Help},
+};
+
+const OptionSpec* FindOption(const std::string& a)
 {
-    if (a == "-i" || a == "--input") { field = &CommandLineOptions::stl_input_file; return true; }
-    if (a == "-o" || a == "--output") { field = &CommandLineOptions::gcode_output_file; return true; }
-    if (a == "-s" || a == "--settings") { field = &CommandLineOptions::settings_file; return true; }
-    if (a == "--print") { field = &CommandLineOptions::print_gcode_file; return true; }
-    if (a == "--port") { field = &CommandLineOptions::print_port; return true; }
-    if (a == "--threads") { field = &CommandLineOptions::threads; return true; }
-    if (a == "--write-settings") { field = &CommandLineOptions::write_settings_file; return true; }
-    return false;
+    for (const OptionSpec& spec : kOptions)
+        if (a == spec.name || (spec.alias != nullptr && a == spec.alias))
+            return &spec;
+    return nullptr;
 }
 
-// A baud rate is a whole positive number; anything else leaves the setting in charge.
+bool TakesValue(OptionKind kind)
+{
+    return kind == OptionKind::Value || kind == OptionKind::Speed;
+}
+
+constexpr long kMaxBaud = 4000000;
+
+// A baud rate is a whole positive number, nothing before or after it; 0 otherwise.
 int ParseSpeed(const std::string& text)
 {
+    if (text.empty() || text[0] < '0' || text[0] > '9')
+        return 0;
     char* end = nullptr;
+    errno = 0;
     const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value <= 0 || value > 4000000)
+    if (*end != '\0' || errno != 0 || value <= 0 || value > kMaxBaud)
         return 0;
     return static_cast<int>(value);
 }
+
+// "-x" or "--word": an option's form. "-" alone is a name (standard input to
+// many programs), and so is anything else.
+bool LooksLikeOption(const std::string& a)
+{
+    return a.size() > 1 && a[0] == '-';
+}
 }  // namespace
+
+const char* const kUsageHint = "Run corvane --help for the options.";
+
+std::string StrayOptionProblem(const std::string& argument)
+{
+    if (FindOption(argument) != nullptr)
+        return "Option " + argument + " needs a value";
+    return "Unknown option " + argument;
+}
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
@@ -33,17 +86,28 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     CommandLineOptions& o = result.options;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        std::string CommandLineOptions::*field = nullptr;
-        if (IsValueOption(a, field) && i + 1 < args.size()) {
-            o.*field = args[++i];
-        } else if (a == "--speed" && i + 1 < args.size()) {
-            o.print_speed = ParseSpeed(args[++i]);
-        } else if (a == "-t" || a == "--no-gui") {
+        const OptionSpec* spec = FindOption(a);
+        if (spec != nullptr && TakesValue(spec->kind) && i + 1 < args.size()) {
+            const std::string& value = args[++i];
+            if (spec->kind == OptionKind::Value) {
+                o.*(spec->value) = value;
+                continue;
+            }
+            o.print_speed = ParseSpeed(value);
+            if (o.print_speed == 0)
+                o.problems.push_back("--speed takes a baud rate from 1 to 4000000, not \"" + value + "\"");
+        } else if (spec != nullptr && spec->kind == OptionKind::NoGui) {
             o.use_gui = false;
-        } else if (a == "--help" || a == "-h" || a == "/?") {
+        } else if (spec != nullptr && spec->kind == OptionKind::Flag) {
+            o.*(spec->flag) = true;
+        } else if (spec != nullptr && spec->kind == OptionKind::Help) {
             result.show_help = true;
             return result;
         } else {
+            if (spec != nullptr || LooksLikeOption(a)) {
+                o.stray_options.push_back(a);
+                o.problems.push_back(StrayOptionProblem(a));
+            }
             o.files.push_back(a);
         }
     }
@@ -62,6 +126,11 @@ void WriteUsage(std::ostream& out)
            "      --print [file]     print gcode [file] on the printer (with -t)\n"
            "      --port [port]      the printer's serial port for --print\n"
            "      --speed [baud]     baud rate for --print (default: the setting)\n"
+           "      --resume           take the last unfinished print of the --print file up\n"
+           "                         again, from the start of the layer it stopped in\n"
+           "      --from-layer [n]   with --resume: from layer n instead (0 for the first)\n"
+           "      --journal [file]   keep the print's journal in [file] (default: one per\n"
+           "                         GCode file in $XDG_STATE_HOME/corvane/journals)\n"
            "      --threads [n]      slice on n threads (default: $CORVANE_THREADS, else every\n"
            "                         CPU the program may use)\n"
            "      --write-settings [file]  write a settings file holding every key at its\n"

@@ -3,7 +3,7 @@
 
 void AppController::SetShrinkQuality(const std::string& name)
 {
-    process.ShrinkQuality = name == "Fast" ? 0 : name == "Merrow" ? 2 : 1;
+    process.ShrinkQuality = ShrinkAlgorithmNamed(name);
 }
 
 void AppController::SetPrintMargin(const std::string& axis, float value)
@@ -25,7 +25,6 @@ bool AppController::StoreCustomButton(int buttonNumber, const std::string& gcode
         return false;
     process.CustomButtonTexts[size_t(index)] = gcode;
     process.CustomButtonLabels[size_t(index)] = label;
-    if (process.windowHooks)
-        process.windowHooks->ShowCustomButtonLabels(process);
+    m_host.ShowCustomButtonLabels(process);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <new>
 #include <sys/stat.h>
 
@@ -31,7 +32,7 @@ public:
 
 // Why the output may not be written where it was asked: it would overwrite one
 // of the run's own inputs, under whatever name or hard link. Empty when it may.
-std::string OutputProblem(const CommandLineOptions& options)
+std::string OutputProblem(const CommandLineOptions& options, AppController& controller)
 {
     struct stat output;
     if (stat(options.gcode_output_file.c_str(), &output) != 0)
@@ -45,6 +46,12 @@ std::string OutputProblem(const CommandLineOptions& options)
         return "it is the input file " + options.stl_input_file;
     if (same(options.settings_file))
         return "it is the settings file " + options.settings_file;
+    // Read at start-up from the working folder whenever it is there.
+    const std::string startupSettings = std::string(ProcessController::SettingsBaseName) + ".xml";
+    if (same(startupSettings))
+        return "it is the settings file " + startupSettings;
+    if (same(controller.Serial().logFilePath))
+        return "it is the log file " + controller.Serial().logFilePath;
     return "";
 }
 
@@ -67,7 +74,7 @@ int ConvertHeadless(const CommandLineOptions& options, AppController& controller
         return kExitModelUnreadable;
     }
     if (!options.gcode_output_file.empty()) {
-        const std::string outputProblem = OutputProblem(options);
+        const std::string outputProblem = OutputProblem(options, controller);
         if (!outputProblem.empty()) {
             std::fprintf(stderr, "Cannot create %s: %s\n", options.gcode_output_file.c_str(),
                          outputProblem.c_str());
@@ -106,7 +113,7 @@ int ConvertHeadless(const CommandLineOptions& options, AppController& controller
         return kExitOk;
     int error = 0;
     const std::string& output = options.gcode_output_file;
-    switch (WriteResultFile(output, controller.plainResult.Ref(), error)) {
+    switch (WriteResultFile(output, controller.console.result.Ref(), error)) {
     case WriteResult::Written:
         return kExitOk;
     case WriteResult::CannotCreate:
@@ -127,7 +134,7 @@ int RunHeadless(const CommandLineOptions& options, AppController& controller)
         print.port = options.print_port;
         print.speed = options.print_speed;
         print.settingsFile = options.settings_file;
-        return RunHeadlessPrint(controller, controller.timerLoop, print);
+        return RunHeadlessPrint(controller, controller.console.timers, print);
     }
     if (options.stl_input_file.empty())
         return kExitOk;
@@ -164,10 +171,18 @@ int WriteDefaultSettings(const std::string& path)
 
 int RunStartup(const CommandLineOptions& options, InteractiveRoad interactive)
 {
+    // Without a window nobody would see what was not understood: a run that
+    // did something else than asked would look like success.
+    if ((!options.use_gui || !options.write_settings_file.empty()) && !options.problems.empty()) {
+        for (const std::string& problem : options.problems)
+            std::fprintf(stderr, "%s\n", problem.c_str());
+        std::fprintf(stderr, "%s\n", kUsageHint);
+        return kExitCannotCreateOutput;  // 1, the code of a command line that is wrong
+    }
     if (!options.write_settings_file.empty())
         return WriteDefaultSettings(options.write_settings_file);
     if (options.use_gui) {
-        if (interactive != nullptr)
+        if (interactive)
             return interactive(options);
         std::fprintf(stderr, "corvane: this build has no window; run it head-less with -t\n");
         return 1;
@@ -175,4 +190,14 @@ int RunStartup(const CommandLineOptions& options, InteractiveRoad interactive)
     AppController controller;
     controller.Init();
     return RunHeadless(options, controller);
+}
+
+int RunCommandLine(const std::vector<std::string>& args, const InteractiveRoad& interactive)
+{
+    const ParsedCommandLine parsed = ParseCommandLine(args);
+    if (parsed.show_help) {
+        WriteUsage(std::cerr);
+        return 1;
+    }
+    return RunStartup(parsed.options, interactive);
 }

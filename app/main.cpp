@@ -1,18 +1,14 @@
-#include <iostream>
+// The program as a user starts it. Head-less runs, the help and the settings
+// file are done here; a window run is handed to the window program
+// (WindowProgram.h), so this program links no toolkit.
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
 #include "app/Startup.h"
-#include "ui/window/WindowStartup.h"
+#include "app/WindowProgram.h"
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    ParsedCommandLine parsed = ParseCommandLine(args);
-    if (parsed.show_help) {
-        WriteUsage(std::cerr);
-        return 1;
-    }
-    return RunStartup(parsed.options, &RunWindow);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return RunCommandLine(args, [&args](const CommandLineOptions&) { return RunWindowProgram(args); });
 }

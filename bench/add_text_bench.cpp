@@ -41,8 +41,8 @@ int main(int argc, char** argv)
     AppController warm;
     const double manyWarm = MedianSeconds([&] { warm.ClearGCode(); AddLines(warm, calls); });
     const double onceWarm = MedianSeconds([&] { warm.ClearGCode(); warm.AddText(all); });
-    if (warm.result->Length() != all.size()) {
-        std::fprintf(stderr, "wrong length %zu, expected %zu\n", warm.result->Length(), all.size());
+    if (warm.Result().Length() != all.size()) {
+        std::fprintf(stderr, "wrong length %zu, expected %zu\n", warm.Result().Length(), all.size());
         return 1;
     }
     const double manyFresh = MedianSeconds([&] { AppController c; AddLines(c, calls); });
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     const long copyCalls = calls / 10;
     const double copying = MedianSeconds([&] {
         AppController c;
-        for (long i = 0; i < copyCalls; ++i) c.result->SetText(c.result->Text() + kLine);
+        for (long i = 0; i < copyCalls; ++i) c.Result().SetText(c.Result().Text() + kLine);
     }, 3);
 
     std::printf("%ld AddText calls of %zu bytes (%.1f MB), median of 5 runs\n", calls, kLine.size(),

@@ -74,7 +74,7 @@ std::vector<Layer> SliceLayers(const StlModel& model, float thickness)
             if (layer.plane.LinkSegments(cut, 0.05f))
                 break;
         }
-        layer.plane.ShrinkByQuality(0, 0.7f, 1);
+        layer.plane.ShrinkByQuality(ShrinkAlgorithm::Fast, 0.7f, 1);
         layer.plane.CalcInFill(layer.infill, static_cast<int>(layers.size()), 2.0f, 45.0f, 90.0f);
         LayerSegments segments = GatherLayerSegments(layer.plane, layer.infill, z);
         layer.segments = (segments.shells.size() + segments.infill.size()) / 2;

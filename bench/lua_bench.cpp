@@ -34,7 +34,7 @@ void DefaultScriptFigures()
 {
     AppController app;
     const double run = MedianSeconds([&] { RunLua(app, DefaultLuaScript()); }, 11);
-    const std::string text = app.plainResult.Ref();
+    const std::string text = app.console.result.Ref();
     size_t lines = 0;
     for (char c : text)
         lines += c == '\n' ? 1 : 0;
@@ -54,7 +54,7 @@ void AddTextFigures()
     // their appends, not the read-back of a million lines.
     AppController app;
     RunLua(app, Loop("base:AddText(line)"));
-    const std::string all = app.plainResult.Ref();
+    const std::string all = app.console.result.Ref();
     size_t lines = 0;
     for (char c : all)
         lines += c == '\n' ? 1 : 0;
@@ -64,8 +64,8 @@ void AddTextFigures()
     const double calls = MedianSeconds([&] { RunLua(app, Loop("base:AddText(line)") + "base:ClearGCode()\n"); });
     const double formatOnly = MedianSeconds([&] { RunLua(app, Loop("local _ = line")); });
     const double oneAppend = MedianSeconds([&] {
-        app.plainResult.SetText("");
-        app.result->Append(all);
+        app.console.result.SetText("");
+        app.Result().Append(all);
     });
     const double baseline = formatOnly + oneAppend;
     std::printf("1,000,000 AddText calls of one G1 line (%zu bytes in all)\n", all.size());

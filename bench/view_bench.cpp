@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 #include "BenchTiming.h"
+#include "app/AppController.h"
 #include "common/ParallelFor.h"
 #include "process/LayerSlicing.h"
 #include "process/StageSettings.h"
@@ -35,11 +36,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
+// An application of the view's own, made before the view that draws it.
+struct OwnApplication {
+    AppController application;
+};
+
 // Frames end with glFinish, so a frame's time is the drawing's, not the queue's.
 // `plain` draws the same scene with every array sent from client memory and
 // every face left to OpenGL's culling.
-class TimedView : public ModelViewController {
+class TimedView : private OwnApplication, public ModelViewController {
 public:
+    TimedView() : ModelViewController(application) {}
     bool plain = false;
     void draw() override
     {
@@ -165,9 +172,9 @@ void BigProgram()
     // The view, the bare drawing and the plain one in turns, each window
     // shown all along, so a change of load falls on all three.
     TimedView view;
-    view.process.gcode = program;
+    view.App().process.gcode = program;
     ShowAndWait(view);
-    const Vector3f eye = view.process.Center + Vector3f(10, 10, 2 * view.process.Zoom);
+    const Vector3f eye = view.App().process.Center + Vector3f(10, 10, 2 * view.App().process.Zoom);
     BareView bare(drawing.list.batches.at(0), eye);
     ShowAndWait(bare);
     Spread frames, bareFrames, plainFrames;
@@ -207,8 +214,8 @@ void ArmadilloProgramAndPreview()
         return;
     }
     TimedView view;
-    view.ReadStl(model);
-    view.ConvertToGCode();
+    view.App().ReadStl(model);
+    view.App().ConvertToGCode();
     ShowAndWait(view);
     // Rounds of rotating frames, the view's drawing and the plain one in turns.
     Spread fps, plainFps;
@@ -230,19 +237,19 @@ void ArmadilloProgramAndPreview()
     view.plain = false;
     std::printf("armadillo program, %zu commands, with the model: %.1f frames per second while rotating "
                 "(range %.1f-%.1f; goal >= 25); plain drawing %.1f (%.1f-%.1f): %.2fx\n",
-                view.process.gcode.commands.size(), fps.Median(), fps.Min(), fps.Max(), plainFps.Median(),
+                view.App().process.gcode.commands.size(), fps.Median(), fps.Min(), fps.Max(), plainFps.Median(),
                 plainFps.Min(), plainFps.Max(), fps.Median() / plainFps.Median());
 
     // Where a rotating frame's time goes: the model's two passes, the program.
     Spread modelAlone, plainModel, programOnly, plainProgram, grid, plainGrid;
-    view.process.DisplayGCode = false;
+    view.App().process.DisplayGCode = false;
     FrameSecondsBoth(view, 3, 5, modelAlone, plainModel);
-    view.process.DisplayGCode = true;
-    view.process.DisplayPolygons = false;
+    view.App().process.DisplayGCode = true;
+    view.App().process.DisplayPolygons = false;
     FrameSecondsBoth(view, 3, 5, programOnly, plainProgram);
-    view.process.DisplayGCode = false;
+    view.App().process.DisplayGCode = false;
     FrameSecondsBoth(view, 3, 5, grid, plainGrid);
-    view.process.DisplayPolygons = true;
+    view.App().process.DisplayPolygons = true;
     std::printf("  frame with the model alone %.1f ms (plain %.1f), the program alone %.1f ms (plain %.1f), "
                 "the bare grid %.1f ms (plain %.1f)\n",
                 modelAlone.Median() * 1e3, plainModel.Median() * 1e3, programOnly.Median() * 1e3,
@@ -251,11 +258,11 @@ void ArmadilloProgramAndPreview()
     // The conversion's slicing of the same layers (PrepareLayer), in model
     // coordinates as the preview cuts them: on one thread, and on all cores
     // as the conversion runs it.
-    const StlModel& stl = view.process.rfo.objects.at(0).files.at(0).stl;
-    const LayerSlicingSettings slicing = MakeLayerSlicingSettings(view.process, 1000);
+    const StlModel& stl = view.App().process.rfo.objects.at(0).files.at(0).stl;
+    const LayerSlicingSettings slicing = MakeLayerSlicingSettings(view.App().process, 1000);
     const TriangleHeightIndex index(stl, Matrix4f::IDENTITY);
     std::vector<float> heights;
-    for (float z = view.process.LayerThickness * 0.5f + stl.Min.z; z < stl.Max.z; z += view.process.LayerThickness)
+    for (float z = view.App().process.LayerThickness * 0.5f + stl.Min.z; z < stl.Max.z; z += view.App().process.LayerThickness)
         heights.push_back(z);
     auto slice = [&](unsigned threads) {
         return MedianSeconds([&] {
@@ -267,11 +274,11 @@ void ArmadilloProgramAndPreview()
     };
     const double oneThread = slice(1), allCores = slice(HardwareThreads());
 
-    view.process.DisplayGCode = false;
+    view.App().process.DisplayGCode = false;
     Spread without, plainWithout;
     FrameSecondsBoth(view, 3, 5, without, plainWithout);
-    view.process.DisplayCuttingPlane = true;
-    view.process.DisplayAllLayers = true;
+    view.App().process.DisplayCuttingPlane = true;
+    view.App().process.DisplayAllLayers = true;
     const auto first = Clock::now();
     view.redraw();
     Fl::flush();
@@ -310,8 +317,8 @@ void FirstFrameOfLargestModel()
         return;
     }
     TimedView view;
-    view.ReadStl(largest);
-    const size_t triangles = view.process.rfo.objects.at(0).files.at(0).stl.triangles.size();
+    view.App().ReadStl(largest);
+    const size_t triangles = view.App().process.rfo.objects.at(0).files.at(0).stl.triangles.size();
     const auto start = Clock::now();
     view.show();
     while (view.FramesDrawn() == 0)

@@ -4,7 +4,9 @@
 //  - reading a 1,000,000-line GCode file into the shown "Result" editor,
 //    against parsing the same file into a plain text;
 //  - a 100,000-line print to a firmware that answers at once, through the
-//    shown, idle window, against the same print without a window.
+//    shown, idle window, against the same print without a window;
+//  - converting the armadillo with "Convert to GCode" in the shown window,
+//    against the same conversion by the controller without a window.
 // Needs a display (run it under xvfb-run).
 #include "ui/window/WindowController.h"
 
@@ -19,6 +21,7 @@
 #include <string>
 
 #include "BenchTiming.h"
+#include "app/AppController.h"
 #include "common/TextBuffer.h"
 #include "gcode/GCode.h"
 #include "geometry/StlModel.h"
@@ -53,8 +56,8 @@ double WindowPrint(FileChooser& chooser, const std::vector<std::string>& program
     settings.ValidateConnection = false;
     settings.ReceivingBufferSize = 4;
     settings.ReceivingBufferBytes = 1 << 20;
-    window.view->UpdatePrinterSettings();
-    RepRapSerial& serial = window.view->Serial();
+    window.app->UpdatePrinterSettings();
+    RepRapSerial& serial = window.app->Serial();
     serial.OpenConnection(pty.path, 115200);
     while (!serial.IsConnected())
         Fl::wait(0.01);
@@ -106,13 +109,32 @@ int main(int argc, char** argv)
     window.tabs->value(window.gcodeTab);
     Fl::wait(0.1);
     const double intoEditor = MedianSeconds([&] {
-        window.view->ReadGCode(gcodeFile);
+        window.app->ReadGCode(gcodeFile);
         window.view->redraw();
         Fl::flush();
     }, 3);
     std::printf("1,000,000-line GCode into the shown Result editor: %.3f s (parsing alone %.3f s, ratio %.2f)\n",
                 intoEditor, parseAlone, intoEditor / parseAlone);
     std::remove(gcodeFile.c_str());
+
+    {
+        const std::string armadillo = CORVANE_SHARED_MODELS "/armadillo.stl";
+        AppController bare;
+        bare.ReadStl(armadillo);
+        const double alone = MedianSeconds([&] { bare.ConvertToGCode(); }, 3);
+        MainWindow shown(chooser);
+        shown.ReadStl(armadillo);
+        shown.Show();
+        while (shown.view->FramesDrawn() == 0)
+            Fl::wait(0.001);
+        const double inWindow = MedianSeconds([&] {
+            shown.ConvertToGCode();
+            Fl::flush();
+        }, 3);
+        std::printf("armadillo through \"Convert to GCode\" in the shown window: %.3f s (without a window %.3f s, "
+                    "ratio %.2f)\n",
+                    inWindow, alone, inWindow / alone);
+    }
 
     const std::vector<std::string> program = MakeProgram(100000);
     RepRapSerial::Statistics stats;

@@ -1,8 +1,11 @@
 #include "common/AtomicFile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +65,42 @@ std::string FollowLinks(std::string path, bool& descriptor)
         path = target[0] == '/' ? std::string(target) : std::string(folder) + "/" + target;
     }
     return path;  // a loop of links: creating the file will fail with ELOOP
+}
+// A temporary file of ours left by a run that was killed before it renamed
+// it. One written to just now may belong to a save still under way.
+constexpr time_t kStaleSeconds = 60;
+
+bool IsTemporaryName(const std::string& name, const std::string& target)
+{
+    const std::string stem = target + ".tmp-";
+    if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0)
+        return false;
+    for (size_t i = stem.size(); i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+// Removes what earlier saves of `target` (a full path) left behind: regular
+// files of this user named as Open names them, untouched for a minute.
+void RemoveStaleTemporaries(const std::string& target)
+{
+    const std::string folder = FolderPart(target);
+    const std::string name = NamePart(target);
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr)
+        return;
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(listing)) {
+        if (!IsTemporaryName(entry->d_name, name))
+            continue;
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            now - st.st_mtime > kStaleSeconds)
+            unlink(path.c_str());
+    }
+    closedir(listing);
 }
 }  // namespace
 
@@ -155,6 +194,8 @@ bool AtomicFileWriter::Commit()
         Fail(errno);
     if (m_error && !m_tempPath.empty())
         unlink(m_tempPath.c_str());
+    if (!m_error && !m_direct)
+        RemoveStaleTemporaries(m_target);
     m_tempPath.clear();
     return !m_error;
 }

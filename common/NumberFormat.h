@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 // Numbers as the program writes them into GCode, settings and project files.
@@ -12,6 +13,9 @@
 std::string FormatFloat(double value);
 // The same, appended to out (no temporary string: the GCode writer calls it millions of times).
 void AppendFloat(std::string& out, double value);
+// The same, written to buf, which has room for kMaxFloatChars; returns the length.
+constexpr size_t kMaxFloatChars = 40;
+size_t WriteFloat(char* buf, double value);
 
 // FormatFixed: the "%f" form, six decimals (1.000000, -0.500000).
 std::string FormatFixed(double value);

@@ -1,13 +1,22 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <future>
 
 // Runs work(i) for every i in [0, count) on up to `threads` threads (the
 // calling thread among them) and returns when all are done. Items are handed
 // out one at a time, so uneven items balance; work must not touch shared
 // mutable state. An exception thrown by work is rethrown here after all
-// threads have stopped.
+// threads have stopped. The other threads come from one pool for the whole
+// process, started on first need and parked between calls; they join while
+// items are left, so few items of little work keep most of them asleep.
+// Calls may nest and may come from several threads at once.
 void ParallelFor(size_t count, unsigned threads, const std::function<void(size_t)>& work);
+
+// Runs task on a thread of the same pool, at once (the pool grows by one
+// when every thread is busy), and returns its future: get() waits for it and
+// rethrows what it threw.
+std::future<void> RunInBackground(std::function<void()> task);
 
 // Splits [0, count) into contiguous chunks in order, at most one per thread
 // and none smaller than minChunk (but one chunk at least when count > 0), and

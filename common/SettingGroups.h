@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "common/SettingsTable.h"
+#include "common/ShrinkAlgorithm.h"
 #include "geometry/Vector3f.h"
 
 // The groups of SettingsTable.h as plain structs, fields named like their

@@ -57,7 +57,7 @@
     X(float, LayerThickness, Float, 0.4f, 0.1, 3, "Layer thickness", "Height of one layer in mm")    \
     X(bool, ShellOnly, BoolReadAsFloat, false, 0, 0, "Shell Only - no infill", "Shells without infill") \
     X(int, ShellCount, IntReadAsFloat, 1, 1, 10, "Shell count", "Outlines around each island")        \
-    X(int, ShrinkQuality, ShrinkFlags, 0, 0, 2, "Shrinking algorithm",                           \
+    X(ShrinkAlgorithm, ShrinkQuality, ShrinkFlags, ShrinkAlgorithm::Fast, 0, 2, "Shrinking algorithm", \
       "How the shells are made: fast, nice or Merrow")                                                 \
     X(float, ExtrudedMaterialWidth, Float, 0.7f, 0, 10, "Extruded material width",                 \
       "Width in mm of one extruded line")                                                              \
@@ -70,7 +70,15 @@
     X(float, AltInfillDistance, Float, 2.0f, 0.1, 10, "Alternate infill distance",                    \
       "Distance in mm between infill lines on the alternate-infill layers")                            \
     X(std::string, AltInfillLayers, Text, std::string(), 0, 0, "Alternate infill layers",             \
-      "Comma-separated layer numbers; 0 is the lowest layer, negative numbers count from the top")
+      "Comma-separated layer numbers; 0 is the lowest layer, negative numbers count from the top")    \
+    X(int, SolidTopLayers, Int, 0, 0, 20, "Solid top layers",                                         \
+      "Layers under every upward surface that are filled solid")                                       \
+    X(int, SolidBottomLayers, Int, 0, 0, 20, "Solid bottom layers",                                   \
+      "Layers over every downward surface that are filled solid")                                      \
+    X(float, SolidInfillDistance, Float, 0.7f, 0.1, 10, "Solid infill distance",                      \
+      "Distance in mm between the lines of the solid layers")                                          \
+    X(float, HoleCompensation, Float, 0.0f, -1, 1, "Hole compensation",                               \
+      "mm every hole of a layer grows before the shells; a negative value shrinks holes, never closes one")
 
 // The raft under the model. Read by: raft, view (the bed offset).
 #define CORVANE_SETTINGS_RAFT(X)                                                                        \
@@ -160,6 +168,9 @@
     X(bool, DisplayDebug, BoolAsInt, false, 0, 0, "Debug", "Show the debugging controls")              \
     X(bool, DisplayCuttingPlane, BoolAsInt, false, 0, 0, "Display CuttingPlane", "Preview the layers") \
     X(bool, DisplayBBox, NoKey, false, 0, 0, "Display Bounding Box", "Draw the model's box")           \
+    X(bool, ShowTravelMoves, NoKey, true, 0, 0, "Show travel moves", "Draw the moves that do not extrude") \
+    X(float, GCodeLayerZ, NoKey, -1.0f, -1, 100000, "Layer shown",                                      \
+      "Height of the one program layer drawn in full, those below dimmed; below 0 every layer")        \
     X(float, PolygonOpasity, SavedFloat, 0.5f, 0, 1, "Opacity", "Opacity of the faces (saved, never loaded)") \
     X(float, Examine, SavedFloat, 0.5f, 0, 1, "Examine", "Saved, never loaded")                              \
     X(float, PolygonHue, Float, 0.54f, 0, 1, "Polygon hue", "Colour of the faces")                     \

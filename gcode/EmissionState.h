@@ -3,10 +3,9 @@
 #include "geometry/Vector3f.h"
 
 // What the emitter carries from one segment, layer and conversion to the next.
-// The caller owns it: the conversion engine keeps one for the life of the
-// program and resets the parts that belong to a single conversion with
-// StartConversion. Layers can be sliced side by side; only emission, which
-// reads and writes this state, runs in layer order.
+// The caller owns it: the conversion engine keeps one and starts it afresh
+// with StartConversion. Layers can be sliced side by side; only emission,
+// which reads and writes this state, runs in layer order.
 struct EmissionState {
     // Where the ordering believes the tool stands; follows every travel and
     // every printed segment.
@@ -20,11 +19,11 @@ struct EmissionState {
     // the last move's own amount otherwise.
     float E = 0.0f;
 
-    // A new conversion starts at the origin with no material extruded. The last
-    // layer height and the last emitted command live on.
-    void StartConversion()
-    {
-        toolPosition = Vector3f(0.0f, 0.0f, 0.0f);
-        E = 0.0f;
-    }
+    // A new conversion starts at the origin with no material extruded, no
+    // layer below it and no command before it: whatever was converted before,
+    // the same project and settings give the same program. (Carrying the last
+    // layer height and feed rate over made a conversion in the window skip the
+    // first feed line and climb to the first layer at the previous model's
+    // last speed.)
+    void StartConversion() { *this = EmissionState(); }
 };

@@ -13,25 +13,78 @@ bool IsKind(const std::vector<Command>& commands, size_t i, CommandKind a, Comma
     return i < commands.size() && (commands[i].kind == a || commands[i].kind == b);
 }
 
+// The text of about a line, gathered in a small buffer and handed to the
+// output in one piece: appending a std::string word by word cost more than
+// formatting the numbers.
+class LineBuffer {
+public:
+    explicit LineBuffer(std::string& out) : m_out(out) {}
+    ~LineBuffer() { Flush(); }
+    LineBuffer(const LineBuffer&) = delete;
+    LineBuffer& operator=(const LineBuffer&) = delete;
+
+    LineBuffer& operator+=(char c)
+    {
+        if (m_size == sizeof m_buffer) Flush();
+        m_buffer[m_size++] = c;
+        return *this;
+    }
+    LineBuffer& operator+=(std::string_view text)
+    {
+        if (m_size + text.size() > sizeof m_buffer) {
+            Flush();
+            if (text.size() > sizeof m_buffer) {
+                m_out.append(text);
+                return *this;
+            }
+        }
+        std::memcpy(m_buffer + m_size, text.data(), text.size());
+        m_size += text.size();
+        return *this;
+    }
+    void Number(double value)
+    {
+        if (m_size + kMaxFloatChars > sizeof m_buffer) Flush();
+        m_size += WriteFloat(m_buffer + m_size, value);
+    }
+    // The output with everything gathered so far in it.
+    std::string& Out()
+    {
+        Flush();
+        return m_out;
+    }
+
+private:
+    void Flush()
+    {
+        m_out.append(m_buffer, m_size);
+        m_size = 0;
+    }
+
+    std::string& m_out;
+    char m_buffer[512];
+    size_t m_size = 0;
+};
+
 // The text of the last number written in one place. Feed rates and heights
 // repeat on line after line; formatting them once saves most of the time.
 class RepeatedNumber {
 public:
-    void AppendTo(std::string& out, float value)
+    void AppendTo(LineBuffer& out, float value)
     {
         if (!m_valid || std::memcmp(&value, &m_value, sizeof value) != 0) {
-            m_text.clear();
-            AppendFloat(m_text, value);
+            m_size = WriteFloat(m_text, value);
             m_value = value;
             m_valid = true;
         }
-        out += m_text;
+        out += std::string_view(m_text, m_size);
     }
 
 private:
     bool m_valid = false;
     float m_value = 0;
-    std::string m_text;
+    char m_text[kMaxFloatChars];
+    size_t m_size = 0;
 };
 
 // The last X, Y, Z and E the text has written: what the next line leaves out
@@ -97,13 +150,13 @@ public:
         Format(commands, i);
         Advance(c, m_at);
     }
-    std::string& Out() { return m_out; }
+    std::string& Out() { return m_out.Out(); }
     const TextPosition& Position() const { return m_at; }
     void MoveTo(const TextPosition& at) { m_at = at; }
 
 private:
     void Format(const std::vector<Command>& commands, size_t i);
-    void Number(float value) { AppendFloat(m_out, value); }
+    void Number(float value) { m_out.Number(value); }
     void Word(const char* letter, float value)
     {
         m_out += letter;
@@ -131,7 +184,7 @@ private:
     void Switch(const std::vector<Command>& commands, size_t i, CommandKind stop,
                 CommandKind start, const char* stopText, const char* startText);
 
-    std::string& m_out;
+    LineBuffer m_out;
     RepeatedNumber m_feed, m_height;
     std::string_view m_layerText;
     const GCodeTextOptions& m_options;
@@ -262,8 +315,10 @@ struct GCodeTextStream::Writer {
     Writer(std::string& out, std::string_view layer, const GCodeTextOptions& textOptions)
         : options(textOptions), layerText(layer), text(out, layerText, options) {}
     std::string& Out() { return text.Out(); }
-    const GCodeTextOptions options;  // a copy: the caller's may be gone before the last write
-    const std::string_view layerText;
+    // Copies: the caller's may be gone before the last write (a temporary
+    // string made for the constructor's argument is gone at once).
+    const GCodeTextOptions options;
+    const std::string layerText;
     TextWriter text;
 };
 
@@ -291,6 +346,7 @@ void GCodeTextStream::WriteReady(std::vector<Command>& commands, unsigned thread
     if (chunks <= 1) {
         for (size_t i = begin; i < end; ++i)
             m_writer->text.Write(commands, i);
+        m_writer->Out();  // the text so far is in out when this returns
         return;
     }
 

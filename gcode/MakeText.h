@@ -29,7 +29,8 @@ void MakeText(std::vector<Command>& commands, std::string& out, std::string_view
 // switch is written depends on its neighbours.
 class GCodeTextStream {
 public:
-    // Appends the start text to out, which must outlive the stream.
+    // Appends the start text to out, which must outlive the stream; the
+    // layer text and the options are copied.
     GCodeTextStream(std::string& out, std::string_view startText, std::string_view layerText,
                     const GCodeTextOptions& options);
     ~GCodeTextStream();

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 // The one distance both searches compare, so equal points tie in both.
 float Distance(const Vector3f& a, const Vector3f& b) { return (a - b).length(); }
+// Its square, as Distance takes the root of it.
+float SquaredDistance(const Vector3f& a, const Vector3f& b) { return (a - b).lengthSquared(); }
 
 // Beyond this the grid's arithmetic is not trusted; the plain scan takes over.
 constexpr float kGridRange = 1e7f;
@@ -22,6 +25,50 @@ bool InGridRange(const Vector3f& p)
 // the best found: the float distance of such a point can come out a few units
 // in the last place below its true distance, hence the margin.
 double SkipLimit(float best) { return static_cast<double>(best) * (1.0 + 1e-5) + 1e-6; }
+
+// A position whose every coordinate is at least this far from 0: a point at
+// float distance 0 from it is then exactly there. (Two different floats of
+// that size differ by far more than the square root of the smallest float,
+// so no square in the distance vanishes.)
+constexpr float kExactFloor = 1e-6f;
+
+constexpr uint32_t kNoSlot = UINT32_MAX;
+
+uint32_t Bits(float f)
+{
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+size_t PositionHash(const Vector3f& p)
+{
+    uint64_t h = uint64_t(Bits(p.x)) * 0x9E3779B97F4A7C15ull;
+    h ^= uint64_t(Bits(p.y)) * 0xC2B2AE3D27D4EB4Full;
+    h ^= uint64_t(Bits(p.z)) * 0x165667B19E3779F9ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+bool SameBits(const Vector3f& a, const Vector3f& b)
+{
+    return Bits(a.x) == Bits(b.x) && Bits(a.y) == Bits(b.y) && Bits(a.z) == Bits(b.z);
+}
+
+bool ExactLookupWorks(const Vector3f& p)
+{
+    return std::fabs(p.x) >= kExactFloor && std::fabs(p.y) >= kExactFloor && std::fabs(p.z) >= kExactFloor &&
+           std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// floor(v) clamped to [0, last], without calling floor: below 1 it is 0,
+// from last on it is last, and between them truncation is the floor. v is
+// never NaN here (positions beyond the grid's range never reach it).
+int ClampedFloor(double v, int last)
+{
+    if (!(v >= 1)) return 0;
+    if (v >= last) return last;
+    return static_cast<int>(v);
+}
 
 // The plain scan: keeps the first point of the smallest distance.
 size_t ScanNearest(const Vector3f* points, const uint8_t* taken, size_t count, const Vector3f& position)
@@ -55,8 +102,50 @@ NearestFreeIndex::NearestFreeIndex(const std::vector<Vector3f>& points, size_t c
         m_plainOnly = !InGridRange(m_points[k]);
     if (m_count > UINT32_MAX / 2)
         m_plainOnly = true;
-    if (!m_plainOnly)
+    if (!m_plainOnly) {
         Build();
+        BuildSamePosition();
+    }
+}
+
+void NearestFreeIndex::BuildSamePosition()
+{
+    size_t slots = 16;
+    while (slots < 2 * m_count) slots *= 2;
+    m_slots.assign(slots, kNoSlot);
+    m_nextSame.assign(m_count, kNoSlot);
+    // From the highest index down, so each chain runs in ascending order.
+    for (size_t k = m_count; k-- > 0;) {
+        const Vector3f& p = m_points[k];
+        if (!ExactLookupWorks(p))
+            continue;  // never asked for: a position it could answer is never equal to it
+        for (size_t s = PositionHash(p) & (slots - 1);; s = (s + 1) & (slots - 1)) {
+            if (m_slots[s] == kNoSlot) {
+                m_slots[s] = static_cast<uint32_t>(k);
+                break;
+            }
+            if (SameBits(m_points[m_slots[s]], p)) {
+                m_nextSame[k] = m_slots[s];
+                m_slots[s] = static_cast<uint32_t>(k);
+                break;
+            }
+        }
+    }
+}
+
+size_t NearestFreeIndex::FreeAt(const Vector3f& position) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t s = PositionHash(position) & mask; m_slots[s] != kNoSlot; s = (s + 1) & mask) {
+        uint32_t k = m_slots[s];
+        if (!SameBits(m_points[k], position))
+            continue;
+        for (; k != kNoSlot; k = m_nextSame[k])
+            if (!m_taken[k])
+                return k;
+        return NoFreePoint;
+    }
+    return NoFreePoint;
 }
 
 void NearestFreeIndex::Take(size_t index)
@@ -67,10 +156,10 @@ void NearestFreeIndex::Take(size_t index)
     --m_free;
     if (m_plainOnly)
         return;
-    int cx, cy;
-    size_t c = CellOf(m_points[index].x, m_points[index].y, cx, cy);
-    if (m_cells[c].free > 0)
-        --m_cells[c].free;
+    // Free until now, so it was free at the last build and sits in its cell.
+    Cell& cell = m_cells[m_cellOf[index]];
+    if (cell.free > 0)
+        --cell.free;
 }
 
 void NearestFreeIndex::Build()
@@ -104,12 +193,14 @@ void NearestFreeIndex::Build()
     auto rows = [&](double size) { return std::floor(height / size) + 1; };
     while (columns(m_cell) * rows(m_cell) > 4.0 * n + 16.0)
         m_cell *= 1.5;
+    m_perCell = 1.0 / m_cell;
     m_cols = static_cast<int>(columns(m_cell));
     m_rows = static_cast<int>(rows(m_cell));
 
     // Counting sort into cells, in index order, so each cell lists its points ascending.
     m_cells.assign(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows), Cell{0, 0, 0});
-    std::vector<uint32_t> cellOfPoint(m_count, 0);
+    std::vector<uint32_t>& cellOfPoint = m_cellOf;
+    cellOfPoint.resize(m_count);
     for (size_t k = 0; k < m_count; ++k) {
         if (m_taken[k])
             continue;
@@ -132,14 +223,14 @@ void NearestFreeIndex::Build()
 
 size_t NearestFreeIndex::CellOf(float x, float y, int& cx, int& cy) const
 {
-    double fx = std::floor((static_cast<double>(x) - m_minX) / m_cell);
-    double fy = std::floor((static_cast<double>(y) - m_minY) / m_cell);
-    cx = static_cast<int>(std::clamp(fx, 0.0, static_cast<double>(m_cols - 1)));
-    cy = static_cast<int>(std::clamp(fy, 0.0, static_cast<double>(m_rows - 1)));
+    // A point this puts one cell off near a border is still within the cell's
+    // padded rectangle (CellLowerBoundSquared), so the search stays exact.
+    cx = ClampedFloor((static_cast<double>(x) - m_minX) * m_perCell, m_cols - 1);
+    cy = ClampedFloor((static_cast<double>(y) - m_minY) * m_perCell, m_rows - 1);
     return static_cast<size_t>(cy) * static_cast<size_t>(m_cols) + static_cast<size_t>(cx);
 }
 
-double NearestFreeIndex::CellLowerBound(int cx, int cy, const Vector3f& position) const
+double NearestFreeIndex::CellLowerBoundSquared(int cx, int cy, const Vector3f& position) const
 {
     // The cell's rectangle, widened a little for points that rounding put on
     // the wrong side of a cell border. Every indexed point lies in the grid's box.
@@ -151,24 +242,31 @@ double NearestFreeIndex::CellLowerBound(int cx, int cy, const Vector3f& position
     double px = position.x, py = position.y;
     double dx = std::max({x0 - px, 0.0, px - x1});
     double dy = std::max({y0 - py, 0.0, py - y1});
-    return std::sqrt(dx * dx + dy * dy);
+    return dx * dx + dy * dy;
 }
 
 void NearestFreeIndex::SearchCell(int cx, int cy, const Vector3f& position, double limit,
-                                  float& best, size_t& bestIndex) const
+                                  float& best, float& bestSquared, size_t& bestIndex) const
 {
     const Cell& cell = m_cells[static_cast<size_t>(cy) * static_cast<size_t>(m_cols) + static_cast<size_t>(cx)];
     if (cell.free == 0)
         return;
-    if (bestIndex != NoFreePoint && CellLowerBound(cx, cy, position) > limit)
+    if (bestIndex != NoFreePoint && CellLowerBoundSquared(cx, cy, position) > limit * limit)
         return;
     for (uint32_t s = cell.begin; s < cell.end; ++s) {
         uint32_t k = m_cellPoints[s];
         if (m_taken[k])
             continue;
-        float d = Distance(m_points[k], position);
+        // The square root is monotone and rounded, so a larger square gives
+        // no smaller distance: such a point can only tie, and a tie goes to
+        // the lower index.
+        const float squared = SquaredDistance(m_points[k], position);
+        if (squared > bestSquared && k > bestIndex)
+            continue;
+        float d = std::sqrt(squared);
         if (d < best || (d == best && k < bestIndex)) {
             best = d;
+            bestSquared = squared;
             bestIndex = k;
         }
     }
@@ -185,7 +283,14 @@ size_t NearestFreeIndex::FindNearest(const Vector3f& position)
         return NoFreePoint;
     if (m_plainOnly || !InGridRange(position))
         return ScanAll(position);
-    if (m_builtWith >= 256 && m_free * 4 < m_builtWith)
+    if (ExactLookupWorks(position)) {
+        const size_t here = FreeAt(position);
+        if (here != NoFreePoint)
+            return here;  // distance 0, the lowest index there
+    }
+    // Rebuilt over the free points once most are taken; below about a
+    // thousand points the rebuild costs more than the emptier cells it saves.
+    if (m_builtWith >= 1024 && m_free * 4 < m_builtWith)
         Build();
 
     // Rings of cells around the cell nearest to the position. Every point in
@@ -194,7 +299,7 @@ size_t NearestFreeIndex::FindNearest(const Vector3f& position)
     int cx, cy;
     CellOf(position.x, position.y, cx, cy);
     int maxRing = std::max({cx, m_cols - 1 - cx, cy, m_rows - 1 - cy});
-    float best = FLT_MAX;
+    float best = FLT_MAX, bestSquared = FLT_MAX;
     size_t bestIndex = NoFreePoint;
     for (int r = 0; r <= maxRing; ++r) {
         double limit = SkipLimit(best);
@@ -203,15 +308,15 @@ size_t NearestFreeIndex::FindNearest(const Vector3f& position)
         int x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
         for (int x = std::max(x0, 0); x <= std::min(x1, m_cols - 1); ++x) {
             if (y0 >= 0)
-                SearchCell(x, y0, position, SkipLimit(best), best, bestIndex);
+                SearchCell(x, y0, position, SkipLimit(best), best, bestSquared, bestIndex);
             if (y1 < m_rows && y1 != y0)
-                SearchCell(x, y1, position, SkipLimit(best), best, bestIndex);
+                SearchCell(x, y1, position, SkipLimit(best), best, bestSquared, bestIndex);
         }
         for (int y = std::max(y0 + 1, 0); y <= std::min(y1 - 1, m_rows - 1); ++y) {
             if (x0 >= 0)
-                SearchCell(x0, y, position, SkipLimit(best), best, bestIndex);
+                SearchCell(x0, y, position, SkipLimit(best), best, bestSquared, bestIndex);
             if (x1 < m_cols && x1 != x0)
-                SearchCell(x1, y, position, SkipLimit(best), best, bestIndex);
+                SearchCell(x1, y, position, SkipLimit(best), best, bestSquared, bestIndex);
         }
     }
     return bestIndex;

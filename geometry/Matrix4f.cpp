@@ -33,15 +33,6 @@ Matrix4f Matrix4f::operator*(const Matrix4f& b) const
     return out;
 }
 
-Vector3f Matrix4f::operator*(const Vector3f& p) const
-{
-    float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
-    Vector3f out(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
-                 m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-                 m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
-    return out / w;
-}
-
 Vector3f Matrix4f::TransformDirection(const Vector3f& d) const
 {
     return {m[0] * d.x + m[4] * d.y + m[8] * d.z,

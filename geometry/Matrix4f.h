@@ -22,8 +22,16 @@ struct Matrix4f {
     float at(int row, int column) const { return m[4 * column + row]; }
 
     Matrix4f operator*(const Matrix4f& b) const;
-    // p' = (M (x, y, z, 1)).xyz / w, the division always done.
-    Vector3f operator*(const Vector3f& p) const;
+    // p' = (M (x, y, z, 1)).xyz / w, the division always done. Inline: the
+    // cut transforms every corner of every triangle it visits.
+    Vector3f operator*(const Vector3f& p) const
+    {
+        float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+        Vector3f out(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+                     m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                     m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
+        return out / w;
+    }
     // The z of M * p, computed exactly as operator* computes it (the same
     // products, sums and division), without the x and y.
     float TransformZ(const Vector3f& p) const

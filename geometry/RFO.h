@@ -51,6 +51,8 @@ public:
     RFO_Transform3D transform;
     float version = 0.0f;
     std::string fileName;
+    // Why the last Load failed, when it knows ("" after a load that worked).
+    std::string loadError;
 
     // A new, empty project.
     void Clear();

@@ -105,6 +105,7 @@ bool RFO::Load(const std::string& name)
         }
     }
     AssignIds();
+    loadError = ok ? "" : error;
     if (!ok) DiagWrite((error.empty() ? std::string(" unknown-bad ") : error) + "\n");
     return ok;
 }

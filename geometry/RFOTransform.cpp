@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 
 #include "common/Diagnostics.h"
@@ -29,8 +30,16 @@ bool RFO_Transform3D::Read(const XmlElement& element, std::string& error)
         // Row i of the file holds elements 4i to 4i + 3 in storage order; an
         // element whose attribute is missing keeps its value.
         for (int j = 0; j < 4; ++j)
-            if (const XmlAttribute* a = row.FindAttribute(ElementKey(static_cast<int>(i), j)))
-                transform.m[4 * i + j] = a->GetFloat();
+            if (const XmlAttribute* a = row.FindAttribute(ElementKey(static_cast<int>(i), j))) {
+                const float value = a->GetFloat();
+                // A model placed at NaN or infinity has no place at all.
+                if (!std::isfinite(value)) {
+                    error = "Transform3D entry " + ElementKey(static_cast<int>(i), j) + " is " +
+                            (std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf") + ", not a finite number";
+                    return false;
+                }
+                transform.m[4 * i + j] = value;
+            }
     }
     return true;
 }

@@ -5,11 +5,12 @@
 
 #include "common/ParallelFor.h"
 #include "geometry/Rotation.h"
+#include "geometry/Angles.h"
 
 namespace {
 // Below this many triangles a pass runs on one thread: starting threads
 // would cost more than the pass.
-constexpr size_t kMinTrianglesPerChunk = 32768;
+constexpr size_t kMinTrianglesPerChunk = 8192;
 }  // namespace
 
 void StlModel::Widen(const Vector3f& v)
@@ -69,34 +70,56 @@ void StlModel::MoveToOrigin()
     Center = (Min + Max) / 2.0f;
 }
 
-void StlModel::AutoRotate()
+int StlModel::NormalAxis(const Vector3f& n)
 {
     static const Vector3f kAxes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    float sums[6] = {0, 0, 0, 0, 0, 0};
+    for (int j = 0; j < 3; ++j)
+        if (!(n.cross(kAxes[j]).length() >= 0.1f))  // NaN counts as along, as it always has
+            return j;
+    return -1;
+}
 
-    // Classes and areas are found side by side; the areas are then summed in
-    // mesh order, so the float sums (and the face chosen) are exactly those of
-    // one pass.
-    std::vector<float> area(triangles.size());
-    ParallelChunks(triangles.size(), HardwareThreads(), kMinTrianglesPerChunk, [&](size_t, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            Triangle& t = triangles[i];
-            t.axis = 6;
-            for (int j = 0; j < 3; ++j) {
-                if (t.N.cross(kAxes[j]).length() >= 0.1f)
-                    continue;
-                // Only faces on the outside of the box can carry the model.
-                if (std::fabs(Min[j] - t.V1[j]) < 1.1f || std::fabs(Max[j] - t.V1[j]) < 1.1f) {
-                    t.axis = 2 * j + (t.N[j] > 0 ? 1 : 0);
-                    area[i] = (t.V2 - t.V1).cross(t.V3 - t.V1).length();
-                }
-                break;
-            }
+void StlModel::AutoRotate() { LayFlat(nullptr); }
+
+void StlModel::LayFlat(const std::vector<AxisFacet>* axisFacets)
+{
+    float sums[6] = {0, 0, 0, 0, 0, 0};
+    // Only faces on the outside of the box can carry the model.
+    auto classify = [&](Triangle& t, int j) {
+        if (std::fabs(Min[j] - t.V1[j]) < 1.1f || std::fabs(Max[j] - t.V1[j]) < 1.1f) {
+            t.axis = 2 * j + (t.N[j] > 0 ? 1 : 0);
+            return true;
         }
-    });
-    for (size_t i = 0; i < triangles.size(); ++i)
-        if (triangles[i].axis != 6)
-            sums[triangles[i].axis] += area[i];
+        return false;
+    };
+    auto area = [](const Triangle& t) { return (t.V2 - t.V1).cross(t.V3 - t.V1).length(); };
+
+    if (axisFacets != nullptr) {
+        // The reader found the facets with an axis normal and marked all
+        // others as none; the areas are summed in mesh order as below.
+        for (const AxisFacet& f : *axisFacets) {
+            Triangle& t = triangles[f.index];
+            if (classify(t, f.axis))
+                sums[t.axis] += area(t);
+        }
+    } else {
+        // Classes and areas are found side by side; the areas are then summed
+        // in mesh order, so the float sums (and the face chosen) are exactly
+        // those of one pass.
+        std::vector<float> areas(triangles.size());
+        ParallelChunks(triangles.size(), HardwareThreads(), kMinTrianglesPerChunk, [&](size_t, size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                Triangle& t = triangles[i];
+                t.axis = 6;
+                const int j = NormalAxis(t.N);
+                if (j >= 0 && classify(t, j))
+                    areas[i] = area(t);
+            }
+        });
+        for (size_t i = 0; i < triangles.size(); ++i)
+            if (triangles[i].axis != 6)
+                sums[triangles[i].axis] += areas[i];
+    }
 
     int chosen = -1;
     float best = 0;
@@ -106,13 +129,13 @@ void StlModel::AutoRotate()
             chosen = c;
         }
 
-    const float halfPi = static_cast<float>(M_PI / 2);
+    const float halfPi = static_cast<float>(kPi / 2);
     switch (chosen) {
     case 0: RotateObject(Vector3f(0, -1, 0), halfPi); break;
     case 1: RotateObject(Vector3f(0, 1, 0), halfPi); break;
     case 2: RotateObject(Vector3f(1, 0, 0), halfPi); break;
     case 3: RotateObject(Vector3f(-1, 0, 0), halfPi); break;
-    case 5: RotateObject(Vector3f(1, 0, 0), static_cast<float>(M_PI)); break;
+    case 5: RotateObject(Vector3f(1, 0, 0), kPiF); break;
     default: break;  // already lying on a -z face, or no flat face at all
     }
     MoveToOrigin();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,16 +27,30 @@ public:
     // Rotates every triangle by angle (radians) about axis; recomputes Min and Max, keeps Center.
     void RotateObject(Vector3f axis, float angle);
     void MoveToOrigin();
+    // Widens Min and Max to hold v.
+    void Widen(const Vector3f& v);
 
 private:
+    // A facet whose normal lies along an axis (0, 1, 2 for x, y, z): one of
+    // the few that laying flat needs to look at.
+    struct AxisFacet {
+        uint32_t index;
+        uint8_t axis;
+    };
+    // The axis a normal lies along as laying flat judges it, or -1.
+    static int NormalAxis(const Vector3f& n);
+    // AutoRotate over the facets listed (all the facets with an axis normal,
+    // in mesh order), or over all facets when there is no list.
+    void LayFlat(const std::vector<AxisFacet>* axisFacets);
+
     // Fills the triangles from an open text file; returns true on error.
     bool ReadAscii(std::FILE* file);
-    void ReadBinary(std::FILE* file);
-    // One binary facet (50 bytes) into t, its corners widening the box.
-    void DecodeFacet(const unsigned char* facet, Triangle& t);
-    void Widen(const Vector3f& v);
-    // Appends t and widens the box by its corners, unless a corner is not finite.
-    void AddFacet(const Triangle& t);
+    // Fills the triangles from an open binary file, and axisFacets with the
+    // facets laying flat must look at; false when the list is not to be used.
+    bool ReadBinary(std::FILE* file, std::vector<AxisFacet>& axisFacets);
+    // One binary facet (50 bytes) into t, its corners widening the box;
+    // false when a corner is not finite (the box is left as it was).
+    bool DecodeFacet(const unsigned char* facet, Triangle& t);
 
     size_t m_nonFiniteFacets = 0;
 };

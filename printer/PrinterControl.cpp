@@ -201,43 +201,12 @@ void PrinterControl::RunExtruder()
         extruderRunning = !extruderRunning;
         return;
     }
-    m_serial.SendRawLine("G1 F" + std::to_string(ExtruderSpeed));
-    m_serial.SendRawLine("G92 E0");
-    m_serial.SendRawLine(std::string("G1 E") + (ExtruderForward ? "" : "-") + std::to_string(ExtruderLength));
-    m_serial.SendRawLine("G1 F1500.0");
-    m_serial.SendRawLine("G92 E0");
+    Extrude(ExtruderForward);
 }
 
 bool PrinterControl::AxisIsXYZ(const std::string& axis) const
 {
     return axis == "X" || axis == "Y" || axis == "Z";
-}
-
-void PrinterControl::Home(const std::string& axis)
-{
-    if (m_serial.IsPrinting()) {
-        ShowAlert("Can't go home while printing");
-        return;
-    }
-    if (axis == "ALL") {
-        m_serial.SendRawLine("G28");
-        return;
-    }
-    if (!AxisIsXYZ(axis)) {
-        ShowAlert("Home called with unknown axis");
-        return;
-    }
-    const bool z = axis == "Z";
-    const PrinterSettings s = m_serial.Settings();
-    const std::string fmax = FormatFloat(z ? s.MaxPrintSpeedZ : s.MaxPrintSpeedXY);
-    const std::string fmin = FormatFloat(z ? s.MinPrintSpeedZ : s.MinPrintSpeedXY);
-    m_serial.SendRawLine("G1 F" + fmax);
-    m_serial.SendRawLine("G1 " + axis + "-250 F" + fmax);
-    m_serial.SendRawLine("G92 " + axis + "0");
-    m_serial.SendRawLine("G1 " + axis + "1 F" + fmax);  // back off at the speed it came in
-    m_serial.SendRawLine("G1 F" + fmin);
-    m_serial.SendRawLine("G1 " + axis + "-10 F" + fmin);
-    m_serial.SendRawLine("G92 " + axis + "0");
 }
 
 bool PrinterControl::ManualMoveAllowed(const std::string& axis, const char* operation) const
@@ -284,8 +253,6 @@ void PrinterControl::SendCustomButton(int number)
 void PrinterControl::SendButtonText(const std::string& text) { m_serial.SendRawLine(text); }
 
 void PrinterControl::SendTypedLine(const std::string& text) { m_serial.SendRawLine(text); }
-
-void PrinterControl::EmergencyStop() { m_serial.SendImmediately("M112"); }
 
 void PrinterControl::ProbeSerialPorts()
 {

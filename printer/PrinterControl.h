@@ -48,16 +48,33 @@ public:
     // The "Voltage" slider (0 to 12 V) as a fan value: 5 gives 106, 12 gives 255.
     static int FanValueFromVoltage(double volts);
     void RunExtruder();
+    // Feeds (or, backwards, pulls back) ExtruderLength mm at ExtruderSpeed, once.
+    void Extrude(bool forward);
+    // "G28" for "ALL", "G28 X" (Y, Z) for one axis: the firmware's own homing
+    // against its end stops.
     void Home(const std::string& axis);
+    // "M84": the steppers go limp, so the axes can be moved by hand.
+    void MotorsOff();
+    // "M112" straight onto the wire, ahead of anything waiting; the print stops
+    // and the connection is closed and opened again, since the firmware has
+    // halted and only a reset brings it back.
+    void EmergencyStop();
+    // The bed heater: "M140 S" and the temperature, or "M140 S0".
+    void SetBedHeater(bool on, float temperature);
+    // Both heaters off: "M104 S0", "M140 S0".
+    void HeatersOff();
+    // Before quitting: the print stops, both heaters go off and then the
+    // power ("M81"), and the connection closes once those are on the wire or
+    // `timeoutMs` passed (the I/O thread sends them as the firmware answers
+    // the lines in flight). False when they could not all go in time.
+    bool ShutDown(int timeoutMs);
     void Move(const std::string& axis, float distance);
     void Goto(const std::string& axis, float position);
     void SendCustomButton(int number);  // 1 to 20
     void SendButtonText(const std::string& text);
     void SendTypedLine(const std::string& text);
     // Every button above queues its lines behind what the firmware still
-    // owes (RepRapSerial::SendRawLine). "M112" goes straight to the wire,
-    // past the queue, printing or not: the firmware halts.
-    void EmergencyStop();
+    // owes (RepRapSerial::SendRawLine); EmergencyStop goes past the queue.
 
     // Refreshes PortNames: every port seen so far, marked present or gone.
     void ProbeSerialPorts();

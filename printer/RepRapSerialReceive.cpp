@@ -68,10 +68,12 @@ void RepRapSerial::Dispatch(const std::string& line)
         LogCommunication("Received: start", false);
         break;
     case ReplyKind::FirmwareError:
-        logWithParameter(false);
+        logWithParameter(true);
         break;
     case ReplyKind::OkWithText: {
-        logWithParameter(true, "**************************************");
+        // An acknowledgement with a report (the answer to every temperature
+        // poll) is no error: the errors log is for what went wrong.
+        logWithParameter(false);
         // "ok T:22 @:0 B:0" is how firmware answers M105 today.
         const size_t t = line.find("T:");
         if (t != std::string::npos)

@@ -26,11 +26,53 @@ std::string ApplyMultiplier(const std::string& text, char letter, double multipl
     return out;
 }
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+void TrimTrailingSpaces(std::string& text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+}
+
+// A line copied from a numbered stream ("N5 G1 X1*99") would go out numbered
+// twice ("N0 N5 G1 X1*99 *26"), and the firmware rejects it for ever: its
+// own number and checksum go, ours take their place.
+void StripOwnNumbering(std::string& text)
+{
+    size_t n = 0;
+    while (n < text.size() && text[n] == ' ')
+        ++n;
+    if (n + 1 < text.size() && text[n] == 'N' && IsDigit(text[n + 1])) {
+        size_t i = n + 1;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i;
+        if (i == text.size() || text[i] == ' ' || text[i] == '*') {
+            while (i < text.size() && text[i] == ' ')
+                ++i;
+            text.erase(0, i);
+        }
+    }
+    TrimTrailingSpaces(text);
+    const size_t star = text.rfind('*');
+    if (star != std::string::npos && star + 1 < text.size()) {
+        bool digits = true;
+        for (size_t i = star + 1; i < text.size(); ++i)
+            digits = digits && IsDigit(text[i]);
+        if (digits) {
+            text.erase(star);
+            TrimTrailingSpaces(text);
+        }
+    }
+}
+
+}  // namespace
+
 std::string CleanLineText(const std::string& text)
 {
     std::string cut = text.substr(0, text.find(';'));
-    while (!cut.empty() && cut.back() == ' ')
-        cut.pop_back();
+    StripOwnNumbering(cut);
     std::string out;
     out.reserve(cut.size());
     for (char ch : cut) {

@@ -9,8 +9,9 @@
 // 1 leaves the text alone.
 std::string ApplyMultiplier(const std::string& text, char letter, double multiplier);
 
-// Cuts the text at the first ';', drops trailing spaces and removes every byte
-// the firmware would choke on: below '*' or above 'z', except the space.
+// Cuts the text at the first ';', drops a line number ("N5") and checksum
+// ("*99") the text carries of its own, the spaces around it, and every byte the
+// firmware would choke on: below '*' or above 'z', except the space.
 std::string CleanLineText(const std::string& text);
 
 // Exclusive-or of every byte before the first '*'.

@@ -1,4 +1,5 @@
-// The conversion of the whole project into GCode, layer by layer.
+// The conversion of the whole project into GCode, layer by layer, as the
+// stages of ConversionStages.h over one snapshot of the settings.
 //
 // Layers are sliced (cut, linked, shrunk, hatched) a window at a time on all
 // cores, then emitted one after another in layer order: only the emission
@@ -7,20 +8,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
-#include <future>
-#include <memory>
 
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
 #include "common/ParallelFor.h"
-#include "gcode/EmitLayer.h"
-#include "gcode/LayerSegments.h"
-#include "gcode/MakeText.h"
-#include "gcode/RemoveOutsideBox.h"
+#include "common/StageTimes.h"
+#include "process/ConversionPipeline.h"
+#include "process/ConversionStages.h"
 #include "process/ProcessController.h"
+#include "process/SkinLayers.h"
 #include "process/StageSettings.h"
-#include "slicer/TriangleHeightIndex.h"
 
 namespace {
 
@@ -52,27 +49,100 @@ std::string LineCountText(double count)
     return text;
 }
 
-// One layer of one file, sliced and gathered, waiting for its turn to be emitted.
-struct GatheredLayer {
-    float z = 0;
-    LayerSegments segments;
-    std::string diagnostics;
+// A number as a message shows it: "1e+20", "0.01".
+std::string MessageNumber(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// Coordinates beyond this many steps from the origin are too coarse in float
+// for a step to move them reliably: a step is then at most two float units.
+constexpr double kMaxStepsFromOrigin = double(1 << 22);
+
+size_t CountMoves(const std::vector<Command>& commands)
+{
+    size_t moves = 0;
+    for (const Command& c : commands)
+        moves += c.IsMove() ? 1 : 0;
+    return moves;
+}
+
+// What a conversion that is stopped puts back.
+struct Previous {
+    std::vector<Command> program;
+    EmissionState emission;
+    Vector3f offset;
+    size_t removed;
+
+    void PutBack(ProcessController& p, ProgressSink* progress)
+    {
+        p.gcode.commands.swap(program);
+        p.emission = emission;
+        p.PrintOffset = offset;
+        p.lastRemovedOutsideBox = removed;
+        if (progress) progress->SetLabel("Stopped");
+    }
 };
 
-struct PlacedFile {
-    const StlModel* model;
-    Matrix4f transform;
-};
+void StartProgress(ProgressSink* progress, float top)
+{
+    if (!progress) return;
+    progress->SetValue(0);
+    progress->SetLabel("Converting");
+    progress->SetMaximum(top);
+}
+
+// Why a finished conversion printed nothing, or null. Start and end texts
+// alone would look like a finished conversion; an empty project converts to
+// them as it always has.
+const char* NothingToPrint(const PlacedProject& project, const LayerEmitter& emitter,
+                           const std::vector<Command>& program)
+{
+    if (project.files.empty())
+        return nullptr;
+    if (emitter.ModelMoves() == 0)
+        return "Cannot convert: no layer of the model gave a move to print.";
+    if (CountMoves(program) == 0)
+        return "Cannot convert: every move lies outside the build volume.";
+    return nullptr;
+}
 
 }  // namespace
 
 Matrix4f ProcessController::FileTransform(const RFO_Object& object, const RFO_File& file) const
 {
-    return rfo.transform.transform * object.transform.transform * file.transform.transform;
+    return ::FileTransform(rfo, object, file);
+}
+
+double ProcessController::FarthestPlacedCoordinate() const
+{
+    double farthest = 0;
+    const double raft = RaftEnable ? std::fabs(double(RaftSize)) : 0.0;
+    for (const RFO_Object& object : rfo.objects)
+        for (const RFO_File& file : object.files) {
+            const Matrix4f T = FileTransform(object, file);
+            for (int corner = 0; corner < 8; ++corner) {
+                const Vector3f p((corner & 1) ? file.stl.Max.x : file.stl.Min.x,
+                                 (corner & 2) ? file.stl.Max.y : file.stl.Min.y,
+                                 (corner & 4) ? file.stl.Max.z : file.stl.Min.z);
+                const Vector3f q = T * p;
+                for (int j = 0; j < 3; ++j) {
+                    const double c = std::fabs(double(q[j])) + std::fabs(double(PrintMargin[j])) + (j < 2 ? raft : 0);
+                    if (!(c <= farthest))
+                        farthest = c;  // also takes a NaN, which no step survives
+                }
+            }
+        }
+    return farthest;
 }
 
 std::string ProcessController::CheckConversionSettings() const
 {
+    const double farthest = FarthestPlacedCoordinate();
+    if (!std::isfinite(farthest))
+        return "Cannot convert: the project places a model at a coordinate that is not a finite number.";
     if (!(LayerThickness > 0))
         return "Cannot convert: the layer thickness must be greater than 0.";
     if (Max.z > Min.z && (double(Max.z) - double(Min.z)) / double(LayerThickness) > kMaxLayers)
@@ -87,6 +157,9 @@ std::string ProcessController::CheckConversionSettings() const
     if (hatches && ((InfillDistance > 0 && InfillDistance < kMinLineDistance) ||
                     (AltInfillDistance > 0 && AltInfillDistance < kMinLineDistance)))
         return "Cannot convert: the infill line distance must be at least 0.01 mm.";
+    // Skin left without lines would leave holes where the part must be solid.
+    if (hatches && (SolidTopLayers > 0 || SolidBottomLayers > 0) && !(SolidInfillDistance >= kMinLineDistance))
+        return "Cannot convert: the solid infill line distance must be at least 0.01 mm.";
     if (RaftEnable) {
         if (RaftBaseLayerCount > kMaxRaftLayers)
             return "Cannot convert: the raft can have at most 1000 base layers.";
@@ -100,6 +173,17 @@ std::string ProcessController::CheckConversionSettings() const
         if (!(lines <= kMaxRaftLines))
             return "Cannot convert: the raft would need " + LineCountText(lines) + " lines.";
     }
+    // Layers, hatch lines and raft lines step in floats from the model's
+    // place: far enough out, a step no longer moves and the loop never ends.
+    std::vector<float> steps = {LayerThickness};
+    if (hatches)
+        steps.insert(steps.end(), {InfillDistance, AltInfillDistance});
+    if (RaftEnable)
+        steps.insert(steps.end(), {RaftBaseDistance, RaftInterfaceDistance});
+    for (float step : steps)
+        if (step > 0 && farthest > double(step) * kMaxStepsFromOrigin)
+            return "Cannot convert: the model lies " + MessageNumber(farthest) +
+                   " mm from the origin, too far out for steps of " + MessageNumber(step) + " mm.";
     return "";
 }
 
@@ -116,183 +200,76 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
         return false;
     }
     ConversionFlag running(m_converting);
+    ProgressSink* const progress = Progress();
     // The window handles its events between layers and may change settings
     // meanwhile; the conversion keeps to the settings it started with.
     const Settings snapshot = settings();
     // What a stop request restores: the program, and the emitter state that
     // carries from one conversion to the next.
-    std::vector<Command> previousProgram;
-    previousProgram.swap(gcode.commands);
-    const EmissionState previousEmission = emission;
-    const Vector3f previousOffset = PrintOffset;
-    const size_t previousRemoved = lastRemovedOutsideBox;
+    Previous previous{{}, emission, PrintOffset, lastRemovedOutsideBox};
+    previous.program.swap(gcode.commands);
     lastRemovedOutsideBox = 0;
-
-    if (progress) {
-        progress->SetValue(0);
-        progress->SetLabel("Converting");
-        progress->SetMaximum(Max.z);
-    }
-
-    const int layerCount =
-        static_cast<int>(std::ceil((LayerThickness * 0.5f + Max.z) / LayerThickness));
-    const LayerSlicingSettings slicing = MakeLayerSlicingSettings(*this, layerCount);
-
-    emission.StartConversion();
-    PrintOffset = PrintMargin;
-    std::vector<Command>& commands = gcode.commands;
-    float zOffset = PrintMargin.z;
-
-    if (RaftEnable) {
-        PrintOffset.x += RaftSize;
-        PrintOffset.y += RaftSize;
-        MakeRaft(zOffset);
-    }
-
-    // Every file of every object, placed on the bed.
-    std::vector<PlacedFile> placed;
-    for (const RFO_Object& object : rfo.objects)
-        for (const RFO_File& file : object.files) {
-            Matrix4f T = FileTransform(object, file);
-            T.m[12] += PrintOffset.x;  // the margin, and the raft's border when it is on
-            T.m[13] += PrintOffset.y;
-            placed.push_back({&file.stl, T});
-        }
+    StartProgress(progress, Max.z);
+    float zOffset = 0;
+    std::vector<Command> emitted = StartOnBed(snapshot, zOffset);  // the raft's commands go out first
     const unsigned threads = conversionThreads > 0 ? conversionThreads : HardwareThreads();
-    std::vector<std::unique_ptr<TriangleHeightIndex>> indexes;
-    for (const PlacedFile& p : placed)
-        indexes.push_back(std::make_unique<TriangleHeightIndex>(*p.model, p.transform, threads));
-
-    std::vector<float> heights;
-    for (float z = LayerThickness * 0.5f + Min.z; z < Max.z; z += LayerThickness) {
-        heights.push_back(z);
-        if (!(z + LayerThickness > z))
-            break;  // a project so far up that the float height no longer moves
-    }
-
+    StageTimer indexing(Stage::Index);
+    const PlacedProject project = PlaceProject(rfo, PrintOffset, threads);
+    indexing.Stop();
+    const std::vector<float> heights = LayerHeights(Min.z, Max.z, snapshot.LayerThickness);
+    const LayerSlicingSettings slicing = MakeLayerSlicingSettings(snapshot, ModelLayerCount(snapshot));
     emission.E = 0;
-    const EmissionSettings emissionSettings = MakeEmissionSettings(*this);
-    const size_t files = placed.size();
-    const size_t window = std::max<size_t>(8, size_t(threads) * 4);  // layers sliced side by side
-    // The slicing threads also gather each layer's toolpaths, which needs
-    // nothing but the layer; only their order and the moves carry state.
-    auto sliceWindow = [&](size_t first, std::vector<GatheredLayer>& gathered, unsigned workers) {
-        const size_t last = std::min(heights.size(), first + window);
-        gathered.assign((last - first) * files, GatheredLayer());
-        ParallelFor(gathered.size(), workers, [&](size_t k) {
-            const size_t layer = first + k / files;
-            const size_t file = k % files;
-            PreparedLayer prepared;
-            PrepareLayer(*indexes[file], heights[layer], zOffset + heights[layer],
-                         static_cast<int>(layer), slicing, prepared);
-            gathered[k].z = prepared.plane.Z;
-            gathered[k].segments = GatherLayerSegments(prepared.plane, prepared.infill, prepared.plane.Z);
-            gathered[k].diagnostics = std::move(prepared.diagnostics);
-        });
-    };
-
-    GCodeTextOptions textOptions;
-    textOptions.UseIncrementalEcode = snapshot.UseIncrementalEcode;
-    textOptions.Use3DGcode = snapshot.Use3DGcode;
-    textOptions.antioozeDistance = snapshot.EnableAntiooze ? snapshot.AntioozeDistance : 0.0f;
-    textOptions.antioozeSpeed = snapshot.AntioozeSpeed;
-
-    // Three stages run side by side: the slicing threads prepare window w + 1
-    // while this thread emits window w and the text thread writes window
-    // w - 1. Emission and text each stay in layer order on one thread, so the
-    // output is the same whatever the number of threads. The program grows
-    // only on the text thread, in a list of its own that becomes the program
-    // at the end: the window may draw the program between layers.
-    std::vector<Command> program, emitted, writing;
-    emitted.swap(commands);  // the raft's commands, when there is a raft, go out first
+    LayerEmitter emitter(EmissionSettings(snapshot), snapshot.FanThreshold, emission);
     std::string text;  // swapped into output once complete, so a stop leaves output as it was
-    GCodeTextStream writer(text, startText, layerText, textOptions);
-    size_t removed = 0;
     // The text of a window is written in pieces side by side; the pieces
     // briefly share the cores with the slicing of the next window.
-    const unsigned textThreads = std::max(1u, threads / 2);
-    auto writeWindow = [&](std::vector<Command>& ready) {
-        removed += RemoveOutsideBoxFrom(ready, 0, snapshot.m_fVolume);
-        program.insert(program.end(), std::make_move_iterator(ready.begin()),
-                       std::make_move_iterator(ready.end()));
-        writer.WriteReady(program, textThreads);
-    };
-    const bool textThread = threads > 2;
-    const unsigned slicers = threads - (textThread ? 2 : 1);
-
-    std::vector<GatheredLayer> current, next;
-    std::future<void> nextWindow, textOfWindow;
-    auto finishText = [&] {
-        if (textOfWindow.valid()) textOfWindow.get();  // also passes on what the writing threw
-    };
-    bool fanOn = false;
-    if (!heights.empty()) sliceWindow(0, current, threads);
-    for (size_t first = 0; first < heights.size(); first += window) {
-        const size_t last = std::min(heights.size(), first + window);
-        const bool more = last < heights.size();
-        if (more && threads > 1)
-            nextWindow = std::async(std::launch::async, sliceWindow, last, std::ref(next), slicers);
-
-        for (size_t layer = first; layer < last; ++layer) {
-            if (progress) {
-                progress->SetValue(heights[layer]);
-                progress->HandlePendingEvents();
-            }
-            const float layerStartE = emission.E;
-            for (size_t file = 0; file < files; ++file) {
-                GatheredLayer& part = current[(layer - first) * files + file];
-                DiagWrite(part.diagnostics);
-                EmitLayer(std::move(part.segments), emitted, part.z, emissionSettings, emission);
-                part = GatheredLayer();  // release the layer as soon as it is emitted
-            }
-            if (snapshot.FanThreshold >= 0) {
-                const bool wanted = emission.E - layerStartE < snapshot.FanThreshold;
-                if (wanted != fanOn) {
-                    fanOn = wanted;
-                    emitted.emplace_back(fanOn ? CommandKind::CoolingFanOn : CommandKind::CoolingFanOff,
-                                         Vector3f(-1, -1, -1), 0.0f, -1.0f);
-                }
-            }
-        }
-        finishText();
-        writing.swap(emitted);
-        emitted.clear();
-        if (textThread)
-            textOfWindow = std::async(std::launch::async, writeWindow, std::ref(writing));
-        else
-            writeWindow(writing);
-        if (more) {
-            if (nextWindow.valid())
-                nextWindow.get();  // also passes on what the slicing threw
-            else
-                sliceWindow(last, next, threads);
-            current.swap(next);
-        }
-        if (progress && progress->StopRequested()) {
-            finishText();
-            gcode.commands.swap(previousProgram);
-            emission = previousEmission;
-            PrintOffset = previousOffset;
-            lastRemovedOutsideBox = previousRemoved;
-            progress->SetLabel("Stopped");
-            return false;
-        }
+    ProgramWriter writer(text, startText, layerText, TextOptionsOf(snapshot), snapshot.m_fVolume,
+                         std::max(1u, threads / 2));
+    // Skins need every layer's neighbours: the layers are then cut ahead.
+    const std::unique_ptr<SkinLayers> skins = CutLayersAhead(project.indexes, heights, slicing, threads, progress);
+    if (!RunLayerPipeline({project, heights, zOffset, slicing, threads, progress, skins.get()}, emitter, writer,
+                          emitted)) {
+        previous.PutBack(*this, progress);
+        return false;
     }
-    finishText();
-    if (fanOn)
-        emitted.emplace_back(CommandKind::CoolingFanOff, Vector3f(-1, -1, -1), 0.0f, -1.0f);
-    writeWindow(emitted);
-
+    emitter.Finish(emitted);
+    StageTimer writingText(Stage::Text);
+    writer.Write(emitted);
+    writer.Finish(endText);
+    writingText.Stop();
+    std::vector<Command> program = writer.TakeProgram();
+    if (const char* nothing = NothingToPrint(project, emitter, program)) {
+        previous.PutBack(*this, progress);
+        ShowAlert(nothing);
+        return false;
+    }
     // Said once, by whoever shows the result (the head-less run on standard
     // error), from this count.
-    lastRemovedOutsideBox = removed;
-    writer.Finish(program, endText);
-    commands.swap(program);
+    lastRemovedOutsideBox = writer.RemovedOutsideBox();
+    gcode.commands = std::move(program);
     output.swap(text);
-
-    if (progress)
-        progress->SetLabel("Done");
+    if (progress) progress->SetLabel("Done");
     return true;
+}
+
+int ProcessController::ModelLayerCount(const Settings& s) const
+{
+    return static_cast<int>(std::ceil((s.LayerThickness * 0.5f + Max.z) / s.LayerThickness));
+}
+
+std::vector<Command> ProcessController::StartOnBed(const Settings& s, float& zOffset)
+{
+    emission.StartConversion();
+    PrintOffset = s.PrintMargin;
+    zOffset = s.PrintMargin.z;
+    if (s.RaftEnable) {
+        PrintOffset.x += s.RaftSize;
+        PrintOffset.y += s.RaftSize;
+        MakeRaft(s, zOffset);
+    }
+    std::vector<Command> raft;
+    raft.swap(gcode.commands);
+    return raft;
 }
 
 void ProcessController::CalcBoundingBoxAndCenter()

@@ -9,12 +9,12 @@
 #include "geometry/Vector3f.h"
 #include "process/Settings.h"
 
-// What the settings code needs from the window. The GUI derives from this and
-// installs itself in ProcessController::windowHooks; without a window the defaults
-// do nothing, so the head-less run and the tests keep the values as loaded.
-class SettingsWindowHooks {
+// What the conversion engine needs from whoever shows it: the application's
+// host (app/AppHost.h) is one. Without one (tests, writing the default
+// settings) the defaults do nothing, so the values stay as loaded.
+class ProcessHost {
 public:
-    virtual ~SettingsWindowHooks() = default;
+    virtual ~ProcessHost() = default;
     // Before a save: the three GCode editors and the alternate-infill entry
     // hold the user's current texts; copy them into the settings.
     virtual void CopyTextsToSettings(Settings&) {}
@@ -23,6 +23,8 @@ public:
     // After m_sPortName was loaded: the name to keep (a known port, the first
     // known port, or "No ports found").
     virtual std::string ValidatePortName(const std::string& loaded) { return loaded; }
+    // Where a conversion reports how far it is and is asked to stop; null for none.
+    virtual ProgressSink* Progress() { return nullptr; }
 };
 
 // The conversion engine: the settings (its Settings base, so `process.LayerThickness`
@@ -33,11 +35,10 @@ public:
     // The default settings file, relative to the working folder; ".xml" is appended.
     static constexpr const char* SettingsBaseName = "./corvane";
 
+    explicit ProcessController(ProcessHost* host = nullptr) : m_host(host) {}
+
     Settings& settings() { return *this; }
     const Settings& settings() const { return *this; }
-
-    // The window, when there is one; null runs without window hooks.
-    SettingsWindowHooks* windowHooks = nullptr;
 
     // Reads the named settings file; every key it lacks (or the whole file,
     // when missing or unreadable) takes its load default. True when the file
@@ -63,11 +64,9 @@ public:
     Vector3f PrintOffset{0.0f, 0.0f, 0.0f};
     // The view's zoom distance: the largest extent of the box (100 for none).
     float Zoom = 100.0f;
-    // The emitter's tool position, last layer height and last command live
-    // for the whole run of the program, across conversions.
+    // The emitter's tool position, last layer height and last command; every
+    // conversion starts them afresh.
     EmissionState emission;
-    // Where a conversion reports progress; null without a window.
-    ProgressSink* progress = nullptr;
     // Threads that slice layers side by side; 0 takes every core. The output
     // is the same for any number.
     unsigned conversionThreads = 0;
@@ -87,15 +86,30 @@ public:
     bool IsConverting() const { return m_converting; }
     // Recomputes Min, Max, Center and Zoom from the placed files.
     void CalcBoundingBoxAndCenter();
-    // Appends the raft's commands and raises z by its height.
-    void MakeRaft(float& z);
+    // Appends the raft of the given settings to the program and raises z by
+    // its height.
+    void MakeRaft(const Settings& s, float& z);
     // How many hatch lines MakeRaft would run through, over all raft layers.
     double RaftLineCount() const;
     // Project x object x file: a point is moved by the file's transform first.
     Matrix4f FileTransform(const RFO_Object& object, const RFO_File& file) const;
     // Empty when the settings can be converted, else why not.
     std::string CheckConversionSettings() const;
+    // The largest distance from the origin, on any axis, of a corner of a
+    // model's box as the conversion places it (margin and raft border
+    // included); NaN or infinity when a transform makes one so.
+    double FarthestPlacedCoordinate() const;
 
 private:
+    ProcessHost* const m_host;  // null: no one shows the settings or the progress
+    ProgressSink* Progress() const { return m_host ? m_host->Progress() : nullptr; }
+    // The layers the model's height makes, for the alternate-infill list's
+    // negative entries.
+    int ModelLayerCount(const Settings& s) const;
+    // Starts the emitter and sets where the project stands on the bed; with the
+    // raft on, makes it. Returns the raft's commands; zOffset is the height
+    // the model's first layer is printed above its cut.
+    std::vector<Command> StartOnBed(const Settings& s, float& zOffset);
+
     bool m_converting = false;
 };

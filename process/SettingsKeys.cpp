@@ -44,7 +44,8 @@ void AddKeys(const SettingDef& def, Settings& p, std::vector<SettingKey>& keys)
     case Kind::NoKey: return;
     case Kind::ShrinkFlags:
         for (int q = 0; q < 3; ++q)
-            keys.push_back({names[q], Kind::ShrinkFlag, &(p.*std::get<int Settings::*>(def.member)), {}, q});
+            keys.push_back({names[q], Kind::ShrinkFlag, &(p.*std::get<ShrinkAlgorithm Settings::*>(def.member)), {},
+                            ShrinkAlgorithm(q)});
         return;
     case Kind::Vector:
         for (int axis = 0; axis < 3; ++axis)
@@ -99,7 +100,7 @@ std::string SettingValueText(const SettingKey& key)
     case Kind::BoolAsFloat:
     case Kind::BoolReadAsFloat: return *std::get<bool*>(key.field) ? "1" : "0";
     case Kind::Text: return *std::get<std::string*>(key.field);
-    case Kind::ShrinkFlag: return *std::get<int*>(key.field) == key.shrinkQuality ? "1" : "0";
+    case Kind::ShrinkFlag: return *std::get<ShrinkAlgorithm*>(key.field) == key.shrinkQuality ? "1" : "0";
     default: return "";  // the kinds of whole settings are never a key's
     }
 }

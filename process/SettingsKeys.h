@@ -25,7 +25,7 @@ enum class SettingKind {
 };
 
 using SettingMember = std::variant<float Settings::*, int Settings::*, bool Settings::*, std::string Settings::*,
-                                   Vector3f Settings::*, CustomButtonList Settings::*>;
+                                   Vector3f Settings::*, CustomButtonList Settings::*, ShrinkAlgorithm Settings::*>;
 
 // One row of the settings table (common/SettingsTable.h).
 struct SettingDef {
@@ -50,9 +50,9 @@ std::vector<std::string> SettingKeyNames(const SettingDef& def);
 struct SettingKey {
     std::string key;
     SettingKind kind;
-    std::variant<float*, int*, bool*, std::string*> field;
+    std::variant<float*, int*, bool*, std::string*, ShrinkAlgorithm*> field;
     std::string loadDefault = {};  // what a missing key reads as: the text of a fresh Settings' value
-    int shrinkQuality = -1;  // for ShrinkFlag: the quality the flag stands for
+    ShrinkAlgorithm shrinkQuality = ShrinkAlgorithm::Fast;  // for ShrinkFlag: the algorithm the flag stands for
 };
 
 // The keys in the order a save writes them (two keys are written twice).

@@ -16,7 +16,7 @@ void WriteSetting(const SettingKey& key, XmlAttribute& attribute)
     case SettingKind::BoolAsFloat: attribute.SetFloat(*std::get<bool*>(key.field) ? 1 : 0); break;
     case SettingKind::Text: attribute.SetText(*std::get<std::string*>(key.field)); break;
     case SettingKind::ShrinkFlag:
-        attribute.SetInt(*std::get<int*>(key.field) == key.shrinkQuality ? 1 : 0);
+        attribute.SetInt(*std::get<ShrinkAlgorithm*>(key.field) == key.shrinkQuality ? 1 : 0);
         break;
     default: break;  // the kinds of whole settings are never a key's
     }
@@ -31,7 +31,7 @@ bool ProcessController::SaveXML()
 
 bool ProcessController::SaveXML(const std::string& filename)
 {
-    if (windowHooks) windowHooks->CopyTextsToSettings(*this);
+    if (m_host) m_host->CopyTextsToSettings(*this);
     // Read the existing file first, so elements and attributes that are not
     // settings survive the save.
     XmlDocument document(filename);

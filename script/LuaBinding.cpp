@@ -6,13 +6,15 @@
 #include <string_view>
 
 #include "app/AppController.h"
+#include "common/Progress.h"
+#include "script/LuaSandbox.h"
 
 namespace {
 
 constexpr const char* kClassName = "ModelViewController";
 
-// The registry key of this run's ScriptRun: the address of this variable.
-char g_runKey;
+// Not in the script's reach (no registry, no upvalue it can read).
+thread_local ScriptRun* g_currentRun = nullptr;
 
 // Installed by AbortScript to raise its message again at every instruction.
 void ReraiseHook(lua_State* L, lua_Debug*)
@@ -34,9 +36,14 @@ std::string_view CheckText(lua_State* L, int index)
 
 // `self` of a method call; Lua's own message when it is not the controller
 // ("bad argument #1 to 'AddText' (ModelViewController expected, got string)").
+// Any other userdata, even one given the class's metatable, is refused.
 AppController& Self(lua_State* L)
 {
-    return **static_cast<AppController**>(luaL_checkudata(L, 1, kClassName));
+    void* self = luaL_checkudata(L, 1, kClassName);
+    ScriptRun& run = CurrentRun(L);
+    if (self != run.self)
+        luaL_typerror(L, 1, kClassName);
+    return run.app;
 }
 
 // Calls into the controller. A C++ exception must not unwind through Lua's
@@ -47,17 +54,39 @@ template <typename Call>
 int Guarded(lua_State* L, Call&& call)
 {
     std::string failure;
+    ScriptRun& run = CurrentRun(L);
+    const auto started = std::chrono::steady_clock::now();
+    // A conversion or a model read takes as long as it takes and watches the
+    // stop itself: the script's time runs outside them.
+    struct Pause {
+        ScriptRun& run;
+        std::chrono::steady_clock::time_point started;
+        ~Pause()
+        {
+            if (run.deadline != std::chrono::steady_clock::time_point::max())
+                run.deadline += std::chrono::steady_clock::now() - started;
+        }
+    } pause{run, started};
+    bool failed = true;
     try {
         call();
-        return 0;
+        failed = false;
     } catch (const std::exception& e) {
         failure = e.what();
     } catch (...) {
         failure = "unknown exception";
     }
+    if (!failed) {
+        // A loop of calls (conversions, say) may run long between two of the
+        // hook's rounds: the window's Stop is asked after every call too.
+        ProgressSink* progress = run.app.Progress();
+        if (progress != nullptr && progress->StopRequested())
+            AbortScript(L, "script stopped");
+        return 0;
+    }
     std::fprintf(stderr, "%s\n", failure.c_str());
     std::fflush(stderr);
-    CurrentRun(L).exceptionCaught = true;
+    run.exceptionCaught = true;
     AbortScript(L, failure);
     return 0;
 }
@@ -117,11 +146,19 @@ const luaL_Reg kMethods[] = {
 
 ScriptRun& CurrentRun(lua_State* L)
 {
-    lua_pushlightuserdata(L, &g_runKey);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    auto* run = static_cast<ScriptRun*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    return *run;
+    if (g_currentRun == nullptr || g_currentRun->main == nullptr)
+        luaL_error(L, "no script is running");  // a state kept past its run
+    return *g_currentRun;
+}
+
+CurrentRunScope::CurrentRunScope(ScriptRun& run) : m_previous(g_currentRun)
+{
+    g_currentRun = &run;
+}
+
+CurrentRunScope::~CurrentRunScope()
+{
+    g_currentRun = m_previous;
 }
 
 void AbortScript(lua_State* L, const std::string& message)
@@ -137,11 +174,7 @@ void AbortScript(lua_State* L, const std::string& message)
 
 void BindController(lua_State* L, ScriptRun& run)
 {
-    lua_pushlightuserdata(L, &g_runKey);
-    lua_pushlightuserdata(L, &run);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-
-    luaL_openlibs(L);
+    OpenSandboxedLibraries(L);
     lua_register(L, "print_hello", PrintHello);
 
     // The class: a metatable whose __index is the table of methods, which
@@ -152,11 +185,14 @@ void BindController(lua_State* L, ScriptRun& run)
     lua_pushvalue(L, -1);
     lua_setglobal(L, kClassName);
     lua_setfield(L, -2, "__index");
+    lua_pushboolean(L, 0);  // getmetatable gives false, setmetatable refuses
+    lua_setfield(L, -2, "__metatable");
     lua_pop(L, 1);
 
     // `base` refers to the running controller and does not own it: no __gc.
     auto** self = static_cast<AppController**>(lua_newuserdata(L, sizeof(AppController*)));
     *self = &run.app;
+    run.self = self;
     luaL_getmetatable(L, kClassName);
     lua_setmetatable(L, -2);
     lua_setglobal(L, "base");

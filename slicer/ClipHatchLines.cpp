@@ -6,17 +6,13 @@
 #include "slicer/ClipperPaths.h"
 #include "slicer/CuttingPlane.h"
 #include "slicer/HatchLines.h"
+#include "slicer/HatchPieces.h"
 
 namespace {
 
 // Pieces shorter than this print nothing, and two pieces of one line whose
 // ends are this close are one (the hatching's duplicate-hit distance).
 const float kSameHit = 0.0001f;
-
-struct Piece {
-    long line;
-    float from, to;  // distances from the line's start
-};
 
 // The part of segment a-b inside the box, as parameters t0 < t1 of a + (b - a) t;
 // false when it misses the box.
@@ -44,15 +40,14 @@ bool ClipToBox(const Vector2f& a, const Vector2f& b, float x0, float y0, float x
 
 }  // namespace
 
-void ClipHatchLines(const HatchLines& lines, const std::vector<Poly>& boundary, const std::vector<Vector2f>& points,
-                    std::vector<Vector2f>& result)
+std::vector<LinePiece> LinePiecesInside(const HatchLines& lines, const ClipperLib::Paths& region,
+                                        const ClipperGrid& grid)
 {
-    const ClipperGrid grid = ClipperGrid::Around(points);
-    ClipperLib::Paths region = grid.Rings(boundary, points);
+    std::vector<LinePiece> merged;
     if (region.empty() || !(lines.spacing > 0))
-        return;
+        return merged;
 
-    // The lines span the model's whole box; only the part over the boundary
+    // The lines span the model's whole box; only the part over the region
     // goes to the library, which keeps its coordinates small.
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (const ClipperLib::Path& ring : region)
@@ -73,7 +68,7 @@ void ClipHatchLines(const HatchLines& lines, const std::vector<Poly>& boundary, 
         open.push_back({grid.ToGrid(a + (b - a) * t0), grid.ToGrid(a + (b - a) * t1)});
     }
     if (open.empty())
-        return;
+        return merged;
 
     ClipperLib::Paths inside;
     try {
@@ -86,12 +81,16 @@ void ClipHatchLines(const HatchLines& lines, const std::vector<Poly>& boundary, 
     } catch (const std::exception& e) {
         // A guard only: the grid keeps far inside the library's range.
         DiagPrintf("Infill could not be clipped: %s\n", e.what());
-        return;
+        return merged;
     }
 
     // The library keeps no record of which line a piece came from: the
-    // piece's offset across the lines tells, as they lie spacing apart.
-    std::vector<Piece> pieces;
+    // piece's offset across the lines tells, as they lie spacing apart. A
+    // piece comes back as distances along its line, measured from the
+    // library's end points converted back from the grid; the points printed
+    // are then made on the float line itself at those distances (see
+    // PieceEnds), so every point of one line lies on that line.
+    std::vector<LinePiece> pieces;
     pieces.reserve(inside.size());
     const Vector2f along = -lines.dir;  // from a line's start towards its end
     for (const ClipperLib::Path& path : inside) {
@@ -109,18 +108,94 @@ void ClipHatchLines(const HatchLines& lines, const std::vector<Poly>& boundary, 
         }
         pieces.push_back({line, from, to});
     }
-    std::sort(pieces.begin(), pieces.end(), [](const Piece& p, const Piece& q) {
+    std::sort(pieces.begin(), pieces.end(), [](const LinePiece& p, const LinePiece& q) {
         return p.line != q.line ? p.line < q.line : p.from < q.from;
     });
 
     for (size_t i = 0; i < pieces.size();) {
-        Piece merged = pieces[i];
-        for (++i; i < pieces.size() && pieces[i].line == merged.line && pieces[i].from - merged.to < kSameHit; ++i)
-            merged.to = std::max(merged.to, pieces[i].to);
-        if (merged.to - merged.from < kSameHit)
+        LinePiece joined = pieces[i];
+        for (++i; i < pieces.size() && pieces[i].line == joined.line && pieces[i].from - joined.to < kSameHit; ++i)
+            joined.to = std::max(joined.to, pieces[i].to);
+        if (joined.to - joined.from < kSameHit)
             continue;
-        const Vector2f start = lines.Start(merged.line);
-        result.push_back(start + along * merged.from);
-        result.push_back(start + along * merged.to);
+        merged.push_back(joined);
     }
+    return merged;
+}
+
+void LineCrossings::LinesBetween(double lo, double hi, long& first, long& last) const
+{
+    first = std::max(0L, long(std::floor((lo - m_lines.first) / m_lines.spacing)) - 1);
+    last = std::min(m_lines.count - 1, long(std::ceil((hi - m_lines.first) / m_lines.spacing)) + 1);
+}
+
+void LineCrossings::AddEdge(double x0, double y0, double x1, double y1)
+{
+    const double u0 = Across(x0, y0), u1 = Across(x1, y1);
+    if (u0 == u1)
+        return;  // along a line: it crosses none
+    const double t0 = Along(x0, y0), t1 = Along(x1, y1);
+    long k0, k1;
+    LinesBetween(std::min(u0, u1), std::max(u0, u1), k0, k1);
+    for (long k = k0; k <= k1; ++k) {
+        const double c = m_lines.Offset(k);
+        if ((u0 > c) != (u1 > c))
+            m_crossings.push_back({k, t0 + (c - u0) / (u1 - u0) * (t1 - t0)});
+    }
+}
+
+std::vector<LinePiece> LineCrossings::Stretches()
+{
+    std::sort(m_crossings.begin(), m_crossings.end(), [](const Crossing& a, const Crossing& b) {
+        return a.line != b.line ? a.line < b.line : a.t < b.t;
+    });
+    std::vector<LinePiece> merged;
+    for (size_t i = 0; i + 1 < m_crossings.size();) {
+        if (m_crossings[i].line != m_crossings[i + 1].line) {
+            ++i;  // an odd crossing left over: only an open ring leaves one
+            continue;
+        }
+        LinePiece piece{m_crossings[i].line, float(m_crossings[i].t), float(m_crossings[i + 1].t)};
+        i += 2;
+        if (!merged.empty() && merged.back().line == piece.line && piece.from - merged.back().to < kSameHit)
+            merged.back().to = std::max(merged.back().to, piece.to);
+        else
+            merged.push_back(piece);
+    }
+    merged.erase(std::remove_if(merged.begin(), merged.end(),
+                                [](const LinePiece& p) { return p.to - p.from < kSameHit; }),
+                 merged.end());
+    return merged;
+}
+
+std::vector<LinePiece> LineStretchesInside(const HatchLines& lines, const ClipperLib::Paths& region,
+                                           const ClipperGrid& grid)
+{
+    if (region.empty() || !(lines.spacing > 0) || lines.count <= 0)
+        return {};
+    LineCrossings crossings(lines);
+    for (const ClipperLib::Path& ring : region)
+        for (size_t i = 0; i < ring.size(); ++i) {
+            double x0, y0, x1, y1;
+            grid.FromGrid(ring[i], x0, y0);
+            grid.FromGrid(ring[(i + 1) % ring.size()], x1, y1);
+            crossings.AddEdge(x0, y0, x1, y1);
+        }
+    return crossings.Stretches();
+}
+
+void PieceEnds(const HatchLines& lines, const LinePiece& piece, std::vector<Vector2f>& result)
+{
+    const Vector2f along = -lines.dir;
+    const Vector2f start = lines.Start(piece.line);
+    result.push_back(start + along * piece.from);
+    result.push_back(start + along * piece.to);
+}
+
+void ClipHatchLines(const HatchLines& lines, const std::vector<Poly>& boundary, const std::vector<Vector2f>& points,
+                    std::vector<Vector2f>& result)
+{
+    const ClipperGrid grid = ClipperGrid::Around(points);
+    for (const LinePiece& piece : LinePiecesInside(lines, grid.Rings(boundary, points), grid))
+        PieceEnds(lines, piece, result);
 }

@@ -63,3 +63,13 @@ ClipperLib::Paths ClipperGrid::Rings(const std::vector<Poly>& polys, const std::
     }
     return paths;
 }
+
+ClipperLib::Paths MaterialRegion(const ClipperGrid& grid, const std::vector<Poly>& polys,
+                                 const std::vector<Vector2f>& points)
+{
+    ClipperLib::Paths material;
+    ClipperLib::Clipper merge;
+    merge.AddPaths(grid.Rings(polys, points), ClipperLib::ptSubject, true);
+    merge.Execute(ClipperLib::ctUnion, material, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    return material;
+}

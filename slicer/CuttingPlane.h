@@ -1,9 +1,12 @@
 #pragma once
 #include <vector>
 
+#include "common/ShrinkAlgorithm.h"
 #include "geometry/Vector2f.h"
 #include "slicer/PointLookup.h"
 #include "slicer/PolyLib.h"
+
+struct HatchLines;
 
 // A directed cut line between two vertices of a layer. The outside of the
 // model lies to its left, so outlines run clockwise seen from above and holes
@@ -82,9 +85,9 @@ public:
     void ShrinkNice(float extrudedMaterialWidth, int shellCount);
     // Every tree of layer offset by x, as a new layer at this plane's Z.
     PolyLib::PolygonLayer ShrinkLayer(const PolyLib::PolygonLayer& layer, float x) const;
-    // Runs the shrinking chosen by ShrinkQuality: 0 ShrinkFast (with half the
-    // width), 1 ShrinkNice, 2 ShrinkMerrow.
-    void ShrinkByQuality(int shrinkQuality, float extrudedMaterialWidth, int shellCount);
+    // Runs the chosen shrinking: ShrinkFast (with half the width), ShrinkNice
+    // or ShrinkMerrow.
+    void ShrinkByQuality(ShrinkAlgorithm algorithm, float extrudedMaterialWidth, int shellCount);
     // Appends the infill hatching inside offsetPolygons to result, as point
     // pairs: lines spacing apart at rotation + layer x rotationPerLayer degrees
     // over the square that covers Min..Max. A spacing of 0 or less gives none.
@@ -92,6 +95,12 @@ public:
     // hits are dropped and the rest paired, for the layer preview's debug view.
     void CalcInFill(std::vector<Vector2f>& result, int layerNumber, float spacing, float rotation,
                     float rotationPerLayer, std::vector<Vector2f>* hatchHits = nullptr) const;
+    // The hatch lines CalcInFill lays over the plane; false (and no lines)
+    // for a spacing of 0 or less, a plane without a finite extent, or lines
+    // too many or too far out for the float spacing to step, which the last
+    // two say in a diagnostic naming `kind` ("Infill") unless it is null.
+    bool MakeHatchLines(int layerNumber, float spacing, float rotation, float rotationPerLayer,
+                        HatchLines& lines, const char* kind = nullptr) const;
 
 private:
     // Writes the whole topology of the plane when linking stops at vertex v.

@@ -8,6 +8,7 @@
 #include "slicer/CuttingPlane.h"
 #include "slicer/HatchHit.h"
 #include "slicer/HatchLines.h"
+#include "geometry/Angles.h"
 
 namespace {
 
@@ -37,7 +38,59 @@ void RemoveDuplicateHits(std::vector<HatchHit>& hits)
     }
 }
 
+// More lines than any bed holds at the closest spacing the conversion takes.
+constexpr double kMaxHatchLines = 1e8;
+constexpr int kMaxCountAdjustment = 16;
+
+bool CoarseHatch(const char* kind, int layerNumber, float spacing)
+{
+    if (kind)
+        DiagPrintf("%s spacing %g no longer moves the hatch lines this far out: no infill for layer %d\n", kind,
+                   spacing, layerNumber);
+    return false;
+}
+
 }  // namespace
+
+bool CuttingPlane::MakeHatchLines(int layerNumber, float spacing, float rotation, float rotationPerLayer,
+                                  HatchLines& hatch, const char* kind) const
+{
+    if (!(spacing > 0))
+        return false;
+    float hi = std::max(Max.x, Max.y);
+    float lo = std::min(Min.x, Min.y);
+    float s = std::sqrt(2.0f) * (hi - lo) * 0.5f;  // half the side of a square covering the plane
+    if (!(s > 0) || !std::isfinite(s))
+        return false;  // nothing to cover, or a plane without a finite extent
+
+    const double degrees = kRadiansPerDegree;
+    float alpha = static_cast<float>(rotation * degrees) +
+                  static_cast<float>(static_cast<double>(static_cast<unsigned>(layerNumber)) * rotationPerLayer * degrees);
+    hatch.dir = Vector2f(std::cos(alpha), std::sin(alpha));
+    hatch.normal = Vector2f(-std::sin(alpha), std::cos(alpha));
+    hatch.center = (Min + Max) * 0.5f;
+    hatch.s = s;
+    hatch.first = -s;
+    hatch.spacing = spacing;
+    // The lines run while their offset is below s, the first always: counted
+    // from the estimate, then stepped to the exact float answer.
+    const double estimate = std::ceil(2.0 * double(s) / double(spacing));
+    if (!(estimate <= kMaxHatchLines)) {
+        if (kind)
+            DiagPrintf("%s of layer %d would need %.0f lines: no infill\n", kind, layerNumber, estimate);
+        return false;
+    }
+    hatch.count = std::max(1L, static_cast<long>(estimate));
+    // The float answer lies a step or two from the estimate; farther off, the
+    // step no longer moves the float offset, and stepping would never end.
+    for (int step = 0; hatch.count > 1 && !(hatch.Offset(hatch.count - 1) < s); ++step, --hatch.count)
+        if (step == kMaxCountAdjustment)
+            return CoarseHatch(kind, layerNumber, spacing);
+    for (int step = 0; hatch.Offset(hatch.count) < s; ++step, ++hatch.count)
+        if (step == kMaxCountAdjustment)
+            return CoarseHatch(kind, layerNumber, spacing);
+    return true;
+}
 
 void CuttingPlane::CalcInFill(std::vector<Vector2f>& result, int layerNumber, float spacing, float rotation,
                               float rotationPerLayer, std::vector<Vector2f>* hatchHits) const
@@ -47,28 +100,10 @@ void CuttingPlane::CalcInFill(std::vector<Vector2f>& result, int layerNumber, fl
         DiagPrintf("Infill spacing %g is not above 0: no infill for layer %d\n", spacing, layerNumber);
         return;
     }
-
-    float hi = std::max(Max.x, Max.y);
-    float lo = std::min(Min.x, Min.y);
-    float s = std::sqrt(2.0f) * (hi - lo) * 0.5f;  // half the side of a square covering the plane
-    if (!(s > 0) || !std::isfinite(s))
-        return;  // nothing to cover, or a plane without a finite extent
-
-    const double degrees = 3.14159265358979323846 / 180.0;
-    float alpha = static_cast<float>(rotation * degrees) +
-                  static_cast<float>(static_cast<double>(static_cast<unsigned>(layerNumber)) * rotationPerLayer * degrees);
     HatchLines hatch;
-    hatch.dir = Vector2f(std::cos(alpha), std::sin(alpha));
-    hatch.normal = Vector2f(-std::sin(alpha), std::cos(alpha));
-    hatch.center = (Min + Max) * 0.5f;
-    hatch.s = s;
-    hatch.first = -s;
-    hatch.spacing = spacing;
-    // The lines run while their offset is below s, the first always: counted
-    // from the estimate, then stepped to the exact float answer.
-    hatch.count = std::max(1L, static_cast<long>(std::ceil(2.0 * double(s) / double(spacing))));
-    while (hatch.count > 1 && !(hatch.Offset(hatch.count - 1) < s)) --hatch.count;
-    while (hatch.Offset(hatch.count) < s) ++hatch.count;
+    if (!MakeHatchLines(layerNumber, spacing, rotation, rotationPerLayer, hatch, "Infill"))
+        return;
+    const float s = hatch.s;
 
     if (clipInfill) {
         ClipHatchLines(hatch, offsetPolygons, offsetVertices, result);

@@ -3,12 +3,12 @@
 
 #include "slicer/PolyLib.h"
 #include "slicer/PolyLibOffsetGroups.h"
+#include "geometry/Angles.h"
 
 namespace PolyLib {
 
 namespace {
 
-const float kPi = 3.14159265358979323846f;
 // Left turns sharper than 45 degrees get an arc instead of a single point.
 const float kArcThreshold = 3.9269908169872414f;
 
@@ -32,7 +32,7 @@ void CornerPoints(const Vector2f& prev, const Vector2f& c, const Vector2f& next,
     }
     float I = Angle(d1, d2);
     if (turn < 0) {
-        out.push_back(c + b * (x / std::cos((kPi - I) / 2)));
+        out.push_back(c + b * (x / std::cos((kPiF - I) / 2)));
     } else if (I < kArcThreshold) {
         out.push_back(c - b * (x / std::sin(I / 2)));
     } else {

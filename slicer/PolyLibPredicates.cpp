@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "slicer/PolyLib.h"
+#include "geometry/Angles.h"
 
 namespace PolyLib {
 
@@ -13,8 +14,7 @@ float Angle(const Vector2f& a, const Vector2f& b)
     float cosine = lengths > 0 ? a.dot(b) / lengths : 1.0f;
     cosine = std::min(1.0f, std::max(-1.0f, cosine));
     float theta = std::acos(cosine);
-    const float pi = 3.14159265358979323846f;
-    return theta > 0 ? theta + pi : theta - pi;
+    return theta > 0 ? theta + kPiF : theta - kPiF;
 }
 
 bool OnSegment(const Vector2f& p, const Vector2f& s1, const Vector2f& s2)

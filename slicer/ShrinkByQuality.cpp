@@ -1,12 +1,11 @@
 #include "slicer/CuttingPlane.h"
 
-void CuttingPlane::ShrinkByQuality(int shrinkQuality, float extrudedMaterialWidth, int shellCount)
+void CuttingPlane::ShrinkByQuality(ShrinkAlgorithm algorithm, float extrudedMaterialWidth, int shellCount)
 {
-    if (shrinkQuality == 0)
-        ShrinkFast(extrudedMaterialWidth * 0.5f, shellCount);
-    else if (shrinkQuality == 1)
-        ShrinkNice(extrudedMaterialWidth, shellCount);
-    else if (shrinkQuality == 2)
-        ShrinkMerrow(extrudedMaterialWidth, shellCount);
-    // Any other quality makes no shells and no infill boundary.
+    switch (algorithm) {
+    case ShrinkAlgorithm::Fast: ShrinkFast(extrudedMaterialWidth * 0.5f, shellCount); break;
+    case ShrinkAlgorithm::Nice: ShrinkNice(extrudedMaterialWidth, shellCount); break;
+    case ShrinkAlgorithm::Merrow: ShrinkMerrow(extrudedMaterialWidth, shellCount); break;
+    }
+    // Any other value makes no shells and no infill boundary.
 }

@@ -1,10 +1,10 @@
 #include <cmath>
 
 #include "slicer/CuttingPlane.h"
+#include "geometry/Angles.h"
 
 namespace {
 
-const float kPi = 3.14159265358979323846f;
 
 // A corner that nearly doubles back would put its point d / cos(theta / 2)
 // away: thousands of millimetres for a sliver in a mesh, a move far off the
@@ -50,7 +50,7 @@ Vector2f ShrunkCorner(const Vector2f& prev, const Vector2f& cur, const Vector2f&
     const float limit = kMaxCornerReach * std::fabs(d);
     auto reach = [&](float r) { return std::isfinite(r) && std::fabs(r) <= limit ? r : std::copysign(limit, r); };
     if (turn < 0)  // right turn: a convex corner of a clockwise outline
-        return cur + b * reach(d / std::cos((kPi - I) / 2));
+        return cur + b * reach(d / std::cos((kPiF - I) / 2));
     return cur - b * reach(d / std::sin(I / 2));
 }
 

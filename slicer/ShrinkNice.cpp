@@ -61,12 +61,7 @@ void ShellsByOffset(CuttingPlane& plane, float width, int shellCount)
     // hole by where it lies, whatever way the cut happened to orient it. The
     // union resolves overlaps and orients every ring as the offset needs.
     const ClipperGrid grid = ClipperGrid::Around(plane.vertices);
-    ClipperLib::Paths material;
-    {
-        ClipperLib::Clipper merge;
-        merge.AddPaths(grid.Rings(plane.polygons, plane.vertices), ClipperLib::ptSubject, true);
-        merge.Execute(ClipperLib::ctUnion, material, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-    }
+    const ClipperLib::Paths material = MaterialRegion(grid, plane.polygons, plane.vertices);
     ClipperLib::ClipperOffset offset(2.0, kArcTolerance * ClipperGrid::kUnitsPerMm);
     offset.AddPaths(material, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
 

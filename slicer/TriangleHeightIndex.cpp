@@ -20,8 +20,8 @@ TriangleHeightIndex::TriangleHeightIndex(const StlModel& model, const Matrix4f& 
     : m_model(model), m_transform(T)
 {
     const size_t count = model.triangles.size();
-    m_low.resize(count);
-    m_high.resize(count);
+    m_low.reset(new float[count]);
+    m_high.reset(new float[count]);
     if (threads == 0) threads = HardwareThreads();
     const size_t chunks = ChunkCount(count, threads, kMinTrianglesPerChunk);
 
@@ -120,7 +120,7 @@ TriangleHeightIndex::TriangleHeightIndex(const StlModel& model, const Matrix4f& 
         }
         m_bandStart[b + 1] = m_bandStart[b] + total;
     }
-    m_members.resize(m_bandStart[bands]);
+    m_members.reset(new uint32_t[m_bandStart[bands]]);
     ParallelFor(slices.size(), threads, [&](size_t chunk) {
         Slice& slice = slices[chunk];
         std::vector<uint32_t>& fill = slice.bandCounts;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "geometry/Matrix4f.h"
@@ -33,10 +34,13 @@ private:
 
     const StlModel& m_model;
     Matrix4f m_transform;
-    std::vector<float> m_low, m_high;  // per triangle: lowest and highest transformed corner
+    // Per triangle: lowest and highest transformed corner. Left uninitialised
+    // until the thread that fills a part of them writes it, so that their
+    // memory is first touched by many threads instead of one.
+    std::unique_ptr<float[]> m_low, m_high;
     float m_bottom = 0, m_top = 0;     // of all corners
     float m_bandHeight = 1;
     std::vector<uint32_t> m_bandStart;  // band b lists m_members[m_bandStart[b] .. m_bandStart[b+1])
-    std::vector<uint32_t> m_members;    // triangle indices, ascending within a band
+    std::unique_ptr<uint32_t[]> m_members;  // triangle indices, ascending within a band
     std::vector<uint32_t> m_unbounded;  // triangles with a non-finite corner height
 };

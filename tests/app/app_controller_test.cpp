@@ -47,9 +47,9 @@ TEST_F(AppControllerTest, SecondConversionReplacesTheResult)
     AppController c;
     ASSERT_TRUE(c.ReadStl(box));
     ASSERT_TRUE(c.ConvertToGCode());
-    const std::string first = c.plainResult.Ref();
+    const std::string first = c.console.result.Ref();
     ASSERT_TRUE(c.ConvertToGCode());
-    const std::string second = c.plainResult.Ref();
+    const std::string second = c.console.result.Ref();
     const std::string& start = c.process.GCodeStartText;
     EXPECT_EQ(second.rfind(start, 0), 0u);
     EXPECT_EQ(second.find(start, 1), std::string::npos) << "the start text once: only the second conversion";
@@ -126,7 +126,7 @@ TEST_F(AppControllerTest, AGCodeFileThatCannotBeOpenedChangesNothingAndSaysSo)
     c.AddText("; edited\n");
     RecordingAlerts alerts;
     EXPECT_FALSE(c.ReadGCode(Path("none.gcode")));
-    EXPECT_EQ(c.plainResult.Ref(), "G1 X5 Y6 Z0.4 F1000 E1\n; edited\n");
+    EXPECT_EQ(c.console.result.Ref(), "G1 X5 Y6 Z0.4 F1000 E1\n; edited\n");
     ASSERT_FALSE(c.process.gcode.commands.empty());
     EXPECT_EQ(c.process.gcode.commands.back().where, Vector3f(5, 6, 0.4f));
     EXPECT_EQ(alerts.messages, std::vector<std::string>{"Error reading file: " + Path("none.gcode")});
@@ -142,7 +142,7 @@ TEST_F(AppControllerTest, ClearThenAddTextGivesExactlyTheText)
     c.AddText("G1 X1\n");
     c.AddText("");
     c.AddText("G1 X2");
-    EXPECT_EQ(c.plainResult.Ref(), "G1 X1\nG1 X2");
+    EXPECT_EQ(c.console.result.Ref(), "G1 X1\nG1 X2");
     EXPECT_EQ(c.process.gcode.commands.size(), commands) << "the drawn program stays";
 }
 

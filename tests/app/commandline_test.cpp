@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "app/CommandLine.h"
@@ -86,6 +87,50 @@ TEST(CommandLine, SplittingWindowsText)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SplitCommandLine(c.text), c.args) << c.what;
+}
+
+}  // namespace
+
+namespace {
+
+// What the parser did not understand: each problem once, in order, and the
+// arguments like options that were no option, which stay file names too.
+TEST(CommandLine, ProblemsNameWhatWasNotUnderstood)
+{
+    struct Case {
+        const char* what;
+        Args args;
+        Args problems;
+        Args stray;
+    } cases[] = {
+        {"known options only", {"-t", "--resume", "--from-layer", "3", "--journal", "j", "-i", "a.stl"}, {}, {}},
+        {"an unknown option", {"-t", "--bogus", "-i", "m.stl"}, {"Unknown option --bogus"}, {"--bogus"}},
+        {"an unknown option with a value", {"--frobnicate", "3"}, {"Unknown option --frobnicate"}, {"--frobnicate"}},
+        {"mistyped options", {"--resum", "--thread", "4"}, {"Unknown option --resum", "Unknown option --thread"},
+         {"--resum", "--thread"}},
+        {"a value option last", {"-t", "-o"}, {"Option -o needs a value"}, {"-o"}},
+        {"a dash alone is a name", {"-"}, {}, {}},
+        {"speeds that are no baud rate",
+         {"--speed", "abc", "--speed", "0", "--speed", "-1", "--speed", "99999999999", "--speed", "+9600"},
+         {"--speed takes a baud rate from 1 to 4000000, not \"abc\"",
+          "--speed takes a baud rate from 1 to 4000000, not \"0\"",
+          "--speed takes a baud rate from 1 to 4000000, not \"-1\"",
+          "--speed takes a baud rate from 1 to 4000000, not \"99999999999\"",
+          "--speed takes a baud rate from 1 to 4000000, not \"+9600\""},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ParsedCommandLine p = ParseCommandLine(c.args);
+        EXPECT_EQ(p.options.problems, c.problems);
+        EXPECT_EQ(p.options.stray_options, c.stray);
+        for (const std::string& stray : c.stray)
+            EXPECT_NE(std::find(p.options.files.begin(), p.options.files.end(), stray), p.options.files.end());
+    }
+    const ParsedCommandLine resume = ParseCommandLine({"--resume", "--from-layer", "7", "--journal", "-j"});
+    EXPECT_TRUE(resume.options.resume);
+    EXPECT_EQ(resume.options.from_layer, "7");
+    EXPECT_EQ(resume.options.journal_file, "-j");
 }
 
 }  // namespace

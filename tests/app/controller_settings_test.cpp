@@ -9,15 +9,12 @@
 
 namespace {
 
-class CountingController : public AppController {
+// A host that counts redraws and keeps the captions put on the buttons.
+class RecordingHost : public ConsoleHost {
 public:
     int redraws = 0;
-    void RequestRedraw() override { ++redraws; }
-};
-
-class LabelHooks : public SettingsWindowHooks {
-public:
     std::vector<std::string> shown;
+    void RequestRedraw() override { ++redraws; }
     void ShowCustomButtonLabels(const Settings& s) override { shown.assign(s.CustomButtonLabels.begin(), s.CustomButtonLabels.end()); }
 };
 
@@ -26,15 +23,16 @@ TEST(ControllerSettingsTest, ShrinkQualityByName)
     const std::pair<const char*, int> cases[] = {{"Fast", 0}, {"Merrow", 2}, {"Nice", 1}, {"fast", 1}, {"", 1}};
     AppController c;
     for (const auto& [name, quality] : cases) {
-        c.process.ShrinkQuality = 7;
+        c.process.ShrinkQuality = ShrinkAlgorithm(7);
         c.SetShrinkQuality(name);
-        EXPECT_EQ(c.process.ShrinkQuality, quality) << '"' << name << '"';
+        EXPECT_EQ(c.process.ShrinkQuality, ShrinkAlgorithm(quality)) << '"' << name << '"';
     }
 }
 
 TEST(ControllerSettingsTest, PrintMarginByAxisAlwaysWritesItsLineAndRedraws)
 {
-    CountingController c;
+    RecordingHost host;
+    AppController c(host);
     const Vector3f before = c.process.PrintMargin;
     struct Case {
         const char* axis;
@@ -48,14 +46,13 @@ TEST(ControllerSettingsTest, PrintMarginByAxisAlwaysWritesItsLineAndRedraws)
         EXPECT_EQ(capture.Text(), "ModelViewController::SetPrintMargin NON-WORKING\n");
         value += 1;
     }
-    EXPECT_EQ(c.redraws, 5);
+    EXPECT_EQ(host.redraws, 5);
 }
 
 TEST(ControllerSettingsTest, StoreCustomButtonTwentyIsTheLastEntry)
 {
-    AppController c;
-    LabelHooks hooks;
-    c.process.windowHooks = &hooks;
+    RecordingHost hooks;
+    AppController c(hooks);
     ASSERT_TRUE(c.StoreCustomButton(20, "G28", "Home all"));
     EXPECT_EQ(c.process.CustomButtonTexts[19], "G28");
     EXPECT_EQ(c.process.CustomButtonLabels[19], "Home all");

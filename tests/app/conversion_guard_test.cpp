@@ -48,7 +48,7 @@ protected:
         WriteText(Path("p.gcode"), "G1 X1 Y1\n");
         // One layer thread: a window is then 8 layers of the tower's 25.
         c.process.conversionThreads = 1;
-        c.process.progress = &progress;
+        c.console.progress = &progress;
         ASSERT_TRUE(c.ReadStl(tower));
     }
 
@@ -81,7 +81,7 @@ TEST_F(ConversionGuardTest, EveryProjectChangeIsRefusedWhileConverting)
     // compare against a second one.
     ASSERT_TRUE(c.ConvertToGCode());
     ASSERT_TRUE(c.ConvertToGCode());
-    const std::string plain = c.plainResult.Ref();
+    const std::string plain = c.console.result.Ref();
     const std::string before = Describe();
     c.selection = {c.process.rfo.objects[0].files[0].id};
 
@@ -112,7 +112,7 @@ TEST_F(ConversionGuardTest, EveryProjectChangeIsRefusedWhileConverting)
         EXPECT_TRUE(wasConverting) << op.what;
         EXPECT_EQ(alerts.messages, std::vector<std::string>{"A conversion is running."}) << op.what;
         EXPECT_EQ(Describe(), before) << op.what << " changed the project";
-        EXPECT_TRUE(c.plainResult.Ref() == plain) << op.what << " changed the program";
+        EXPECT_TRUE(c.console.result.Ref() == plain) << op.what << " changed the program";
         EXPECT_FALSE(c.RefusedWhileConverting()) << "after the conversion nothing is refused";
     }
 }
@@ -121,30 +121,30 @@ TEST_F(ConversionGuardTest, SettingsChangedDuringAConversionApplyToTheNextOne)
 {
     ASSERT_TRUE(c.ConvertToGCode());
     ASSERT_TRUE(c.ConvertToGCode());
-    const std::string plain = c.plainResult.Ref();
+    const std::string plain = c.console.result.Ref();
     progress.click = [&] {
         c.process.UseIncrementalEcode = false;
         c.process.FanThreshold = 1000;
     };
     ASSERT_TRUE(c.ConvertToGCode());
-    EXPECT_TRUE(c.plainResult.Ref() == plain) << "the running conversion kept its settings";
+    EXPECT_TRUE(c.console.result.Ref() == plain) << "the running conversion kept its settings";
     ASSERT_TRUE(c.ConvertToGCode());
-    EXPECT_NE(c.plainResult.Ref().find("M106"), std::string::npos) << "the next one uses the new fan threshold";
+    EXPECT_NE(c.console.result.Ref().find("M106"), std::string::npos) << "the next one uses the new fan threshold";
     EXPECT_EQ(plain.find("M106"), std::string::npos);
 }
 
 TEST_F(ConversionGuardTest, AStopEndsAfterTheCurrentWindowAndKeepsTheProgram)
 {
-    c.plainResult.SetText("; the user's text\n");
+    c.console.result.SetText("; the user's text\n");
     ASSERT_TRUE(c.ReadGCode(Path("p.gcode")));
-    const std::string text = c.plainResult.Ref();
+    const std::string text = c.console.result.Ref();
     const std::vector<Command> program = c.process.gcode.commands;
 
     progress.stopAfterRounds = 1;
     EXPECT_FALSE(c.ConvertToGCode());
     EXPECT_EQ(progress.eventRounds, 8) << "the whole first window of layers, and no more";
     EXPECT_EQ(progress.label, "Stopped");
-    EXPECT_EQ(c.plainResult.Ref(), text);
+    EXPECT_EQ(c.console.result.Ref(), text);
     ASSERT_EQ(c.process.gcode.commands.size(), program.size());
     EXPECT_EQ(c.process.gcode.commands[0].where, program[0].where);
     EXPECT_FALSE(c.IsConverting());
@@ -153,10 +153,10 @@ TEST_F(ConversionGuardTest, AStopEndsAfterTheCurrentWindowAndKeepsTheProgram)
     // next one writes what a first one writes.
     progress.stopAfterRounds = 0;
     ASSERT_TRUE(c.ConvertToGCode());
-    const std::string afterStop = c.plainResult.Ref();
+    const std::string afterStop = c.console.result.Ref();
     AppController fresh;
     fresh.process.conversionThreads = 1;
     ASSERT_TRUE(fresh.ReadStl(tower));
     ASSERT_TRUE(fresh.ConvertToGCode());
-    EXPECT_TRUE(afterStop == fresh.plainResult.Ref());
+    EXPECT_TRUE(afterStop == fresh.console.result.Ref());
 }

@@ -51,7 +51,7 @@ TEST(EndToEnd, CleanModelsGivePrintablePrograms)
         ASSERT_TRUE(c.ReadStl(SharedModelPath(name)));
         ASSERT_TRUE(c.ConvertToGCode());
         testing::internal::GetCapturedStdout();
-        const std::string& text = c.plainResult.Ref();
+        const std::string& text = c.console.result.Ref();
         const ProcessController& p = c.process;
 
         EXPECT_EQ(text.rfind(p.GCodeStartText + "\n", 0), 0u) << "start text first";

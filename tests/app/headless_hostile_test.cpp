@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -37,7 +38,7 @@ std::string BoxProgram(const std::string& path)
     AppController controller;
     EXPECT_TRUE(controller.ReadStl(path));
     EXPECT_TRUE(controller.ConvertToGCode());
-    return controller.plainResult.Ref();
+    return controller.console.result.Ref();
 }
 
 TEST_F(HeadlessHostile, OutputNamingAnInputIsRefused)
@@ -48,6 +49,9 @@ TEST_F(HeadlessHostile, OutputNamingAnInputIsRefused)
     ASSERT_EQ(symlink("box.stl", Path("soft.stl").c_str()), 0);
     WriteText(Path("s.xml"), SettingsFile("LayerThickness=\"0.5\""));
     const std::string settings = ReadText(Path("s.xml"));
+    WriteText(Path("corvane.xml"), SettingsFile("LayerThickness=\"0.3\""));
+    const std::string startupSettings = ReadText(Path("corvane.xml"));
+    WriteText(Path("Corvane.log"), "a print's log\n");
     struct Case {
         const char* args;
         const char* message;
@@ -57,12 +61,18 @@ TEST_F(HeadlessHostile, OutputNamingAnInputIsRefused)
         {"-t -i box.stl -o hard.stl", "Cannot create hard.stl: it is the input file box.stl\n"},
         {"-t -i hard.stl -o soft.stl", "Cannot create soft.stl: it is the input file hard.stl\n"},
         {"-t -i box.stl -s s.xml -o s.xml", "Cannot create s.xml: it is the settings file s.xml\n"},
+        {"-t -i box.stl -o corvane.xml", "Cannot create corvane.xml: it is the settings file ./corvane.xml\n"},
+        {"-t -i box.stl -o ./sub/../corvane.xml",
+         "Cannot create ./sub/../corvane.xml: it is the settings file ./corvane.xml\n"},
+        {"-t -i box.stl -o Corvane.log", "Cannot create Corvane.log: it is the log file ./Corvane.log\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.args), 1) << c.args;
         EXPECT_EQ(Stderr(), c.message) << c.args;
         EXPECT_EQ(ReadText(box), model) << c.args;
         EXPECT_EQ(ReadText(Path("s.xml")), settings) << c.args;
+        EXPECT_EQ(ReadText(Path("corvane.xml")), startupSettings) << c.args;
+        EXPECT_EQ(ReadText(Path("Corvane.log")), "a print's log\n") << c.args;
     }
 }
 
@@ -210,7 +220,11 @@ TEST_F(HeadlessHostile, SettingsNoPrinterCanMakeEndWithTheirReason)
     } cases[] = {
         {"LayerThickness=\"1e30\"",
          "Cannot convert: the layer thickness is too large for the height of the project; no layer fits.\n"},
-        {"RaftEnable=\"1\" RaftSize=\"1e9\"", "Cannot convert: the raft would need 3959797812 lines.\n"},
+        {"RaftEnable=\"1\" RaftSize=\"200\" RaftBaseLayerCount=\"1000\" RaftBaseDistance=\"0.01\"",
+         "Cannot convert: the raft would need 57983580 lines.\n"},
+        {"m_fVolume.x=\"100000\" PrintMargin.x=\"150000\" InfillDistance=\"0.01\"",
+         "Cannot convert: the model lies 150010 mm from the origin, too far out for steps of 0.01 mm.\n"},
+        {"m_fVolume.x=\"5\"", "Cannot convert: every move lies outside the build volume.\n"},
         {"RaftEnable=\"1\" RaftBaseLayerCount=\"2000000000\"",
          "Cannot convert: the raft can have at most 1000 base layers.\n"},
         {"RaftEnable=\"1\" RaftInterfaceLayerCount=\"2000000000\"",
@@ -236,6 +250,22 @@ TEST_F(HeadlessHostile, RunningOutOfMemoryIsReported)
     ASSERT_TRUE(WriteTestFile(box, BinaryStl(BoxFacets(Vector3f(0, 0, 0), Vector3f(100, 100, 100)))));
     EXPECT_EQ(Run("-t -i box.stl -s s.xml --threads 1 -o out.gcode", "ulimit -v 400000"), 6);
     EXPECT_EQ(Stderr(), "Cannot convert: out of memory.\n");
+    EXPECT_FALSE(Exists(Path("out.gcode")));
+}
+
+TEST_F(HeadlessHostile, AModelLargerThanMemoryIsReportedAsSuch)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory alone exceeds any address space limit";
+#endif
+    // 2^27 facets of zeros, announced and present: 6.7 GB that take no disk.
+    std::string head(80, '\0');
+    const uint32_t facets = 1u << 27;
+    head.append(reinterpret_cast<const char*>(&facets), 4);
+    WriteText(Path("big.stl"), head);
+    ASSERT_EQ(truncate(Path("big.stl").c_str(), off_t(84) + off_t(50) * facets), 0);
+    EXPECT_EQ(Run("-t -i big.stl -o out.gcode", "ulimit -v 1000000"), 3);
+    EXPECT_EQ(Stderr(), "Error reading file: big.stl (out of memory)\n");
     EXPECT_FALSE(Exists(Path("out.gcode")));
 }
 
@@ -296,3 +326,41 @@ TEST_F(HeadlessHostile, WriteSettingsWritesEveryKeyAtItsDefault)
 }
 
 }  // namespace
+
+// A head-less run that did something else than asked would look like
+// success: what the command line got wrong ends it before anything is read.
+TEST_F(HeadlessHostile, WhatTheCommandLineGetsWrongEndsTheRunWithCodeOne)
+{
+    const std::string hint = "Run corvane --help for the options.\n";
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"-t --bogus -i box.stl -o out.gcode", "Unknown option --bogus\n"},
+        {"-t -i box.stl -o out.gcode --frobnicate 3", "Unknown option --frobnicate\n"},
+        {"-t --thread 4 -i box.stl -o out.gcode", "Unknown option --thread\n"},
+        {"-t -i box.stl -o", "Option -o needs a value\n"},
+        {"-t --print x.gcode --port /dev/null --speed abc", "--speed takes a baud rate from 1 to 4000000, not \"abc\"\n"},
+        {"-t --print x.gcode --port /dev/null --speed 0", "--speed takes a baud rate from 1 to 4000000, not \"0\"\n"},
+        {"--write-settings s.xml --bogus", "Unknown option --bogus\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.args), 1) << c.args;
+        EXPECT_EQ(Stderr(), std::string(c.message) + hint) << c.args;
+        EXPECT_FALSE(Exists(Path("out.gcode"))) << c.args;
+        EXPECT_FALSE(Exists(Path("s.xml"))) << c.args;
+    }
+}
+
+// A raft border of 1e308 reads as infinity: it used to convert to a program
+// with no model move and a thousand lines of distances of "inf" mm.
+TEST_F(HeadlessHostile, ANonFiniteSettingIsNamedAndTheModelStillConverts)
+{
+    WriteText(Path("s.xml"), SettingsFile("RaftEnable=\"1\" RaftSize=\"1e308\""));
+    EXPECT_EQ(Run("-t -i box.stl -s s.xml -o out.gcode"), 0) << Stderr();
+    EXPECT_EQ(Stderr(), "Setting RaftSize in s.xml is inf, not a finite number; it is set to 50, the end of its range.\n");
+    EXPECT_EQ(Stdout().find("inf"), std::string::npos) << Stdout();
+    WriteText(Path("clamped.xml"), SettingsFile("RaftEnable=\"1\" RaftSize=\"50\""));
+    EXPECT_EQ(Run("-t -i box.stl -s clamped.xml -o clamped.gcode"), 0) << Stderr();
+    EXPECT_EQ(ReadText(Path("out.gcode")), ReadText(Path("clamped.gcode")));
+}

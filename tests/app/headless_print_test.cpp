@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
 #include "FakeChannel.h"
 #include "app/AppController.h"
@@ -28,9 +29,10 @@ std::string WriteProgram(const std::string& name, int lines, const std::string& 
 }
 
 struct HeadlessPrint : ::testing::Test {
-    AppController controller;
-    TimerLoop timers{/*manualClock=*/true};
-    ConsolePrinterUI ui{nullptr};
+    // A printer that talks to nobody, on the manual clock.
+    ConsoleHost host{/*manualClock=*/true, nullptr};
+    TimerLoop& timers = host.timers;
+    std::unique_ptr<AppController> controller;
     std::shared_ptr<FakeFirmware> firmware;
     FakeChannelFactory channels;
     HeadlessPrintOptions options;
@@ -43,11 +45,13 @@ struct HeadlessPrint : ::testing::Test {
         channels.firmware = firmware;
         channels.timers = &timers;
         channels.transcript.clear();
-        controller.AttachPrinter(ui, timers, channels.Make());
+        controller.reset();
+        controller = std::make_unique<AppController>(host, channels.Make());
+        controller->process.FileLogginEnabled = false;
+        controller->UpdatePrinterSettings();
     }
     void SetUp() override
     {
-        controller.process.FileLogginEnabled = false;
         Use({});
         options.port = "fake";
         options.speed = 115200;
@@ -58,7 +62,7 @@ struct HeadlessPrint : ::testing::Test {
         std::fclose(options.progressStream);
         std::free(said);
     }
-    int Run() { return RunHeadlessPrint(controller, timers, options); }
+    int Run() { return RunHeadlessPrint(*controller, timers, options); }
     std::string Said()
     {
         std::fflush(options.progressStream);

@@ -49,7 +49,7 @@ TEST_F(Headless, WritesTheResultTextWhole)
     AppController controller;  // the same conversion in this process
     ASSERT_TRUE(controller.ReadStl(tall));
     ASSERT_TRUE(controller.ConvertToGCode());
-    EXPECT_EQ(written, controller.plainResult.Ref());
+    EXPECT_EQ(written, controller.console.result.Ref());
     EXPECT_EQ(std::system(("ls '" + dir + "' | grep -q tmp-").c_str()), 256) << "no temporary file left";
 }
 

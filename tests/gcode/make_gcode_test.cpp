@@ -225,7 +225,7 @@ TEST(MakeGcode, RealLayersPrintEverySegmentOnceAndReadBackAsWritten)
         CuttingPlane plane;
         CalcCuttingPlane(model, z, plane, place);
         plane.LinkSegments(z, 0.05f);
-        plane.ShrinkByQuality(2, 0.7f, 2);
+        plane.ShrinkByQuality(ShrinkAlgorithm::Merrow, 0.7f, 2);
         std::vector<Vector2f> infill;
         plane.CalcInFill(infill, layerNumber, 2.0f, 45.0f, 90.0f);
         LayerSegments segments = GatherLayerSegments(plane, infill, z);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -183,4 +184,43 @@ TEST(MakeText, OtherKindsWriteTheirFixedForms)
         At(K::AxisReset, {5, 2, 0}, 0, -1),        // only the axes that changed
     };
     EXPECT_EQ(Body(list), "T0\nG92 E0\nG0 X1 Y2 Z3\nG92\nG92 X5 Z0\n");
+}
+
+// A layer text and a comment longer than a line of GCode (a user's layer
+// script, a long note) come out whole and in place, written at once and
+// streamed window by window in pieces side by side.
+TEST(MakeText, LongLayerTextsAndCommentsComeOutWholeAndInPlace)
+{
+    const std::string layerText = "; layer\n" + std::string(700, 'L') + "\n; end of layer text";
+    const std::string comment(900, 'c');
+    std::vector<Command> list;
+    for (int layer = 0; layer < 40; ++layer) {
+        const float z = 0.2f + 0.4f * static_cast<float>(layer);
+        list.push_back(At(CommandKind::LayerChange, {0, 0, z}, 70, float(layer)));
+        for (int k = 0; k < 100; ++k)
+            list.push_back(At(Move, {10.0f + float(k), 20.0f + float(layer), z}, 2300, float(layer) + float(k) * 0.01f,
+                              k == 50 ? comment : std::string()));
+    }
+    std::vector<Command> whole = list;
+    const std::string body = Body(whole, {}, layerText);
+    EXPECT_EQ(static_cast<size_t>(std::count(body.begin(), body.end(), 'L')), 40u * 700u);
+    const std::string layer0 = "G1 Z0.2 E0 F70\n" + layerText + "\n";
+    EXPECT_EQ(body.substr(0, layer0.size()), layer0);
+    const size_t at = body.find(comment);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(body.substr(at - 2, comment.size() + 3), " ;" + comment + "\n");
+
+    for (unsigned threads : {1u, 4u}) {
+        std::vector<Command> streamed = list;
+        std::vector<Command> growing;
+        std::string out;
+        GCodeTextStream stream(out, "S", layerText, {});
+        for (size_t from = 0; from < streamed.size(); from += 1500) {
+            growing.insert(growing.end(), streamed.begin() + std::ptrdiff_t(from),
+                           streamed.begin() + std::ptrdiff_t(std::min(streamed.size(), from + 1500)));
+            stream.WriteReady(growing, threads);
+        }
+        stream.Finish(growing, "E");
+        EXPECT_TRUE(out == "S\n" + body + "E\n") << threads << " threads";
+    }
 }

@@ -16,7 +16,7 @@
 namespace {
 
 // Random point pairs of one kind of layer.
-enum class Spread { Uniform, Lattice, Clustered, Strip, Heights };
+enum class Spread { Uniform, Lattice, Clustered, Strip, Heights, NearZero };
 
 std::vector<Vector3f> RandomSegments(Spread spread, size_t count, unsigned seed)
 {
@@ -42,6 +42,10 @@ std::vector<Vector3f> RandomSegments(Spread spread, size_t count, unsigned seed)
         case Spread::Heights:  // z differs: the grid sees x and y only
             z = unit(rng) * 50;
             break;
+        case Spread::NearZero:  // so close to 0 that squares vanish: a distance of 0 is no same point
+            x = std::floor(x / 25) * 1e-24f;
+            y = (k % 4 == 0) ? 0.0f : std::floor(y / 25) * 1e-25f;
+            break;
         }
         points.emplace_back(x, y, z);
     }
@@ -64,7 +68,7 @@ std::vector<std::vector<Vector3f>> RealLayers(const std::string& model, int laye
         place.m[13] = 10;
         CalcCuttingPlane(stl, z, plane, place);
         plane.LinkSegments(z, 0.05f);
-        plane.ShrinkByQuality(shrinkQuality, 0.7f, 2);
+        plane.ShrinkByQuality(ShrinkAlgorithm(shrinkQuality), 0.7f, 2);
         std::vector<Vector2f> infill;
         plane.CalcInFill(infill, l, 2.0f, 45.0f, 90.0f);
         LayerSegments segments = GatherLayerSegments(plane, infill, z);
@@ -80,7 +84,8 @@ TEST(NearestFree, IndexAnswersEveryQueryLikeThePlainScan)
 {
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> where(-50.0f, 150.0f);
-    for (Spread spread : {Spread::Uniform, Spread::Lattice, Spread::Clustered, Spread::Strip, Spread::Heights}) {
+    for (Spread spread : {Spread::Uniform, Spread::Lattice, Spread::Clustered, Spread::Strip, Spread::Heights,
+                          Spread::NearZero}) {
         SCOPED_TRACE(static_cast<int>(spread));
         std::vector<Vector3f> points = RandomSegments(spread, 600, 3);
         NearestFreeIndex index(points, points.size());
@@ -108,7 +113,8 @@ TEST(NearestFree, IndexAnswersEveryQueryLikeThePlainScan)
 
 TEST(NearestFree, IndexedOrderingEqualsThePlainOrderingOnRandomLayers)
 {
-    for (Spread spread : {Spread::Uniform, Spread::Lattice, Spread::Clustered, Spread::Strip, Spread::Heights}) {
+    for (Spread spread : {Spread::Uniform, Spread::Lattice, Spread::Clustered, Spread::Strip, Spread::Heights,
+                          Spread::NearZero}) {
         for (unsigned seed : {1u, 2u}) {
             std::vector<Vector3f> segments = RandomSegments(spread, 3000, seed);
             Vector3f start(-20, 130, 0);

@@ -335,3 +335,22 @@ TEST(RfoModel, Clear)
     EXPECT_TRUE(rfo.fileName.empty());
     EXPECT_EQ(rfo.transform.transform, Matrix4f::IDENTITY);
 }
+
+// A model placed at infinity has no place; the load stops there and says
+// which entry it was, as a malformed transform does.
+TEST_F(RfoFolder, AnEntryThatIsNotAFiniteNumberStopsTheLoadNamingIt)
+{
+    for (const char* value : {"1e999", "-1e999"}) {
+        SCOPED_TRACE(value);
+        WriteText(Path("p.xml"), Project(" version=\"0.1\"", Object("first", "<row m00=\"2\"/>") +
+                                                                 Object("second", std::string("<row/><row/><row/><row m30=\"") +
+                                                                                      value + "\"/>")));
+        RFO rfo;
+        bool ok = true;
+        LoadReporting(rfo, Path("p.xml"), ok);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(rfo.objects.size(), 1u);
+        EXPECT_EQ(rfo.loadError, std::string("Transform3D entry m30 is ") + (value[0] == '-' ? "-inf" : "inf") +
+                                     ", not a finite number");
+    }
+}

@@ -33,6 +33,11 @@ TEST_F(StlHostile, TextFilesAndWhatIsLeftOfThem)
         const char* diagnostic;  // a part of standard output, or "" for nothing at all
     } cases[] = {
         {"a name of 300 characters", "solid " + std::string(300, 'x') + "\n" + kFacet + "endsolid\n", true, 1, ""},
+        {"an end line that repeats a name of 300 characters",
+         "solid " + std::string(300, 'x') + "\n" + kFacet + kFacet + "endsolid " + std::string(300, 'x') + "\n", true,
+         2, ""},
+        {"an end line with a name of 5000 characters and no line end",
+         std::string("solid s\n") + kFacet + "endsolid " + std::string(5000, 'z'), true, 1, ""},
         {"a name of 100,000 characters without a line end before the facets",
          "solid " + std::string(100000, 'y') + "\r\n" + kFacet, true, 1, ""},
         {"corners that are no finite numbers",
@@ -85,6 +90,28 @@ TEST_F(StlHostile, BinaryFacetsThatAreNoFiniteNumbersAreLeftOut)
         << output.Text();
     EXPECT_EQ(model.Min, Vector3f(0, 0, 0));
     EXPECT_EQ(model.Max, Vector3f(10, 5, 2)) << "the box of the finite facets only";
+}
+
+// A binary file whose header starts with "solid" and whose facets happen to
+// hold nothing the text reading stops at: a small cube written by an exporter
+// that puts the model's name in the header.
+TEST_F(StlHostile, SmallBinaryFilesWithASolidHeaderAreReadAsBinary)
+{
+    std::vector<Triangle> cube = BoxFacets(Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+    ASSERT_EQ(cube.size(), 12u);
+    for (const char* header : {"solid cube", "SOLID", "solid\nendsolid"}) {
+        SCOPED_TRACE(header);
+        const std::string bytes = BinaryStl(cube, header);
+        ASSERT_EQ(bytes.size(), 84u + 50u * 12u);
+        WriteText(Path("cube.stl"), bytes);
+        RecordingAlerts alerts;
+        StlModel model;
+        DiagCapture output;
+        EXPECT_TRUE(model.Read(Path("cube.stl")));
+        EXPECT_EQ(model.triangles.size(), 12u);
+        EXPECT_LT((model.Max - model.Min - Vector3f(10, 10, 10)).length(), 1e-4f);
+        EXPECT_TRUE(alerts.messages.empty());
+    }
 }
 
 }  // namespace

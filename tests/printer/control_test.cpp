@@ -26,11 +26,15 @@ TEST(ManualControl, CommandTexts)
          {"G91", "G1 F70", "G1 Z10 F70", "G90"}},
         {"goto z takes the xy speed", [](PrinterControl& c, PrinterRig&) { c.Goto("Z", 20); },
          {"G1 F2300", "G1 Z20 F2300"}},
-        {"home x", [](PrinterControl& c, PrinterRig& r) { r.Configure([](PrinterSettings& s) { s.MinPrintSpeedXY = 70; }); c.Home("X"); },
-         {"G1 F2300", "G1 X-250 F2300", "G92 X0", "G1 X1 F2300", "G1 F70", "G1 X-10 F70", "G92 X0"}},
-        {"home z", [](PrinterControl& c, PrinterRig& r) { r.Configure([](PrinterSettings& s) { s.MinPrintSpeedZ = 50; }); c.Home("Z"); },
-         {"G1 F70", "G1 Z-250 F70", "G92 Z0", "G1 Z1 F70", "G1 F50", "G1 Z-10 F50", "G92 Z0"}},
+        {"home each axis with the firmware's homing", [](PrinterControl& c, PrinterRig&) { c.Home("X"); c.Home("Y"); c.Home("Z"); },
+         {"G28 X", "G28 Y", "G28 Z"}},
         {"home all", [](PrinterControl& c, PrinterRig&) { c.Home("ALL"); }, {"G28"}},
+        {"motors off", [](PrinterControl& c, PrinterRig&) { c.MotorsOff(); }, {"M84"}},
+        {"bed heater", [](PrinterControl& c, PrinterRig&) { c.SetBedHeater(true, 60); c.SetBedHeater(true, 62.5f); c.SetBedHeater(false, 60); },
+         {"M140 S60", "M140 S62.5", "M140 S0"}},
+        {"heaters off", [](PrinterControl& c, PrinterRig&) { c.HeatersOff(); }, {"M104 S0", "M140 S0"}},
+        {"extrude and retract take the length, whatever Reverse says", [](PrinterControl& c, PrinterRig&) { c.ExtruderForward = false; c.ExtruderLength = 5; c.Extrude(true); c.Extrude(false); },
+         {"G1 F3000", "G92 E0", "G1 E5", "G1 F1500.0", "G92 E0", "G1 F3000", "G92 E0", "G1 E-5", "G1 F1500.0", "G92 E0"}},
         {"fan at 5 V", [](PrinterControl& c, PrinterRig&) { c.SetFanSpeed(PrinterControl::FanValueFromVoltage(5)); },
          {"M106 S106"}},
         {"fan at 12 V", [](PrinterControl& c, PrinterRig&) { c.SetFanSpeed(PrinterControl::FanValueFromVoltage(12)); },
@@ -97,6 +101,28 @@ TEST(ManualControl, UnknownAxesAndRefusalsWhilePrinting)
     EXPECT_TRUE(rig.ui.RawSent().empty());
     EXPECT_TRUE(rig.serial.IsPrinting());
     EXPECT_EQ(rig.serial.NextLine(), next);
+}
+
+TEST(ManualControl, EmergencyStopGoesOutAheadOfThePrintAndReconnects)
+{
+    PrinterRig rig(std::make_shared<FakeFirmware>(Silent()));
+    ASSERT_TRUE(rig.ConnectScripted(2));
+    rig.result.SetText("G1 X1\nG1 X2\nG1 X3\nG1 X4\nG1 X5\n");
+    rig.control.BeginPrintJob();
+    ASSERT_TRUE(rig.serial.IsPrinting());
+    rig.ui.ClearLogs();
+    rig.control.EmergencyStop();
+    // Straight onto the wire, bare, while print lines were still owed, and no "M81" after it.
+    // The stop, bare, no power-off after it, then the new connection asking the firmware's name.
+    EXPECT_EQ(rig.ui.RawSent(), (Lines{"M112", "M115"}));
+    EXPECT_FALSE(rig.serial.IsPrinting());
+    EXPECT_EQ(rig.serial.QueuedLines(), 0);
+    // A fresh connection to the same port: the halted firmware needs a reset.
+    EXPECT_TRUE(rig.serial.IsConnected() || rig.serial.IsConnecting());
+    const auto state = rig.ui.Snapshot();
+    EXPECT_EQ(state.print.label, "Print");
+    EXPECT_TRUE(state.print.active);
+    EXPECT_FALSE(state.pause.active);
 }
 
 std::string Numbered(const std::string& head) { return head + std::to_string(LineChecksum(head)); }

@@ -80,7 +80,7 @@ TEST_F(ManualQueue, CommandsGoBetweenPrintLinesAndThePrintStaysWhole)
     EXPECT_EQ(rig->firmware->GetCounts().overflows, 0);
 }
 
-TEST_F(ManualQueue, AFullQueueRefusesWithAMessageAndEmergencyStopGoesPastIt)
+TEST_F(ManualQueue, AFullQueueRefusesWithAMessageAndAnImmediateLineGoesPastIt)
 {
     FakeFirmwareOptions silent;
     silent.silent = true;  // takes everything, answers nothing: the queue only grows
@@ -96,7 +96,7 @@ TEST_F(ManualQueue, AFullQueueRefusesWithAMessageAndEmergencyStopGoesPastIt)
     ASSERT_FALSE(alerts.messages.empty());
     EXPECT_NE(alerts.messages.front().find("200 commands are waiting"), std::string::npos) << alerts.messages.front();
     rig->SkipWire();
-    rig->control.EmergencyStop();
+    rig->serial.SendImmediately("M112");  // what the emergency stop sends
     EXPECT_EQ(rig->NextWireLine(), "M112");
     EXPECT_EQ(rig->serial.ManualWaiting(), RepRapSerial::kMaxManualWaiting) << "nothing waiting was dropped";
 }

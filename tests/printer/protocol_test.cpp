@@ -146,10 +146,9 @@ TEST_F(ProtocolTest, TemperatureReplies)
     Feed("ok T:200\r\n");
     EXPECT_EQ(ReadNumbers(1), std::vector<int>{1});  // still an acknowledgement
     EXPECT_EQ(rig.ui.Snapshot().currentTemp, "200");
-    const std::vector<std::string> errors = rig.ui.Errors();
-    ASSERT_FALSE(errors.empty());
-    EXPECT_NE(errors.back().find("Received:ok T:200 with parameter T:200**************************************"),
-              std::string::npos) << errors.back();
+    // Logged as it came, and no error.
+    EXPECT_TRUE(rig.ui.LogHas("Received:ok T:200 with parameter T:200\n"));
+    EXPECT_TRUE(rig.ui.Errors().empty());
 
     Feed("ok T:22 @:0 B:0\r\n");
     EXPECT_EQ(rig.ui.Snapshot().currentTemp, "22");
@@ -274,7 +273,8 @@ TEST_F(ProtocolTest, ReceiveTable)
         bool isError;
     } rows[] = {
         {"start", "Received: start", false},
-        {"E: Bad M-code 111", "Received:E: Bad M-code 111 with parameter Bad M-code 111", false},
+        {"E: Bad M-code 111", "Received:E: Bad M-code 111 with parameter Bad M-code 111", true},
+        {"ok T:22 @:0 B:0", "Received:ok T:22 @:0 B:0 with parameter T:22 @:0 B:0\n", false},
         {"huh? G99", "Received:huh? G99 with parameter G99", true},
         {"[FIRMWARE WARNING] invalid M-Code received: M999", "with parameter 999", true},
         {"Unknown command:", "Received:Unknown command: ", true},

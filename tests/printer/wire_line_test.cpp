@@ -39,6 +39,34 @@ TEST(WireLine, NumberedLines)
     EXPECT_EQ(MakeNumberedLine("G1\tX5 ; move", 3, 1, 1), " N3 G1X5 *70");
 }
 
+// Lines copied from a numbered stream: their own number and checksum go, so
+// the line is numbered once and its checksum is ours.
+TEST(WireLine, ALineThatCarriesItsOwnNumberIsNumberedOnce)
+{
+    struct Case {
+        const char* text;
+        const char* cleaned;
+    } cases[] = {
+        {"N5 G1 X1*99", "G1 X1"},
+        {"N5 G1 X1 *99 ; copied", "G1 X1"},
+        {"  N123 M104 S200", "M104 S200"},
+        {"G1 X1*99", "G1 X1"},
+        {"N7*12", ""},
+        {"N5", ""},
+        // not numbering of their own
+        {"NOTE", "NOTE"},
+        {"G1 X1 N5", "G1 X1 N5"},
+        {"M117 3*4=12", "M117 3*4=12"},
+        {"M117 five*", "M117 five*"},
+        {" G1 X1", " G1 X1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CleanLineText(c.text), c.cleaned) << c.text;
+    }
+    EXPECT_EQ(MakeNumberedLine("N5 G1 X1*99", 0, 1, 1), MakeNumberedLine("G1 X1", 0, 1, 1));
+    EXPECT_EQ(MakeNumberedLine("N5 G1 X1*99", 0, 1, 1).find("N5"), std::string::npos);
+}
+
 TEST(WireLine, MultiplierRewrites)
 {
     struct Case {

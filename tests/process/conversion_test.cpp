@@ -118,9 +118,14 @@ TEST(Conversion, FanFollowsTheExtrusionPerLayer)
     EXPECT_EQ(Count(p, CommandKind::CoolingFanOn), 1u);
     EXPECT_EQ(Count(p, CommandKind::CoolingFanOff), 1u);
     EXPECT_EQ(p.gcode.commands.back().kind, CommandKind::CoolingFanOff);
-    const auto firstLayerEnd = std::find_if(p.gcode.commands.begin() + 2, p.gcode.commands.end(),
-                                            [](const Command& c) { return c.kind == CommandKind::FeedRateOnly; });
-    EXPECT_EQ((firstLayerEnd - 1)->kind, CommandKind::CoolingFanOn);
+    // The second layer starts with its feed line and the move up; the fan
+    // goes on just before them.
+    const auto isLayerChange = [](const Command& c) { return c.kind == CommandKind::LayerChange; };
+    const auto firstLayer = std::find_if(p.gcode.commands.begin(), p.gcode.commands.end(), isLayerChange);
+    const auto secondLayer = std::find_if(firstLayer + 1, p.gcode.commands.end(), isLayerChange);
+    ASSERT_GE(secondLayer - p.gcode.commands.begin(), 2);
+    EXPECT_EQ((secondLayer - 1)->kind, CommandKind::FeedRateOnly);
+    EXPECT_EQ((secondLayer - 2)->kind, CommandKind::CoolingFanOn);
     EXPECT_NE(text.find("M106"), std::string::npos);
     EXPECT_NE(text.find("M107"), std::string::npos);
 
@@ -211,7 +216,7 @@ TEST(Conversion, ShellOnlyPrintsTheShellsOfEveryAlgorithmAndNoInfill)
             SCOPED_TRACE(testing::Message() << "quality " << quality << (shellOnly ? ", shell only" : ""));
             ProcessController p;
             PlaceBox(p, Vector3f(10, 10, 2));
-            p.ShrinkQuality = quality;
+            p.ShrinkQuality = ShrinkAlgorithm(quality);
             p.ShellOnly = shellOnly;
             Convert(p);
             const float x0 = p.PrintMargin.x + 0.35f, x1 = p.PrintMargin.x + 9.65f;
@@ -260,6 +265,10 @@ TEST(Conversion, SettingsThatCannotMakeLayersAreRefused)
         {"raft lines a micrometre apart", [](ProcessController& p) { p.RaftEnable = true; p.RaftBaseDistance = 1e-3f; }},
         {"infill lines a micrometre apart", [](ProcessController& p) { p.InfillDistance = 1e-3f; }},
         {"alternate infill a micrometre apart", [](ProcessController& p) { p.AltInfillDistance = 1e-6f; }},
+        {"solid layers without a line distance",
+         [](ProcessController& p) { p.SolidTopLayers = 2; p.SolidInfillDistance = 0; }},
+        {"solid layers a micrometre apart",
+         [](ProcessController& p) { p.SolidBottomLayers = 1; p.SolidInfillDistance = 1e-3f; }},
     };
     for (const Case& c : cases) {
         ProcessController p;
@@ -406,12 +415,54 @@ TEST(Conversion, SameTextForAnyThreadCount)
             PlaceBox(p, Vector3f(5, 5, 8));
             p.rfo.objects[1].transform.transform.setTranslation(Vector3f(40, 3, 0));
             p.conversionThreads = threads;
-            p.ShrinkQuality = quality;
+            p.ShrinkQuality = ShrinkAlgorithm(quality);
             const std::string text = Convert(p);
             if (first.empty())
                 first = text;
             EXPECT_EQ(text, first) << threads << " threads, shrink quality " << quality;
         }
+    }
+}
+
+// Stopped after a few windows of layers, at any thread count, while layers
+// ahead are being sliced and windows before are being written: the
+// conversion says so, keeps the program it had, and a conversion run again
+// afterwards gives the text of one that was never stopped.
+TEST(Conversion, StopWhileLayersAreSlicedAheadKeepsTheProgramAndConvertsAgain)
+{
+    class StopAfter : public NullProgress {
+    public:
+        explicit StopAfter(int rounds) : m_rounds(rounds) {}
+        bool StopRequested() override { return ++m_asked >= m_rounds; }
+        int asked() const { return m_asked; }
+
+    private:
+        int m_rounds, m_asked = 0;
+    };
+    std::string whole;
+    for (unsigned threads : {1u, 3u, 8u, 15u}) {
+        SCOPED_TRACE(threads);
+        struct SinkHost : ProcessHost {
+            ProgressSink* sink = nullptr;
+            ProgressSink* Progress() override { return sink; }
+        } host;
+        ProcessController p(&host);
+        PlaceBox(p, Vector3f(60, 40, 40));  // 100 layers: several windows at any thread count
+        p.conversionThreads = threads;
+        p.gcode.commands.emplace_back(CommandKind::SelectFirstTool, Vector3f(0, 0, 0), 0.0f, 0.0f);
+        StopAfter stop(2);
+        host.sink = &stop;
+        std::string text = "before";
+        EXPECT_FALSE(p.ConvertToGCode(p.GCodeStartText, p.GCodeLayerText, text, p.GCodeEndText));
+        EXPECT_EQ(stop.asked(), 2);
+        EXPECT_EQ(text, "before");
+        ASSERT_EQ(p.gcode.commands.size(), 1u);
+        EXPECT_EQ(p.gcode.commands[0].kind, CommandKind::SelectFirstTool);
+        NullProgress none;
+        host.sink = &none;
+        const std::string again = Convert(p);
+        if (whole.empty()) whole = again;
+        EXPECT_TRUE(again == whole);
     }
 }
 

@@ -27,8 +27,8 @@ const std::string kMarkers =
 // `build/settings_doc README.md` writes the new list.
 TEST(SettingsDocTest, ReadmeHoldsTheTablesSection)
 {
-    const std::string readme = ReadFile(CORVANE_README);
-    ASSERT_FALSE(readme.empty()) << CORVANE_README;
+    const std::string readme = ReadFile(CORVANE_SOURCE_DIR "/README.md");
+    ASSERT_FALSE(readme.empty()) << CORVANE_SOURCE_DIR "/README.md";
     EXPECT_EQ(SettingsReadmeSectionOf(readme), SettingsReadmeSection())
         << "the README's settings section is not the table's: run build/settings_doc README.md";
 }

@@ -43,7 +43,9 @@ std::vector<std::string> ExpectedKeyOrder()
         "TempUpdateSpeed DisplayGCode LuminanceShowsSpeed RaftEnable ApronEnable ApronPreview "
         "ApronSize ApronHeight ApronCoverageX ApronCoverageY ApronDistanceToObject "
         "ApronInfillDistance ShrinkFast ShrinkNice ShrinkMerrow Optimization ReceivingBufferSize "
-        "ReceivingBufferBytes STLPath RFOPath GCodePath SettingsPath";
+        "ReceivingBufferBytes STLPath RFOPath GCodePath SettingsPath "
+        // Keys added since go at the end, in the order of the settings table.
+        "SolidTopLayers SolidBottomLayers SolidInfillDistance HoleCompensation";
     std::istringstream in(keys);
     std::vector<std::string> order;
     for (std::string key; in >> key;) order.push_back(key);
@@ -75,7 +77,7 @@ TEST_F(SettingsFolder, FreshSaveWritesEveryKeyOnceInTableOrder)
     for (const auto& a : document.Root()->FindElement("ProcessController")->Attributes())
         written.push_back(a->GetName());
     EXPECT_EQ(written, ExpectedKeyOrder());
-    EXPECT_EQ(written.size(), 151u);
+    EXPECT_EQ(written.size(), 155u);
 
     const struct { const char* key; const char* value; } values[] = {
         {"RaftSize", "1.330000"}, {"RaftBaseLayerCount", "1"}, {"m_iSerialSpeed", "19200"},
@@ -83,6 +85,8 @@ TEST_F(SettingsFolder, FreshSaveWritesEveryKeyOnceInTableOrder)
         {"RaftEnable", "0.000000"}, {"ShrinkFast", "1"}, {"ShrinkNice", "0"}, {"ShrinkMerrow", "0"},
         {"FanThreshold", "-1.000000"}, {"m_fVolume.z", "140.000000"}, {"PolygonOpasity", "0.500000"},
         {"CustomButton7Label", "Custom button7"}, {"CustomButton7Text", ""}, {"m_sPortName", ""},
+        {"SolidTopLayers", "0"}, {"SolidBottomLayers", "0"}, {"SolidInfillDistance", "0.700000"},
+        {"HoleCompensation", "0.000000"},
     };
     for (const auto& v : values) EXPECT_EQ(Attribute(text, v.key), v.value) << v.key;
 }
@@ -111,8 +115,8 @@ TEST_F(SettingsFolder, ValuesReadAsTheirKindSays)
 {
     const struct { const char* attributes; const char* what; bool (*check)(const ProcessController&); } cases[] = {
         {"ShellCount=\"2.9\"", "a fractional shell count is truncated", [](const ProcessController& p) { return p.ShellCount == 2; }},
-        {"ShrinkFast=\"1\" ShrinkMerrow=\"1\"", "the last set shrink flag wins", [](const ProcessController& p) { return p.ShrinkQuality == 2; }},
-        {"ShrinkFast=\"0\" ShrinkNice=\"1\"", "ShrinkNice alone", [](const ProcessController& p) { return p.ShrinkQuality == 1; }},
+        {"ShrinkFast=\"1\" ShrinkMerrow=\"1\"", "the last set shrink flag wins", [](const ProcessController& p) { return p.ShrinkQuality == ShrinkAlgorithm::Merrow; }},
+        {"ShrinkFast=\"0\" ShrinkNice=\"1\"", "ShrinkNice alone", [](const ProcessController& p) { return p.ShrinkQuality == ShrinkAlgorithm::Nice; }},
         {"DisplayGCode=\"1.000000\"", "a flag written as float reads on", [](const ProcessController& p) { return p.DisplayGCode; }},
         {"DisplayGCode=\"0.5\"", "a flag written as float needs a nonzero integer part", [](const ProcessController& p) { return !p.DisplayGCode; }},
         {"RaftEnable=\"1\"", "an integer 1 reads on as well", [](const ProcessController& p) { return p.RaftEnable; }},
@@ -122,7 +126,7 @@ TEST_F(SettingsFolder, ValuesReadAsTheirKindSays)
         {"ShellCount=\"1e30\"", "a huge shell count is clamped", [](const ProcessController& p) { return p.ShellCount == INT_MAX; }},
         {"", "missing keys take their load defaults", [](const ProcessController& p) {
              return p.LayerThickness == 0.4f && p.m_iSerialSpeed == 19200 && p.ValidateConnection
-                    && p.DisplayGCode && p.ShrinkQuality == 0 && p.m_fVolume.z == 140.0f
+                    && p.DisplayGCode && p.ShrinkQuality == ShrinkAlgorithm::Fast && p.m_fVolume.z == 140.0f
                     && p.GCodeStartText == DefaultGCodeStartText(); }},
     };
     for (const auto& c : cases) {
@@ -138,11 +142,11 @@ TEST_F(SettingsFolder, LoadLeavesUnreadFieldsAndNoneSetShrinkFlagsAlone)
 {
     WriteText(Path("s.xml"), SettingsText("ShrinkFast=\"0\" ShrinkNice=\"0\" ShrinkMerrow=\"0\""));
     ProcessController settings;
-    settings.ShrinkQuality = 1;
+    settings.ShrinkQuality = ShrinkAlgorithm::Nice;
     settings.PolygonOpasity = 0.25f;
     settings.Examine = 0.75f;
     settings.LoadXML(Path("s.xml"));
-    EXPECT_EQ(settings.ShrinkQuality, 1);
+    EXPECT_EQ(settings.ShrinkQuality, ShrinkAlgorithm::Nice);
     EXPECT_EQ(settings.PolygonOpasity, 0.25f);
     EXPECT_EQ(settings.Examine, 0.75f);
 }
@@ -189,7 +193,7 @@ TEST_F(SettingsFolder, SaveKeepsOtherElementsAndUnknownAttributes)
     ASSERT_NE(pc, nullptr);
     EXPECT_EQ(pc->FindAttribute("Mine")->GetInt(), 42);
     EXPECT_EQ(pc->FindAttribute("LayerThickness")->EscapedValue(), "0.300000");
-    EXPECT_EQ(pc->Attributes().size(), 152u) << "the unknown attribute plus the 151 keys";
+    EXPECT_EQ(pc->Attributes().size(), 156u) << "the unknown attribute plus the 155 keys";
 }
 
 TEST_F(SettingsFolder, EveryKeyLoadsBackAsSaved)
@@ -211,10 +215,12 @@ TEST_F(SettingsFolder, EveryKeyLoadsBackAsSaved)
         settings.CustomButtonLabels[i] = "B" + std::to_string(i);
     }
     settings.GCodeDrawStart = 0.25f; settings.GCodeDrawEnd = 0.75f;
-    settings.ShellOnly = true; settings.ShellCount = 3; settings.ShrinkQuality = 1;
+    settings.ShellOnly = true; settings.ShellCount = 3; settings.ShrinkQuality = ShrinkAlgorithm::Nice;
     settings.ExtrudedMaterialWidth = 0.5f; settings.LayerThickness = 0.25f;
     settings.InfillMultiplier = 1.5f; settings.InfillDistance = 3; settings.InfillRotation = 30;
     settings.InfillRotationPrLayer = 60; settings.AltInfillDistance = 4; settings.AltInfillLayers = "1,2";
+    settings.SolidTopLayers = 4; settings.SolidBottomLayers = 2; settings.SolidInfillDistance = 0.625f;
+    settings.HoleCompensation = -0.125f;
     settings.Optimization = 0.125f; settings.MinPrintSpeedXY = 1000; settings.MaxPrintSpeedXY = 3000;
     settings.MinPrintSpeedZ = 50; settings.MaxPrintSpeedZ = 80; settings.DistanceToReachFullSpeed = 2;
     settings.extrusionFactor = 1.125f; settings.EnableAcceleration = true;
@@ -249,7 +255,7 @@ TEST_F(SettingsFolder, EveryKeyLoadsBackAsSaved)
     // Saving what was loaded must give the same file: every key came back equal.
     ASSERT_TRUE(loaded.SaveXML(Path("again.xml")));
     EXPECT_EQ(ReadText(Path("again.xml")), ReadText(Path("all.xml")));
-    EXPECT_EQ(loaded.ShrinkQuality, 1);
+    EXPECT_EQ(loaded.ShrinkQuality, ShrinkAlgorithm::Nice);
     EXPECT_EQ(loaded.m_fVolume, settings.m_fVolume);
     EXPECT_EQ(loaded.PrintMargin, settings.PrintMargin);
     EXPECT_EQ(loaded.CustomButtonLabels, settings.CustomButtonLabels);

@@ -20,8 +20,8 @@ void Scramble(Settings& s)
         case SettingKind::Float:
         case SettingKind::SavedFloat: *std::get<float*>(key.field) = -12345.5f; break;
         case SettingKind::Int:
-        case SettingKind::IntReadAsFloat:
-        case SettingKind::ShrinkFlag: *std::get<int*>(key.field) = -777; break;
+        case SettingKind::IntReadAsFloat: *std::get<int*>(key.field) = -777; break;
+        case SettingKind::ShrinkFlag: *std::get<ShrinkAlgorithm*>(key.field) = ShrinkAlgorithm(-777); break;
         case SettingKind::BoolAsInt:
         case SettingKind::BoolAsFloat:
         case SettingKind::BoolReadAsFloat: {
@@ -126,13 +126,13 @@ TEST(SettingsTableTest, KeysAreUniqueAndFieldsFindTheirRow)
 TEST(StageSettingsTest, SlicingValuesFollowTheSettings)
 {
     Settings s;
-    s.Optimization = 0.1f; s.ShellOnly = true; s.ShrinkQuality = 2; s.ExtrudedMaterialWidth = 0.5f;
+    s.Optimization = 0.1f; s.ShellOnly = true; s.ShrinkQuality = ShrinkAlgorithm::Merrow; s.ExtrudedMaterialWidth = 0.5f;
     s.ShellCount = 3; s.InfillDistance = 1.5f; s.AltInfillDistance = 4; s.InfillRotation = 30;
     s.InfillRotationPrLayer = 60; s.AltInfillLayers = "0,-1";
     const LayerSlicingSettings made = MakeLayerSlicingSettings(s, 10);
     EXPECT_EQ(made.Optimization, 0.1f);
     EXPECT_TRUE(made.ShellOnly);
-    EXPECT_EQ(made.ShrinkQuality, 2);
+    EXPECT_EQ(made.ShrinkQuality, ShrinkAlgorithm::Merrow);
     EXPECT_EQ(made.ExtrudedMaterialWidth, 0.5f);
     EXPECT_EQ(made.ShellCount, 3);
     EXPECT_EQ(made.InfillDistance, 1.5f);

@@ -9,7 +9,7 @@
 namespace {
 
 // Stands in for the main window: its editors, custom buttons and port list.
-class FakeWindow : public SettingsWindowHooks {
+class FakeWindow : public ProcessHost {
 public:
     std::string startEditor = "; from the editor\n";
     std::string altInfillEntry = "2,-2";
@@ -42,8 +42,7 @@ public:
 TEST_F(SettingsFolder, SaveTakesTheWindowsTextsFirst)
 {
     FakeWindow window;
-    ProcessController settings;
-    settings.windowHooks = &window;
+    ProcessController settings(&window);
     settings.GCodeStartText = "stale";
     ASSERT_TRUE(settings.SaveXML(Path("w.xml")));
 
@@ -63,8 +62,7 @@ TEST_F(SettingsFolder, LoadShowsButtonLabelsAndChecksThePortName)
         WriteText(Path("p.xml"), SettingsText(std::string("m_sPortName=\"") + port.stored
                                               + "\" CustomButton3Label=\"Home\""));
         FakeWindow window;
-        ProcessController settings;
-        settings.windowHooks = &window;
+        ProcessController settings(&window);
         settings.LoadXML(Path("p.xml"));
         EXPECT_EQ(window.portAsLoaded, port.stored);
         EXPECT_EQ(settings.m_sPortName, port.kept);
@@ -76,8 +74,7 @@ TEST_F(SettingsFolder, LoadShowsButtonLabelsAndChecksThePortName)
 
     FakeWindow noPorts;
     noPorts.knownPorts.clear();
-    ProcessController settings;
-    settings.windowHooks = &noPorts;
+    ProcessController settings(&noPorts);
     settings.LoadXML(Path("p.xml"));
     EXPECT_EQ(settings.m_sPortName, "No ports found");
 }

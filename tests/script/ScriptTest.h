@@ -12,7 +12,7 @@
 class ScriptTest : public ::testing::Test {
 protected:
     void Run(const std::string& script) { RunLua(app, script); }
-    const std::string& Result() const { return app.plainResult.Ref(); }
+    const std::string& Result() const { return app.console.result.Ref(); }
     size_t Moves() const
     {
         size_t moves = 0;

@@ -22,7 +22,7 @@ std::vector<std::string> Lines(const std::string& text)
 
 TEST_F(ScriptTest, DefaultScriptDrawsTheSpiralVase)
 {
-    app.plainResult.SetText("G1 X500 Y500\n");
+    app.console.result.SetText("G1 X500 Y500\n");
     Run(DefaultLuaScript());
     EXPECT_TRUE(alerts.messages.empty()) << alerts.messages[0];
 

@@ -51,7 +51,7 @@ TEST_F(ReadBackTest, ScriptOutputReadsAsTheSameBytesFromAFile)
         SCOPED_TRACE("text: " + text);
         AppController app;
         RecordingAlerts alerts;
-        app.plainResult.SetText(text);
+        app.console.result.SetText(text);
         RunLua(app, "");
 
         const std::string file = Path("same.gcode");
@@ -60,7 +60,7 @@ TEST_F(ReadBackTest, ScriptOutputReadsAsTheSameBytesFromAFile)
         PlainTextBuffer fileText("old");
         ASSERT_TRUE(fromFile.Read(fileText, file));
 
-        EXPECT_EQ(app.plainResult.Ref(), fileText.Ref());
+        EXPECT_EQ(app.console.result.Ref(), fileText.Ref());
         ExpectSameProgram(app.process.gcode, fromFile);
     }
 }

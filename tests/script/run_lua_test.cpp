@@ -14,7 +14,7 @@ using ::testing::internal::GetCapturedStdout;
 
 TEST_F(ScriptTest, EmptyScriptShowsNothingAndRereadsTheUnchangedText)
 {
-    app.plainResult.SetText("G1 X10 Y20 Z0.4\n; note\nG1 X30 Y20");
+    app.console.result.SetText("G1 X10 Y20 Z0.4\n; note\nG1 X30 Y20");
     Run("");
     EXPECT_TRUE(alerts.messages.empty());
     EXPECT_EQ(Result(), "G1 X10 Y20 Z0.4\n; note\nG1 X30 Y20\n") << "as a file read ends every line";
@@ -24,7 +24,7 @@ TEST_F(ScriptTest, EmptyScriptShowsNothingAndRereadsTheUnchangedText)
 
 TEST_F(ScriptTest, PrintHelloWritesToStandardOutputAndLeavesTheResult)
 {
-    app.plainResult.SetText("G1 X1 Y1\n");
+    app.console.result.SetText("G1 X1 Y1\n");
     CaptureStdout();
     Run("print_hello(3)");
     EXPECT_EQ(GetCapturedStdout(), "hello world 3\n");
@@ -34,7 +34,7 @@ TEST_F(ScriptTest, PrintHelloWritesToStandardOutputAndLeavesTheResult)
 
 TEST_F(ScriptTest, ClearAndOneLineGiveExactlyThatLineAndOneMove)
 {
-    app.plainResult.SetText("G1 X1 Y1\nG1 X2 Y2\nG1 X3 Y3\n");
+    app.console.result.SetText("G1 X1 Y1\nG1 X2 Y2\nG1 X3 Y3\n");
     Run("base:ClearGCode()\nbase:AddText(\"G1 X5 Y6 Z0.3 F1500 E1\\n\")");
     EXPECT_TRUE(alerts.messages.empty());
     EXPECT_EQ(Result(), "G1 X5 Y6 Z0.3 F1500 E1\n");
@@ -76,7 +76,7 @@ TEST_F(ScriptTest, ErrorsShowLuasMessageWithItsLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         alerts.messages.clear();
-        app.plainResult.SetText("G1 X1 Y1\n");
+        app.console.result.SetText("G1 X1 Y1\n");
         Run(c.script);
         ASSERT_EQ(alerts.messages.size(), 1u);
         EXPECT_EQ(alerts.messages[0], c.alert);
@@ -101,7 +101,7 @@ TEST_F(ScriptTest, RuntimeErrorKeepsWhatRanBeforeItAndNamesItsLine)
 
 TEST_F(ScriptTest, SyntaxErrorRunsNothingOfTheScript)
 {
-    app.plainResult.SetText("G1 X1 Y1\n");
+    app.console.result.SetText("G1 X1 Y1\n");
     Run("base:ClearGCode()\nfor i = 1, 3 do\n");
     ASSERT_EQ(alerts.messages.size(), 1u);
     EXPECT_EQ(alerts.messages[0],
@@ -122,11 +122,12 @@ TEST_F(ScriptTest, EveryRunStartsFromAFreshState)
     EXPECT_EQ(Result(), "G1 X1 Y2\n");
 }
 
-TEST_F(ScriptTest, AllStandardLibrariesAreOpen)
+TEST_F(ScriptTest, TheLibrariesScriptsNeedAreOpen)
 {
-    Run("for _, name in ipairs({'string', 'table', 'io', 'os', 'math', 'debug', 'package', 'coroutine'}) do\n"
+    Run("for _, name in ipairs({'string', 'table', 'io', 'os', 'math', 'coroutine'}) do\n"
         "  assert(type(_G[name]) == 'table', name .. ' missing')\n"
         "end\n"
+        "assert(type(debug.traceback) == 'function')\n"
         "assert(type(ModelViewController.ReadStl) == 'function')\n");
     EXPECT_TRUE(alerts.messages.empty()) << alerts.messages[0];
 }
@@ -150,7 +151,7 @@ TEST_F(ScriptModelTest, ReadsAndConvertsAModel)
     AppController direct;
     ASSERT_TRUE(direct.ReadStl(box));
     ASSERT_TRUE(direct.ConvertToGCode());
-    EXPECT_EQ(app.plainResult.Ref(), direct.plainResult.Ref());
+    EXPECT_EQ(app.console.result.Ref(), direct.console.result.Ref());
     EXPECT_FALSE(app.process.gcode.commands.empty());
     EXPECT_LT(app.process.gcode.Max.z, 2.5f);
 }
@@ -159,7 +160,7 @@ TEST_F(ScriptModelTest, MissingModelLeavesTheProjectAndTheScriptGoesOn)
 {
     RunLua(app, "base:ReadStl('" + Path("missing.stl") + "')\nbase:ClearGCode()\nbase:AddText('after')\n");
     EXPECT_TRUE(app.process.rfo.objects.empty());
-    EXPECT_EQ(app.plainResult.Ref(), "after\n");
+    EXPECT_EQ(app.console.result.Ref(), "after\n");
     for (const std::string& m : alerts.messages)
         EXPECT_EQ(m.rfind("Error: ", 0), std::string::npos) << "the reader's own report, not a script error: " << m;
 }
@@ -173,7 +174,7 @@ TEST_F(ScriptModelTest, RunAskedForDuringAConversionIsRefused)
         void HandlePendingEvents() override { RunLua(*app, "base:ClearGCode() base:AddText('G1 X1 Y1')"); }
     } progress;
     progress.app = &app;
-    app.process.progress = &progress;
+    app.console.progress = &progress;
 
     const std::string box = Path("box.stl");
     ASSERT_TRUE(WriteTestFile(box, BinaryStl(BoxFacets(Vector3f(0, 0, 0), Vector3f(10, 10, 2)))));
@@ -182,7 +183,7 @@ TEST_F(ScriptModelTest, RunAskedForDuringAConversionIsRefused)
     ASSERT_FALSE(alerts.messages.empty());
     for (const std::string& m : alerts.messages)
         EXPECT_EQ(m, "A conversion is running.");
-    EXPECT_EQ(app.plainResult.Ref().rfind(app.process.GCodeStartText, 0), 0u) << "the conversion's text, whole";
+    EXPECT_EQ(app.console.result.Ref().rfind(app.process.GCodeStartText, 0), 0u) << "the conversion's text, whole";
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ public:
 
 class ControlTest : public ScriptTest {
 protected:
-    void SetUp() override { app.process.progress = &progress; }
+    void SetUp() override { app.console.progress = &progress; }
     ScriptedProgress progress;
 };
 
@@ -62,11 +62,18 @@ TEST_F(ControlTest, StopEndsAnEndlessLoopWhateverCatchesIt)
         {"loop in coroutines", "base:AddText('G1 X1 Y1\\n')\n"
                                "local spin = coroutine.create(function() while true do end end)\n"
                                "while true do coroutine.resume(spin) spin = coroutine.create(function() end) end"},
+        {"error handler that loops", "base:AddText('G1 X1 Y1\\n')\n"
+                                     "xpcall(function() error('x') end, function() while true do end end)"},
+        {"error handler that loops on the stop", "base:AddText('G1 X1 Y1\\n')\n"
+                                                 "xpcall(function() while true do end end, function() while true do end end)"},
+        {"handler that catches the stop again", "base:AddText('G1 X1 Y1\\n')\n"
+                                                "local function h() return select(2, xpcall(error, h)) end\n"
+                                                "while true do xpcall(function() while true do end end, h) end"},
     };
     for (const Case& c : cases) {
       for (const bool onlyOnce : {false, true}) {
         SCOPED_TRACE(std::string(c.what) + (onlyOnce ? ", stop reported once" : ", stop reported until the end"));
-        app.plainResult.SetText("");
+        app.console.result.SetText("");
         alerts.messages.clear();
         progress.eventRounds = 0;
         progress.stopAfter = 3;
@@ -82,6 +89,19 @@ TEST_F(ControlTest, StopEndsAnEndlessLoopWhateverCatchesIt)
     }
 }
 
+// Between two rounds of the hook a loop may make thousands of calls, each of
+// them long (a conversion): the stop is asked after every call as well.
+TEST_F(ControlTest, StopIsSeenAfterTheBoundCallItCameIn)
+{
+    progress.stopAfter = 0;
+    progress.onlyOnce = true;
+    Run("base:ClearGCode()\nwhile true do base:AddText('G1 X1 Y1\\n') end");
+    ASSERT_EQ(alerts.messages.size(), 1u);
+    EXPECT_EQ(alerts.messages[0], "Error: script stopped");
+    EXPECT_EQ(progress.eventRounds, 0) << "seen before the hook's first round";
+    EXPECT_EQ(Result(), "") << "the stop came with the first call, ClearGCode";
+}
+
 TEST_F(ControlTest, LongScriptLetsTheWindowHandleEventsAndFinishes)
 {
     // About 4 instructions per pass: 1,000,000 passes are some 40 rounds of events.
@@ -94,7 +114,7 @@ TEST_F(ControlTest, LongScriptLetsTheWindowHandleEventsAndFinishes)
 
 TEST_F(ControlTest, WithoutAWindowTheHookNeverStops)
 {
-    app.process.progress = nullptr;
+    app.console.progress = nullptr;
     Run("local n = 0\nfor i = 1, 1000000 do n = n + 1 end\nbase:AddText(tostring(n))");
     EXPECT_TRUE(alerts.messages.empty());
     EXPECT_EQ(Result(), "1000000\n");
@@ -136,9 +156,12 @@ TEST(ScriptExceptions, ExceptionEndsTheScriptOnStandardErrorAndKeepsWhatRan)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        AppController app;
-        FullBuffer buffer;
-        app.result = &buffer;
+        struct FullHost : ConsoleHost {
+            FullBuffer buffer;
+            TextBuffer& Result() override { return buffer; }
+        } host;
+        const FullBuffer& buffer = host.buffer;
+        AppController app(host);
         RecordingAlerts alerts;
         CaptureStderr();
         ::testing::internal::CaptureStdout();

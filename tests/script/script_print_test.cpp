@@ -15,16 +15,15 @@ using ::testing::internal::GetCapturedStdout;
 
 TEST(ScriptPrint, PrintConnectsSendsTheScriptsLinesAndReturns)
 {
-    AppController app;
     RecordingAlerts alerts;
-    TimerLoop timers{/*manualClock=*/true};
-    ConsolePrinterUI ui{nullptr};
+    ConsoleHost host{/*manualClock=*/true, nullptr};
+    TimerLoop& timers = host.timers;
     FakeChannelFactory channels;
     channels.firmware = std::make_shared<FakeFirmware>(FakeFirmwareOptions{});
     channels.timers = &timers;
+    AppController app(host, channels.Make());
     app.process.FileLogginEnabled = false;
     app.process.m_sPortName = "fake";
-    app.AttachPrinter(ui, timers, channels.Make());
 
     CaptureStdout();
     RunLua(app, "base:ClearGCode()\n"

@@ -210,3 +210,22 @@ TEST(InfillHatch, SpacingOfZeroOrLessIsRefusedWithOneLine)
 }
 
 }  // namespace
+
+// Far out, the plane of a small model is one float unit wide, which is
+// millions of hatch spacings, and a float step of the spacing no longer moves
+// the hatch offset: the layer gets no infill and a diagnostic, at once.
+TEST(InfillHatch, APlaneTooFarOutForItsSpacingGetsNoInfill)
+{
+    for (const float far : {1e17f, 1e30f}) {
+        SCOPED_TRACE(far);
+        const float next = std::nextafter(far, std::numeric_limits<float>::infinity());
+        CuttingPlane plane = BoundaryPlane({{{far, far}, {far, next}, {next, next}, {next, far}}});
+        plane.Min = {far, far};
+        plane.Max = {next, next};
+        std::vector<Vector2f> result;
+        DiagCapture diagnostics;
+        plane.CalcInFill(result, 7, 2, 45, 90);
+        EXPECT_TRUE(result.empty());
+        EXPECT_NE(diagnostics.Text().find("no infill"), std::string::npos) << diagnostics.Text();
+    }
+}

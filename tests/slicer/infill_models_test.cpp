@@ -35,7 +35,7 @@ InfillStats HatchEveryLayer(const StlModel& model, int shrinkQuality)
     const bool whole = shrinkQuality == 1;
     ForEachLinkedLayer(model, [&](CuttingPlane& plane, int layer) {
         ++stats.layers;
-        plane.ShrinkByQuality(shrinkQuality, 0.7f, 1);
+        plane.ShrinkByQuality(ShrinkAlgorithm(shrinkQuality), 0.7f, 1);
         std::vector<Vector2f> infill;
         plane.CalcInFill(infill, layer, 2, 45, 90);
         EXPECT_EQ(infill.size() % 2, 0u);

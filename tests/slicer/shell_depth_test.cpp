@@ -85,7 +85,7 @@ Depths MeasureShells(const StlModel& model, int quality)
     double worstOff = -1;
     ForEachLinkedLayer(model, [&](CuttingPlane& plane, int) {
         const std::vector<Edge2> outline = TrueOutline(model, plane.Z);
-        plane.ShrinkByQuality(quality, kWidth, 1);
+        plane.ShrinkByQuality(ShrinkAlgorithm(quality), kWidth, 1);
         ++d.layers;
         for (const auto& ring : PrintedRings(plane))
             for (size_t i = 0; i < ring.size(); ++i) {

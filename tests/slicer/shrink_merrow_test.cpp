@@ -113,7 +113,7 @@ TEST(ShrinkByQuality, ChoosesTheAlgorithm)
         SCOPED_TRACE(quality);
         CuttingPlane plane;
         AddSquare(plane, 0, 0, 20, true);
-        plane.ShrinkByQuality(quality, 0.5f, 2);
+        plane.ShrinkByQuality(ShrinkAlgorithm(quality), 0.5f, 2);
         switch (quality) {
         case 0:  // one ring at the depth of the innermost shell's centre line
             EXPECT_TRUE(plane.shells.empty());

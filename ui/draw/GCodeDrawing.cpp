@@ -9,6 +9,25 @@ namespace {
 
 RGBA Scaled(const RGBColor& c, float l) { return {c.r * l, c.g * l, c.b * l, 1}; }
 
+// Heights closer than this are one layer.
+constexpr float kLayerTolerance = 0.001f;
+// Layers below the one shown keep this much of their colour.
+constexpr float kBelowBrightness = 0.3f;
+
+RGBA Dimmed(const RGBA& c) { return {c.r * kBelowBrightness, c.g * kBelowBrightness, c.b * kBelowBrightness, 1}; }
+
+// Where the head is before command `first`: the same bookkeeping as the
+// drawing loop, so a drawing that starts later starts at the head and not at
+// the bed's corner.
+Vector3f PositionBefore(const std::vector<Command>& commands, size_t first)
+{
+    Vector3f pos(0, 0, 0);
+    for (size_t i = 0; i < first; ++i)
+        if (commands[i].kind != CommandKind::ExtrusionStart && commands[i].kind != CommandKind::ExtrusionStop)
+            pos = commands[i].where;
+    return pos;
+}
+
 // Consecutive lines of one width share a batch, so the drawing order of the
 // program is kept while a whole layer goes out in one call.
 DrawBatch& BatchOfWidth(DrawList& list, float width)
@@ -40,8 +59,16 @@ GCodeDrawing BuildGCodeDrawing(const GCode& program, const DrawSettings& s)
     const RGBColor move = HSVtoRGB(s.GCodeMoveHue, s.GCodeMoveSat, s.GCodeMoveVal);
     const RGBA red{1, 0, 0, 1}, green{0, 1, 0, 1}, rapid{0.75f, 0, 0, 1};
 
-    Vector3f pos(0, 0, 0);
+    Vector3f pos = PositionBefore(commands, out.first);
+    // The length matches the program's estimate, which counts from the origin.
+    Vector3f measuredFrom(0, 0, 0);
     bool extruderOn = false;
+    const bool oneLayer = s.GCodeLayerZ >= 0;
+    // Above the layer shown: nothing; below it: dimmed.
+    auto hidden = [&](const Command& c) { return oneLayer && c.where.z > s.GCodeLayerZ + kLayerTolerance; };
+    auto shade = [&](const Command& c, RGBA colour) {
+        return oneLayer && c.where.z < s.GCodeLayerZ - kLayerTolerance ? Dimmed(colour) : colour;
+    };
     RGBA previous{0, 0, 0, 1};
     float lastE = 0;
     double length = 0;
@@ -56,15 +83,18 @@ GCodeDrawing BuildGCodeDrawing(const GCode& program, const DrawSettings& s)
         const bool last = i + 1 == out.end;
         switch (c.kind) {
         case CommandKind::RapidMove: {
-            DrawBatch& b = BatchOfWidth(out.list, 1);
-            b.Add(pos, rapid);
-            b.Add(c.where, rapid);
-            length += (c.where - pos).length();
+            if (s.ShowTravelMoves && !hidden(c)) {
+                DrawBatch& b = BatchOfWidth(out.list, 1);
+                b.Add(pos, shade(c, rapid));
+                b.Add(c.where, shade(c, rapid));
+            }
+            length += (c.where - measuredFrom).length();
             break;
         }
         case CommandKind::LinearMove: {
             RGBA colour;
-            if (c.e != lastE) {
+            const bool travel = c.e == lastE;
+            if (!travel) {
                 const float l = s.LuminanceShowsSpeed ? c.f / s.MaxPrintSpeedXY : 1.0f;
                 colour = Scaled(extrude, l);
             } else {
@@ -73,24 +103,28 @@ GCodeDrawing BuildGCodeDrawing(const GCode& program, const DrawSettings& s)
             }
             if (!s.LuminanceShowsSpeed)
                 previous = colour;
-            DrawBatch& b = BatchOfWidth(out.list, 3);
-            b.Add(pos, last ? red : previous);
-            b.Add(c.where, last ? red : colour);
+            if ((s.ShowTravelMoves || !travel) && !hidden(c)) {
+                DrawBatch& b = BatchOfWidth(out.list, 3);
+                b.Add(pos, last ? red : shade(c, previous));
+                b.Add(c.where, last ? red : shade(c, colour));
+            }
             previous = colour;
             lastE = c.e;
-            length += (c.where - pos).length();
+            length += (c.where - measuredFrom).length();
             break;
         }
         case CommandKind::FullLinearMove: {
             RGBA colour = extruderOn ? Scaled(extrude, 1) : Scaled(move, 1);
             if (last)
                 colour = green;
-            DrawBatch& b = BatchOfWidth(out.list, 3);
-            b.Add(pos, colour);
-            b.Add(c.where, colour);
+            if ((s.ShowTravelMoves || extruderOn) && !hidden(c)) {
+                DrawBatch& b = BatchOfWidth(out.list, 3);
+                b.Add(pos, last ? colour : shade(c, colour));
+                b.Add(c.where, last ? colour : shade(c, colour));
+            }
             previous = colour;
             lastE = c.e;
-            length += (c.where - pos).length();
+            length += (c.where - measuredFrom).length();
             break;
         }
         case CommandKind::ExtrusionStart:
@@ -105,7 +139,7 @@ GCodeDrawing BuildGCodeDrawing(const GCode& program, const DrawSettings& s)
             break;
         }
         if (c.kind != CommandKind::ExtrusionStart && c.kind != CommandKind::ExtrusionStop)
-            pos = c.where;
+            pos = measuredFrom = c.where;
     }
     if (!out.list.batches.empty() && out.list.batches.front().Empty())
         out.list.batches.erase(out.list.batches.begin());
@@ -119,7 +153,7 @@ bool GCodeDrawingKey::operator==(const GCodeDrawingKey& o) const
 {
     return count == o.count && contents == o.contents && drawStart == o.drawStart && drawEnd == o.drawEnd &&
            maxSpeed == o.maxSpeed && luminance == o.luminance && std::memcmp(colours, o.colours, sizeof colours) == 0 &&
-           min == o.min && max == o.max;
+           min == o.min && max == o.max && travel == o.travel && layerZ == o.layerZ;
 }
 
 GCodeDrawingKey KeyOf(const GCode& program, const DrawSettings& s)
@@ -149,5 +183,7 @@ GCodeDrawingKey KeyOf(const GCode& program, const DrawSettings& s)
     std::memcpy(k.colours, c, sizeof c);
     k.min = program.Min;
     k.max = program.Max;
+    k.travel = s.ShowTravelMoves;
+    k.layerZ = s.GCodeLayerZ;
     return k;
 }

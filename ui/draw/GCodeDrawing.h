@@ -9,7 +9,9 @@
 // The program's moves as lines: rapid moves thin and dark red, extruding moves
 // in the extrude colour, others in the move colour (brightness by speed when
 // LuminanceShowsSpeed), the last drawn LinearMove red and the last drawn
-// FullLinearMove green; then the red box of the program's bounds.
+// FullLinearMove green; then the red box of the program's bounds. Moves that
+// do not extrude are left out unless ShowTravelMoves; with GCodeLayerZ at 0
+// or above only that layer is drawn in full, the layers below it dimmed.
 struct GCodeDrawing {
     DrawList list;
     double pathLength = 0;  // mm of path in the drawn range
@@ -27,6 +29,8 @@ struct GCodeDrawingKey {
     bool luminance = false;
     float colours[6] = {};
     Vector3f min, max;
+    bool travel = true;
+    float layerZ = -1;
     bool operator==(const GCodeDrawingKey& o) const;
     bool operator!=(const GCodeDrawingKey& o) const { return !(*this == o); }
 };

@@ -11,6 +11,8 @@ namespace {
 
 const RGBA kWhite{1, 1, 1, 1}, kYellow{1, 1, 0, 1}, kRed{1, 0, 0, 1}, kOrange{1, 0.5f, 0, 1};
 const RGBA kDebugGreen{0, 0.2f, 0, 1};
+// As many layers as a conversion takes (see ConvertToGCode).
+constexpr size_t kMaxPreviewLayers = 1000001;
 
 Vector3f At(const Vector2f& p, float z) { return {p.x, p.y, z}; }
 
@@ -209,7 +211,10 @@ std::vector<float> PreviewHeights(const StlModel& model, const DrawSettings& s)
         // The conversion's own heights: the middle of each layer.
         if (!(s.LayerThickness > 0))
             return heights;
-        for (float z = s.LayerThickness * 0.5f + model.Min.z; z < model.Max.z; z += s.LayerThickness) {
+        // Bounded by a count as well: a layer thickness far below the model's
+        // height would otherwise fill memory before the float stops moving.
+        for (float z = s.LayerThickness * 0.5f + model.Min.z; z < model.Max.z && heights.size() < kMaxPreviewLayers;
+             z += s.LayerThickness) {
             heights.push_back(z);
             if (!(z + s.LayerThickness > z))
                 break;
@@ -225,7 +230,7 @@ std::vector<float> PreviewHeights(const StlModel& model, const DrawSettings& s)
 DrawList BuildLayerPreview(const StlModel& model, const DrawSettings& s)
 {
     DrawList list;
-    if (s.ShrinkQuality != 0 && s.ShrinkQuality != 2)
+    if (s.ShrinkQuality != ShrinkAlgorithm::Fast && s.ShrinkQuality != ShrinkAlgorithm::Merrow)
         return list;
     const std::vector<float> heights = PreviewHeights(model, s);
     if (heights.empty())
@@ -243,7 +248,7 @@ DrawList BuildLayerPreview(const StlModel& model, const DrawSettings& s)
         index.Cut(heights[layer], plane);
         // A failed link still shows the polygons it closed.
         plane.LinkSegments(heights[layer], s.Optimization);
-        if (s.ShrinkQuality == 0) {
+        if (s.ShrinkQuality == ShrinkAlgorithm::Fast) {
             plane.ShrinkFast(s.ExtrudedMaterialWidth * 0.5f, s.ShellCount);
             AddRings(out, plane);
         } else {

@@ -1,6 +1,7 @@
 #include "ui/draw/ModelDrawing.h"
 
 #include <functional>
+#include <vector>
 #include <string_view>
 
 #include "geometry/Color.h"
@@ -107,3 +108,63 @@ DrawList BuildModelDrawing(const StlModel& model, const DrawSettings& s, const M
 }
 
 DrawList BuildModelBox(const StlModel& model) { return BoxDrawing(model.Min, model.Max); }
+
+namespace {
+
+// The part of a convex polygon where f >= 0, f linear in space (one step of
+// Sutherland and Hodgman's clipping).
+template <class F>
+std::vector<Vector3f> KeepWhere(const std::vector<Vector3f>& polygon, F f)
+{
+    std::vector<Vector3f> out;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const Vector3f& a = polygon[i];
+        const Vector3f& b = polygon[(i + 1) % polygon.size()];
+        const float fa = f(a), fb = f(b);
+        if (fa >= 0)
+            out.push_back(a);
+        if ((fa >= 0) != (fb >= 0))
+            out.push_back(a + (b - a) * (fa / (fa - fb)));
+    }
+    return out;
+}
+
+}  // namespace
+
+DrawList BuildOutsideVolumeDrawing(const StlModel& model, const Matrix4f& toBed, const Vector3f& volume)
+{
+    // A hair of tolerance: a model laid flat on the bed sits at z 0 exactly.
+    constexpr float kSlack = 0.001f;
+    auto inside = [&](const Vector3f& p) {
+        return p.x >= -kSlack && p.y >= -kSlack && p.z >= -kSlack && p.x <= volume.x + kSlack &&
+               p.y <= volume.y + kSlack && p.z <= volume.z + kSlack;
+    };
+    DrawList list;
+    DrawBatch faces;
+    faces.primitive = DrawBatch::Triangles;
+    faces.color = kOutsideVolumeColour;
+    faces.depthTest = true;
+    faces.polygonOffset = true;
+    faces.offset = -1;  // in front of the model's own faces
+    for (const Triangle& t : model.triangles) {
+        const std::vector<Vector3f> corners = {toBed * t.V1, toBed * t.V2, toBed * t.V3};
+        if (inside(corners[0]) && inside(corners[1]) && inside(corners[2]))
+            continue;
+        // The triangle beyond each of the volume's six faces; where two of
+        // those overlap (beyond an edge) the piece is drawn twice, alike.
+        for (int axis = 0; axis < 3; ++axis)
+            for (int side = 0; side < 2; ++side) {
+                const std::vector<Vector3f> piece = KeepWhere(corners, [&](const Vector3f& p) {
+                    return side == 0 ? -p[axis] - kSlack : p[axis] - volume[axis] - kSlack;
+                });
+                for (size_t k = 1; k + 1 < piece.size(); ++k) {
+                    faces.Add(piece[0]);
+                    faces.Add(piece[k]);
+                    faces.Add(piece[k + 1]);
+                }
+            }
+    }
+    if (!faces.Empty())
+        list.Add(std::move(faces));
+    return list;
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "geometry/Matrix4f.h"
 #include "geometry/StlModel.h"
 #include "ui/draw/DrawList.h"
 #include "ui/draw/DrawSettings.h"
@@ -27,3 +28,10 @@ DrawList BuildModelBox(const StlModel& model);
 // A hash of the mesh (every triangle and the bounds): a drawing made from a
 // model stays right while its hash is unchanged.
 uint64_t ModelHash(const StlModel& model);
+
+// The parts of the model's faces outside the build volume (0 to `volume` on
+// each axis), cut where they cross it, in bed coordinates (`toBed` places the
+// model), in the warning colour, drawn over the model's own faces. Empty when
+// the model lies inside.
+DrawList BuildOutsideVolumeDrawing(const StlModel& model, const Matrix4f& toBed, const Vector3f& volume);
+constexpr RGBA kOutsideVolumeColour{1.0f, 0.45f, 0.0f, 1.0f};

@@ -5,6 +5,9 @@
 
 namespace {
 
+// Lines every 10 mm of the largest volume a settings file may give (100 m).
+constexpr long kMaxGridLines = 10001;
+
 Matrix4f Translation(const Vector3f& t)
 {
     Matrix4f m;
@@ -20,13 +23,16 @@ DrawList BuildGrid(const Vector3f& volume)
     DrawBatch grid;
     grid.primitive = DrawBatch::Lines;
     grid.color = {0.5f, 0.5f, 0.5f, 1};
-    for (float x = 0; x < volume.x; x += 10) {
+    // Counted in whole lines: a float stepped by 10 stops moving past 2^27.
+    for (long k = 0; k < kMaxGridLines && float(k * 10) < volume.x; ++k) {
+        const float x = float(k * 10);
         grid.Add({x, 0, 0});
         grid.Add({x, volume.y, 0});
     }
     grid.Add({volume.x, 0, 0});
     grid.Add({volume.x, volume.y, 0});
-    for (float y = 0; y < volume.y; y += 10) {
+    for (long k = 0; k < kMaxGridLines && float(k * 10) < volume.y; ++k) {
+        const float y = float(k * 10);
         grid.Add({0, y, 0});
         grid.Add({volume.x, y, 0});
     }
@@ -87,6 +93,23 @@ void SceneDrawer::Clear()
     m_programDrawing = GCodeDrawing();
 }
 
+bool SceneDrawer::OutsideKey::operator==(const OutsideKey& o) const
+{
+    return hash == o.hash && std::equal(placement.m, placement.m + 16, o.placement.m) && volume == o.volume;
+}
+
+bool ProjectLeavesVolume(const ProcessController& process, const DrawSettings& settings)
+{
+    if (process.rfo.objects.empty())
+        return false;
+    const Vector3f offset = ViewPrintOffset(settings);
+    const Vector3f low = process.Min + offset, high = process.Max + offset;
+    const Vector3f& v = settings.m_fVolume;
+    constexpr float kSlack = 0.001f;
+    return high.x >= low.x && (low.x < -kSlack || low.y < -kSlack || low.z < -kSlack || high.x > v.x + kSlack ||
+                               high.y > v.y + kSlack || high.z > v.z + kSlack);
+}
+
 void SceneDrawer::AddProject(const ProcessController& process, const DrawSettings& settings,
                              const RFO_File* selected, const ModelStyle& style, const Matrix4f& bed,
                              const std::vector<uint64_t>& hashes, bool firstPass)
@@ -111,6 +134,15 @@ void SceneDrawer::AddProject(const ProcessController& process, const DrawSetting
                     return BuildLayerPreview(model, settings);
                 });
                 m_scene.items.push_back({&preview, T});
+            }
+            // A model that reaches beyond the build volume shows where, in the
+            // warning colour (only while the project's box leaves the volume).
+            if (firstPass && ProjectLeavesVolume(process, settings)) {
+                const DrawList& outside = m_outside.Get(OutsideKey{hash, T, settings.m_fVolume}, [&] {
+                    return BuildOutsideVolumeDrawing(model, T, settings.m_fVolume);
+                });
+                if (!outside.batches.empty())
+                    m_scene.items.push_back({&outside, Matrix4f()});
             }
             if (settings.DisplayBBox) {
                 m_scene.owned.push_back(BuildModelBox(model));
@@ -161,5 +193,6 @@ const Scene& SceneDrawer::Build(const ProcessController& process, const RFO_File
     m_models.Sweep();
     m_previews.Sweep();
     m_program.Sweep();
+    m_outside.Sweep();
     return m_scene;
 }

@@ -17,6 +17,8 @@ DrawList BuildGrid(const Vector3f& volume);
 // Where the project stands on the bed: the print margin, plus the raft's
 // border in x and y while the raft is on.
 Vector3f ViewPrintOffset(const DrawSettings& settings);
+// The project's box, placed on the bed, reaches outside the build volume.
+bool ProjectLeavesVolume(const ProcessController& process, const DrawSettings& settings);
 
 // One frame of the view in drawing order: each item is a drawing and the
 // transform it is drawn under.
@@ -72,6 +74,14 @@ private:
     DrawCache<ModelKey> m_models;
     DrawCache<PreviewKey> m_previews;
     DrawCache<GCodeDrawingKey> m_program;
+    // What of each placed model lies outside the build volume.
+    struct OutsideKey {
+        uint64_t hash;
+        Matrix4f placement;
+        Vector3f volume;
+        bool operator==(const OutsideKey& o) const;
+    };
+    DrawCache<OutsideKey> m_outside;
     GCodeDrawing m_programDrawing;
     bool m_programChanged = false;
 };

@@ -49,8 +49,9 @@ void KeepFreedMemoryForTheNextFrame()
 
 }  // namespace
 
-ModelViewController::ModelViewController()
-    : Fl_Gl_Window(10, 25, ViewState::kStartWidth, ViewState::kStartHeight, "An instace of ModelViewController")
+ModelViewController::ModelViewController(AppController& app)
+    : Fl_Gl_Window(10, 25, ViewState::kStartWidth, ViewState::kStartHeight, "An instace of ModelViewController"),
+      m_app(app)
 {
     mode(FL_RGB | FL_DOUBLE | FL_DEPTH);
     KeepFreedMemoryForTheNextFrame();
@@ -81,6 +82,7 @@ void ModelViewController::InitGL()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     view.arcball.SetBounds(float(w()), float(h()));
+    view.heightPixels = float(h());
 
     // Lights are reset at every (re)initialisation, fixed to the camera (the
     // model-view matrix is the identity here), and then switched as the
@@ -110,6 +112,7 @@ void ModelViewController::draw()
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+    const ProcessController& process = m_app.process;
     const Vector3f centre = process.Center;
     const Vector3f offset = ViewPrintOffset(DrawSettings(process));
     glLoadIdentity();
@@ -121,6 +124,7 @@ void ModelViewController::draw()
     glColor3f(0.75f, 0.75f, 1.0f);
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
     // The file of the first selected tree item is drawn highlighted.
+    const std::vector<ItemId>& selection = m_app.selection;
     const RFO_File* selected = selection.empty() ? nullptr : process.rfo.FindFile(selection.front());
     const Scene& scene = m_drawer.Build(process, selected);
     RenderFrame(scene);
@@ -162,7 +166,7 @@ ViewEvent ToViewEvent(int event)
 int ModelViewController::handle(int event)
 {
     bool changed = false;
-    const EventResult r = view.Handle(ToViewEvent(event), process.Zoom, process.Center, changed);
+    const EventResult r = view.Handle(ToViewEvent(event), m_app.process.Zoom, m_app.process.Center, changed);
     if (changed)
         redraw();
     if (r == EventResult::NotMine)
@@ -189,5 +193,36 @@ void ModelViewController::EnableLight(int n, bool on)
         else
             glDisable(GL_LIGHT0 + GLenum(n));
     }
+    redraw();
+}
+
+void ModelViewController::ShowFrom(ViewPreset preset)
+{
+    view.SetRotation(ViewState::PresetRotation(preset));
+    redraw();
+}
+
+void ModelViewController::ResetView()
+{
+    ProcessController& process = m_app.process;
+    Vector3f low = process.Min, high = process.Max;
+    Vector3f shift(0, 0, 0);
+    const bool project = high.x >= low.x && high.y >= low.y && high.z >= low.z && !process.rfo.objects.empty();
+    if (!project) {
+        // The program's moves are where the head goes, margin included; with
+        // no program either, the bed.
+        low = process.gcode.Min;
+        high = process.gcode.Max;
+        if (!(high.x >= low.x && high.y >= low.y && high.z >= low.z)) {
+            low = Vector3f(0, 0, 0);
+            high = Vector3f(process.m_fVolume.x, process.m_fVolume.y, 0);  // the bed
+        }
+        shift = ViewPrintOffset(DrawSettings(process));
+    }
+    if (high.x >= low.x && high.y >= low.y && high.z >= low.z) {
+        process.Center = (low + high) * 0.5f - shift;
+        process.Zoom = ViewState::FitZoom(high - low, h() > 0 ? float(w()) / float(h()) : 1.0f);
+    }
+    view.SetRotation(ViewState::PresetRotation(ViewPreset::Iso));
     redraw();
 }

@@ -8,25 +8,24 @@
 #include "ui/view/ViewHost.h"
 #include "ui/view/ViewState.h"
 
-// The 3D view of the main window and the application's controller in one:
-// every operation of AppController, plus the OpenGL window that shows the
-// bed, the project, the layer preview and the program, turned with the left
+// The 3D view of the main window: the OpenGL window that shows the bed, the
+// application's project, layer preview and program, turned with the left
 // button (arcball), panned with the middle one and zoomed with the right one
-// or the wheel.
+// or the wheel. It draws what the application holds; it is not the
+// application.
 //
 // Interface for the window that embeds it:
-//   ModelViewController()            built at 10, 25, 700 x 805 as every view
+//   ModelViewController(app)         built at 10, 25, 700 x 805 as every view
 //                                    is; the window places it with resize().
 //   SetHost(ViewHost*)               the window's light buttons, selected tree
 //                                    file and length text; installs the tree
 //                                    callback. May stay null (tests).
 //   EnableLight(n, on)               the "Enable light n" buttons' callback.
 //   redraw()                         after any change of settings or project.
-//   view, process (from AppController) the view state and the settings,
-//                                    project and program.
-class ModelViewController : public Fl_Gl_Window, public AppController {
+//   view                             the view state.
+class ModelViewController : public Fl_Gl_Window {
 public:
-    ModelViewController();
+    explicit ModelViewController(AppController& app);
     ~ModelViewController() override;
 
     void SetHost(ViewHost* host);
@@ -36,10 +35,17 @@ public:
     int handle(int event) override;
     void resize(int x, int y, int w, int h) override;
 
-    void RequestRedraw() override { redraw(); }
+    // The application whose project and program the view draws.
+    AppController& App() const { return m_app; }
 
     // Switches light n (0 to 3) and redraws.
     void EnableLight(int n, bool on);
+
+    // "Top", "Front", "Iso": turns the view, centre and distance kept.
+    void ShowFrom(ViewPreset preset);
+    // "Reset view": from the front left and above, the project (or, without
+    // one, the program) filling the view.
+    void ResetView();
 
     ViewState view;
     Lights lights = InitialLights();
@@ -60,6 +66,7 @@ private:
     void InitGL();
     void ApplyLights() const;
 
+    AppController& m_app;
     ViewHost* m_host = nullptr;
     SceneDrawer m_drawer;
     GlBufferCache m_buffers;  // the kept drawings' arrays in this context

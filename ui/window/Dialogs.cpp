@@ -163,13 +163,15 @@ void MainWindow::BuildRaftDialog()
 
 void MainWindow::BuildLuaTab()
 {
-    luaTab = new Fl_Group(710, 25, 575, 805, "lua");
+    luaTab = MakeTabPage("lua");
     Column c(720, 35, 555);
     GroupBox script = BeginGroup(c, "Lua script");
     luaEditor = MakeEditor(script.inner.Row(700, kLabelAbove), "LUA script:");
     luaRun = MakeButton(script.inner.Row(25, 0, 0, 120), "Run");
     EndGroup(c, script);
-    On(luaRun, [](MainWindow& w, Fl_Widget&) { w.RunScript(); });
+    // A tall window gives the extra height to the editor.
+    script.group->resizable(luaEditor);
+    On(luaRun, [](MainWindow& w, Fl_Widget&) { w.RunOrStopScript(); });
     luaTab->resizable(script.group);
     luaTab->end();
     luaTab->hide();

@@ -1,6 +1,7 @@
 #include "ui/window/WindowController.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/WidgetKit.h"
+#include "ui/window/GCodeLegend.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ MainWindow::ColourSliders Colour(Column& c)
 
 void MainWindow::BuildDisplayTab()
 {
-    displayTab = new Fl_Group(710, 25, 575, 805, "Display options");
+    displayTab = MakeTabPage("Display options");
     Column left(720, 35, 270);
     Column right(1000, 35, 275);
 
@@ -52,6 +53,9 @@ void MainWindow::BuildDisplayTab()
     extrudeColour = Colour(gcode.inner);
     luminanceShowsSpeed = MakeLightButton(gcode.inner.Row(kRow), "Luminance shows speed", true);
     moveColour = Colour(gcode.inner);
+    showTravelMoves = MakeLightButton(gcode.inner.Row(kRow), "Show travel moves", true);
+    const Rect legendRect = gcode.inner.Row(16);
+    gcodeLegend = new GCodeLegend(legendRect.x, legendRect.y, legendRect.w, legendRect.h, settings());
     gcodeDrawStart = MakeSlider(gcode.inner.Row(kSlider, 0, 36), "From", 0, 1, 0, 0);
     gcodeDrawStart->align(FL_ALIGN_LEFT);
     gcodeDrawEnd = MakeSlider(gcode.inner.Row(kSlider, 0, 36), "To", 0, 1, 0, 1);
@@ -66,10 +70,16 @@ void MainWindow::BuildDisplayTab()
     displayCuttingPlane = MakeLightButton(layers.inner.Row(kRow), "Display CuttingPlane", false);
     displayInfill = MakeLightButton(layers.inner.Cell(0, 2, kRow), "Display inFill", false);
     displayAllLayers = MakeLightButton(layers.inner.Cell(1, 2, kRow), "Display all layers", false);
-    cuttingPlaneValue = MakeValueSlider(layers.inner.Row(kSlider, kLabelAbove), "Cuttingplane", 0, 1, 0, 0.5);
+    // Steps of a thousandth: the value box shows the whole number.
+    cuttingPlaneValue = MakeValueSlider(layers.inner.Row(kSlider, kLabelAbove), "Cuttingplane", 0, 1, 0.001, 0.5);
     const char* numberLabels[3] = {"Vertex numbers", "Line numbers", "Polygon numbers"};
     for (int i = 0; i < 3; ++i)
         cuttingPlaneNumbers[i] = MakeLightButton(layers.inner.Cell(i % 2, 2, kRow), numberLabels[i], false);
+    // Two to a row in half the tab: a size smaller, so the texts show whole.
+    for (Fl_Widget* b : {static_cast<Fl_Widget*>(displayInfill), static_cast<Fl_Widget*>(displayAllLayers),
+                         static_cast<Fl_Widget*>(cuttingPlaneNumbers[0]), static_cast<Fl_Widget*>(cuttingPlaneNumbers[1]),
+                         static_cast<Fl_Widget*>(cuttingPlaneNumbers[2])})
+        b->labelsize(12);
     EndGroup(right, layers);
 
     GroupBox lightsBox = BeginGroup(right, "Lights");

@@ -3,6 +3,7 @@
 #include "ui/window/WindowController.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Pixmap.H>
 #include <FL/Fl_Progress.H>
@@ -11,17 +12,19 @@
 #include <FL/Fl_Text_Editor.H>
 #include <FL/Fl_Tree.H>
 #include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
 
 #include "ui/window/EditorText.h"
 #include "ui/window/PrinterPanel.h"
+#include "ui/window/QuitDialog.h"
 #include "ui/window/ToolkitSeams.h"
 #include "ui/window/WidgetKit.h"
+#include "ui/window/WindowLayout.h"
 
 namespace {
 
-// The main window holds its children: the tab set reaches x 1285 and y 830.
-constexpr int kWindowWidth = 1295;
-constexpr int kWindowHeight = 840;
 constexpr const char* kTitle = "Corvane by Vellmark https://corvane.example.org";
 
 void CloseMainWindow(Fl_Widget* widget, void* data)
@@ -35,23 +38,23 @@ void CloseMainWindow(Fl_Widget* widget, void* data)
 
 MainWindow::MainWindow(FileChooser& chooser) : m_chooser(chooser)
 {
-    // The "Result" text and the printer's widgets exist before the view, which
-    // is the controller that uses them.
+    // The "Result" text and the printer's widgets exist before the
+    // application, which they host.
     Fl_Text_Buffer* resultBuffer = new Fl_Text_Buffer();
     resultText = std::make_unique<EditorText>(*resultBuffer);
     printerPanel = std::make_unique<PrinterPanel>(*this);
     timers = std::make_unique<ToolkitTimers>();
 
-    window = new Fl_Double_Window(kWindowWidth, kWindowHeight, kTitle);
+    window = new MainFrame(*this, WindowLayout::kWidth, WindowLayout::kHeight, kTitle);
     window->user_data(this);
     window->callback(&CloseMainWindow, this);
     window->xclass("corvane");
 
-    view = new WindowController(*this);
+    app = std::make_unique<AppController>(static_cast<AppHost&>(*this));
+    view = new ModelViewController(*app);
     view->resize(10, 25, 700, 805);
-    view->AttachPrinter(printerPanel->queue, *timers);
 
-    tabs = new Fl_Tabs(710, 5, 575, 825);
+    tabs = new Fl_Tabs(710, 5, WindowLayout::kTabsWidth, 825);
     BuildSimpleTab();
     BuildInputFileTab();
     BuildPrintOptionsTab();
@@ -65,26 +68,40 @@ MainWindow::MainWindow(FileChooser& chooser) : m_chooser(chooser)
     resultEditor->buffer(resultBuffer);
 
     progress = new Fl_Progress(75, 5, 635, 15, "Progress:");
-    progress->align(FL_ALIGN_LEFT);
+    // The label sits inside the bar, which redraws it whole when it changes.
+    progress->align(FL_ALIGN_INSIDE);
     progress->selection_color(FL_BLUE);
+    m_progress = std::make_unique<ProgressBarSink>(*progress, [this](const std::string& text) { ShowStatus(text); });
+    // Messages get a line of their own, the whole width of the window.
+    statusLine = new Fl_Box(10, 810, 1275, WindowLayout::kStatusHeight);
+    statusLine->box(FL_THIN_DOWN_BOX);
+    statusLine->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+    BuildLayerColumn();
     window->end();
-    window->resizable(window);
+    // The window places its parts itself (LayOut) rather than scaling them.
+    window->resizable(nullptr);
+    window->size_range(WindowLayout::kMinWidth, WindowLayout::kMinHeight);
+    m_stretchy = {{gcodeEditorTabs, gcodeEditorTabs->h()},
+                  {printInnerTabs, printInnerTabs->h()},
+                  {luaEditor->parent(), luaEditor->parent()->h()}};
+    LayOut();
 
     BuildPrinterDialog();
     BuildRaftDialog();
 
     BuildSettingRows();
     BindSettingRows();
-    view->process.windowHooks = this;
     view->SetHost(this);
     printerPanel->ReadControls();
+    printerPanel->ShowPrintProgress();
+    // The view opens at an angle that shows height, the bed filling it.
+    view->ResetView();
 }
 
 MainWindow::~MainWindow()
 {
-    view->process.windowHooks = nullptr;
     view->SetHost(nullptr);
-    view->Serial().CloseConnection(false);
+    app->Serial().CloseConnection(false);
     // Editors do not own their buffers.
     std::vector<Fl_Text_Buffer*> buffers;
     for (Fl_Text_Editor* editor : {startEditor, layerEditor, endEditor, resultEditor, buttonGCode, luaEditor})
@@ -92,6 +109,8 @@ MainWindow::~MainWindow()
     delete printerDialog;
     delete raftDialog;
     delete window;
+    // The application goes before what hosts it.
+    app.reset();
     resultText.reset();
     for (Fl_Text_Buffer* buffer : buffers)
         delete buffer;
@@ -99,7 +118,7 @@ MainWindow::~MainWindow()
 
 Settings& MainWindow::settings()
 {
-    return view->process;
+    return app->process;
 }
 
 void MainWindow::On(Fl_Widget* widget, Action action)
@@ -116,21 +135,42 @@ void MainWindow::Dispatch(Fl_Widget* widget, void* data)
 
 void MainWindow::Show()
 {
+    // As large as it was built, as long as the screen has room for it; a
+    // smaller screen gets a smaller window whose tabs scroll.
+    int x = 0, y = 0, w = 0, h = 0;
+    Fl::screen_work_area(x, y, w, h);
+    const int width = std::max(WindowLayout::kMinWidth, std::min(WindowLayout::kWidth, w - 8));
+    const int height = std::max(WindowLayout::kMinHeight, std::min(WindowLayout::kHeight, h - 40));
+    window->size(width, height);
     window->show();
+}
+
+void MainWindow::ShowStatus(const std::string& text)
+{
+    statusText = text;
+    statusLine->copy_label(text.c_str());
+    fl_font(statusLine->labelfont(), statusLine->labelsize());
+    const bool cut = fl_width(text.c_str()) > statusLine->w() - 8;
+    statusLine->copy_tooltip(cut ? text.c_str() : nullptr);
+    statusLine->redraw();
 }
 
 bool MainWindow::ConfirmClose()
 {
-    if (view->Serial().IsPrinting() &&
-        fl_choice("A print is running. Quit and stop it?", "Keep printing", "Quit", nullptr) != 1)
+    const bool printing = app->Serial().IsPrinting();
+    if (printing && !AskQuitDuringPrint(*window))
         return false;
-    if (view->IsConverting()) {
-        // The conversion ends after its current layers; the loop then sees
-        // the window gone.
-        if (auto* sink = dynamic_cast<ProgressBarSink*>(view->process.progress))
-            sink->stop = true;
+    if (app->IsConverting() || m_scriptRunning) {
+        // The conversion ends after its current layers, a script at its next
+        // look at the bar; the loop then sees the window gone.
+        m_progress->stop = true;
     }
-    view->Serial().CloseConnection();
+    if (printing) {
+        // Nothing is left hot when the program is gone; the power goes last.
+        app->Printer().ShutDown(3000);
+    } else {
+        app->Serial().CloseConnection();
+    }
     printerDialog->hide();
     raftDialog->hide();
     return true;
@@ -140,7 +180,7 @@ bool MainWindow::ConfirmClose()
 
 void MainWindow::BuildSimpleTab()
 {
-    simpleTab = new Fl_Group(710, 25, 575, 805, "Simple");
+    simpleTab = MakeTabPage("Simple");
     Column c(720, 35, 555);
 
     GroupBox model = BeginGroup(c, "Model");
@@ -163,7 +203,7 @@ void MainWindow::BuildSimpleTab()
     simpleSpeed = MakeValueInput(printer.inner.Row(25, 0, 60, 120), "Speed:", 0, 0, 0, 0);
     EndGroup(c, printer);
     On(simpleConnect, [](MainWindow& w, Fl_Widget& b) {
-        w.view->Printer().SetConnection(static_cast<Fl_Button&>(b).value() != 0);
+        w.app->Printer().SetConnection(static_cast<Fl_Button&>(b).value() != 0);
     });
     On(simplePort, [](MainWindow& w, Fl_Widget& p) { w.SetPortName(static_cast<Fl_Input_Choice&>(p).value()); });
     On(simpleSpeed, [](MainWindow& w, Fl_Widget& s) { w.SetSerialSpeed(static_cast<Fl_Value_Input&>(s).value()); });
@@ -172,7 +212,7 @@ void MainWindow::BuildSimpleTab()
     simplePrint = MakeButton(printBox.inner.Row(25), "Print");
     MakeCaption(printBox.inner.Row(18), "Make a print");
     EndGroup(c, printBox);
-    On(simplePrint, [](MainWindow& w, Fl_Widget&) { w.view->Print(); });
+    On(simplePrint, [](MainWindow& w, Fl_Widget&) { w.app->Print(); });
 
     GroupBox calibrate = BeginGroup(c, "Calibrate");
     calibrationPrint = MakeButton(calibrate.inner.Row(25), "Calibration Print");
@@ -203,7 +243,7 @@ const char* const kMissingIcon[] = {
 
 void MainWindow::BuildInputFileTab()
 {
-    inputTab = new Fl_Group(710, 25, 575, 805, "Input file");
+    inputTab = MakeTabPage("Input file");
     Column c(720, 35, 555);
 
     loadStl = MakeButton(c.Cell(0, 4, 22), "Load STL");
@@ -273,10 +313,10 @@ void MainWindow::BuildInputFileTab()
     fileMaterial = MakeInput(fields.Row(22), "File material");
     for (Fl_Input* input : {objectName, fileLocation, fileType, fileMaterial})
         input->when(FL_WHEN_CHANGED);
-    On(objectName, [](MainWindow& w, Fl_Widget& i) { w.view->SetObjectName(static_cast<Fl_Input&>(i).value()); });
-    On(fileLocation, [](MainWindow& w, Fl_Widget& i) { w.view->SetFileLocation(static_cast<Fl_Input&>(i).value()); });
-    On(fileType, [](MainWindow& w, Fl_Widget& i) { w.view->SetFileType(static_cast<Fl_Input&>(i).value()); });
-    On(fileMaterial, [](MainWindow& w, Fl_Widget& i) { w.view->SetFileMaterial(static_cast<Fl_Input&>(i).value()); });
+    On(objectName, [](MainWindow& w, Fl_Widget& i) { w.app->SetObjectName(static_cast<Fl_Input&>(i).value()); });
+    On(fileLocation, [](MainWindow& w, Fl_Widget& i) { w.app->SetFileLocation(static_cast<Fl_Input&>(i).value()); });
+    On(fileType, [](MainWindow& w, Fl_Widget& i) { w.app->SetFileType(static_cast<Fl_Input&>(i).value()); });
+    On(fileMaterial, [](MainWindow& w, Fl_Widget& i) { w.app->SetFileMaterial(static_cast<Fl_Input&>(i).value()); });
 
     Column lower(720, fields.y() + 4, 555);
     GroupBox rotation = BeginGroup(lower, "Object rotation");

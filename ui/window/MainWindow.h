@@ -5,11 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/AppHost.h"
 #include "process/ProcessController.h"
 #include "ui/view/ViewHost.h"
 #include "ui/window/FileChooser.h"
 #include "ui/window/SettingRows.h"
 
+class Fl_Box;
 class Fl_Browser;
 class Fl_Button;
 class Fl_Choice;
@@ -33,15 +35,20 @@ class Fl_Image;
 class Fl_Value_Input;
 class Fl_Value_Slider;
 class Fl_Widget;
-class WindowController;
+class AppController;
 class EditorText;
+class ModelViewController;
 class PrinterPanel;
+class ProgressBarSink;
+class ToolkitTimers;
 
 // The main window and its two dialogs. A plain class holding the widgets that
-// other code reads or writes; the widgets belong to the toolkit's tree. Every
-// callback is one call into the controller (the view) or into one of the
-// window operations below, which do the widget side of that call.
-class MainWindow : public ViewHost, public SettingsWindowHooks {
+// other code reads or writes; the widgets belong to the toolkit's tree. It
+// holds the application (`app`) and is its host; the 3D view (`view`) draws
+// the application's project. Every callback is one call into the application
+// or into one of the window operations below, which do the widget side of
+// that call.
+class MainWindow : public ViewHost, public AppHost {
 public:
     // Builds every widget; nothing is shown and no callback runs. The chooser
     // is used by every load and save button.
@@ -101,9 +108,19 @@ public:
 
     // ---- Conversion and view --------------------------------------------
     void ConvertToGCode();
-    // Runs the "LUA script:" text.
+    // Runs the "LUA script:" text; while it runs the "Run" button says "Stop".
     void RunScript();
+    // The "Run" / "Stop" button.
+    void RunOrStopScript();
     void RedrawView();
+    // After a model or project was loaded: the view fitted to it, and a word
+    // on the status line when it reaches beyond the build volume.
+    void ShowLoadedProject();
+    // The layer slider after the program changed: every layer shown.
+    void ShowProgramLayers();
+    // Layer `index` (from 0) alone, the ones below dimmed; out of range: all.
+    void ShowLayer(int index);
+    std::vector<float> layerHeights;
     void CropRange();
     void ResetCropRange();
     void ShowDebugControls(bool on);
@@ -116,10 +133,29 @@ public:
     void InstallTreeCallback() override;
     void ShowLengthText(const std::string& text) override;
 
-    // ---- SettingsWindowHooks -------------------------------------------------
+    // ---- AppHost (WindowHost.cpp and WindowOperations.cpp) -------------------
     void CopyTextsToSettings(Settings& settings) override;
     void ShowCustomButtonLabels(const Settings& settings) override;
     std::string ValidatePortName(const std::string& loaded) override;
+    // The progress bar: conversions and scripts show how far they are and
+    // are stopped by closing the window.
+    ProgressSink* Progress() override;
+    void RequestRedraw() override;
+    PrinterUI& PrinterView() override;
+    PrinterTimers& Timers() override;
+    // The three GCode editors' texts.
+    std::string StartText(const Settings&) const override;
+    std::string LayerText(const Settings&) const override;
+    std::string EndText(const Settings&) const override;
+    // The "Result" editor's text.
+    TextBuffer& Result() override;
+
+    // Puts every part of the main window where its size leaves room for it.
+    void LayOut();
+    // The status line under the view: the whole text, or as much as fits and
+    // the whole text as its tooltip.
+    void ShowStatus(const std::string& text);
+    std::string statusText;
 
     // Shows the "Printer settings" dialog, scrolling when the screen is shorter.
     void ShowPrinterDialog();
@@ -130,7 +166,8 @@ public:
 
     // ---- Widgets ------------------------------------------------------------
     Fl_Double_Window* window = nullptr;
-    WindowController* view = nullptr;
+    std::unique_ptr<AppController> app;
+    ModelViewController* view = nullptr;
     Fl_Tabs* tabs = nullptr;
     Fl_Group* simpleTab = nullptr;
     Fl_Group* inputTab = nullptr;
@@ -140,6 +177,15 @@ public:
     Fl_Group* printTab = nullptr;
     Fl_Group* luaTab = nullptr;
     Fl_Progress* progress = nullptr;
+    Fl_Box* statusLine = nullptr;
+    // Beside the view: which layer of the program is shown.
+    Fl_Slider* layerSlider = nullptr;
+    Fl_Box* layerLabel = nullptr;
+    // Under it: where the view looks from.
+    Fl_Button* resetView = nullptr;
+    Fl_Button* viewTop = nullptr;
+    Fl_Button* viewFront = nullptr;
+    Fl_Button* viewIso = nullptr;
     Fl_Double_Window* printerDialog = nullptr;
     Fl_Scroll* printerDialogScroll = nullptr;
     Fl_Double_Window* raftDialog = nullptr;
@@ -187,11 +233,15 @@ public:
     Fl_Value_Slider* infillMultiplier = nullptr;
     Fl_Input* altInfillLayers = nullptr;
     Fl_Value_Slider* altInfillDistance = nullptr;
+    Fl_Value_Slider* solidTopLayers = nullptr;
+    Fl_Value_Slider* solidBottomLayers = nullptr;
+    Fl_Value_Slider* solidInfillDistance = nullptr;
     Fl_Light_Button* raftEnable = nullptr;
     Fl_Button* raftSettings = nullptr;
     Fl_Light_Button* apronPreview = nullptr;
     Fl_Choice* shrinkAlgorithm = nullptr;
     Fl_Value_Slider* optimization = nullptr;
+    Fl_Value_Slider* holeCompensation = nullptr;
     Fl_Value_Input* fanThreshold = nullptr;
     Fl_Button* printerSettings = nullptr;
 
@@ -223,6 +273,8 @@ public:
     Fl_Value_Slider* highlight = nullptr;
     Fl_Light_Button* displayGCode = nullptr;
     Fl_Light_Button* luminanceShowsSpeed = nullptr;
+    Fl_Light_Button* showTravelMoves = nullptr;
+    Fl_Widget* gcodeLegend = nullptr;
     Fl_Slider* gcodeDrawStart = nullptr;
     Fl_Slider* gcodeDrawEnd = nullptr;
     Fl_Button* cropRange = nullptr;
@@ -242,6 +294,10 @@ public:
 
     // "Print"
     Fl_Light_Button* connect = nullptr;
+    Fl_Input_Choice* printPort = nullptr;
+    Fl_Value_Input* printSpeed = nullptr;
+    Fl_Box* printProgressText = nullptr;
+    class TemperatureGraph* temperatureGraph = nullptr;
     Fl_Light_Button* powerOn = nullptr;
     Fl_Light_Button* print = nullptr;
     Fl_Light_Button* pause = nullptr;
@@ -260,6 +316,7 @@ public:
     Fl_Multi_Browser* errorLog = nullptr;
     Fl_Multi_Browser* echoLog = nullptr;
     Fl_Light_Button* autoScroll = nullptr;
+    Fl_Light_Button* hideTemperaturePolls = nullptr;
     Fl_Value_Slider* keepLines = nullptr;
     Fl_Light_Button* fileLogging = nullptr;
     Fl_Light_Button* clearLogsOnPrint = nullptr;
@@ -269,6 +326,12 @@ public:
     std::array<std::array<Fl_Button*, 8>, 3> jog{};
     std::array<Fl_Value_Input*, 3> gotoPosition{};
     Fl_Button* findPosition = nullptr;
+    Fl_Button* motorsOff = nullptr;
+    Fl_Button* emergencyStop = nullptr;
+    Fl_Light_Button* bedHeater = nullptr;
+    Fl_Value_Input* bedTemp = nullptr;
+    Fl_Button* extrude = nullptr;
+    Fl_Button* retract = nullptr;
     Fl_Light_Button* heater = nullptr;
     Fl_Value_Input* targetTemp = nullptr;
     Fl_Output* currentTemp = nullptr;
@@ -338,7 +401,7 @@ public:
     // The printer's widgets as the connection sees them.
     std::unique_ptr<PrinterPanel> printerPanel;
     // The printer's timers, as toolkit timers on the main thread.
-    std::unique_ptr<class ToolkitTimers> timers;
+    std::unique_ptr<ToolkitTimers> timers;
 
     Settings& settings();
     FileChooser& chooser() { return m_chooser; }
@@ -362,6 +425,8 @@ private:
     void BuildLuaTab();
     void BuildPrinterDialog();
     void BuildRaftDialog();
+    void BuildLayerColumn();
+    void LayOutLayerColumn(int x, int y, int w, int h);
     void BuildSettingRows();
     void BindSettingRows();
     void SelectOnly(ItemId id);
@@ -375,9 +440,18 @@ private:
     };
     static void Dispatch(Fl_Widget* widget, void* data);
 
+    // Widgets that take the extra height of a tall window, with their own.
+    struct Stretchy {
+        Fl_Widget* widget;
+        int naturalHeight;
+    };
+    std::vector<Stretchy> m_stretchy;
     FileChooser& m_chooser;
     std::vector<std::unique_ptr<Callback>> m_callbacks;
     std::vector<std::unique_ptr<std::pair<MainWindow*, const SettingRow*>>> m_rowCallbacks;
     std::vector<std::unique_ptr<Fl_Image>> m_icons;
     bool m_fillingFields = false;
+    // The progress bar as conversions and scripts see it, made with the bar.
+    std::unique_ptr<ProgressBarSink> m_progress;
+    bool m_scriptRunning = false;
 };

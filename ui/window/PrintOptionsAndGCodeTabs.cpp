@@ -13,7 +13,7 @@ constexpr int kSlider = 18;
 
 void MainWindow::BuildPrintOptionsTab()
 {
-    printOptionsTab = new Fl_Group(710, 25, 575, 805, "Print options");
+    printOptionsTab = MakeTabPage("Print options");
     Column c(720, 35, 555);
 
     GroupBox infill = BeginGroup(c, "Infill");
@@ -36,6 +36,13 @@ void MainWindow::BuildPrintOptionsTab()
     EndGroup(c, alternate);
     On(altInfillLayers, [](MainWindow& w, Fl_Widget& i) { w.settings().AltInfillLayers = static_cast<Fl_Input&>(i).value(); });
 
+    GroupBox solid = BeginGroup(c, "Solid layers");
+    solidTopLayers = MakeValueSlider(solid.inner.Cell(0, 3, kSlider, kLabelAbove), "Top", 0, 20, 1, 0);
+    solidBottomLayers = MakeValueSlider(solid.inner.Cell(1, 3, kSlider, kLabelAbove), "Bottom", 0, 20, 1, 0);
+    solidInfillDistance =
+        MakeValueSlider(solid.inner.Cell(2, 3, kSlider, kLabelAbove), "Distance", 0.1, 10, 0.05, 0.7);
+    EndGroup(c, solid);
+
     GroupBox raft = BeginGroup(c, "Raft");
     raftEnable = MakeLightButton(raft.inner.Cell(0, 3, 22), "Enable", false);
     raftSettings = MakeButton(raft.inner.Cell(1, 3, 22), "Raft Settings");
@@ -46,13 +53,15 @@ void MainWindow::BuildPrintOptionsTab()
 
     GroupBox shrinking = BeginGroup(c, "Shrinking quality");
     shrinkAlgorithm = new Fl_Choice(0, 0, 10, 10, "Shrinking Algorithm:");
-    const Rect choiceRect = shrinking.inner.Row(22, 0, 140);
+    const Rect choiceRect = shrinking.inner.Row(22, 0, 150);
     shrinkAlgorithm->resize(choiceRect.x, choiceRect.y, choiceRect.w, choiceRect.h);
     // Entry texts hold no slash, so the menu takes them whole.
     shrinkAlgorithm->add("Fast, can have errors");
     shrinkAlgorithm->add("Much slower, perfect, small details");
     shrinkAlgorithm->add("Merrow's Algorithm");
     optimization = MakeValueSlider(shrinking.inner.Row(kSlider, kLabelAbove), "Optimization", 0.001, 1, 0.001, 0.05);
+    holeCompensation =
+        MakeValueSlider(shrinking.inner.Row(kSlider, kLabelAbove), "Hole compensation", -1, 1, 0.01, 0);
     EndGroup(c, shrinking);
     On(shrinkAlgorithm, [](MainWindow& w, Fl_Widget& choice) {
         static const char* const names[3] = {"Fast", "Nice", "Merrow"};
@@ -71,15 +80,15 @@ void MainWindow::BuildPrintOptionsTab()
 
 void MainWindow::BuildGCodeTab()
 {
-    gcodeTab = new Fl_Group(710, 25, 575, 805, "GCode");
+    gcodeTab = MakeTabPage("GCode");
     Column c(720, 35, 555);
     gcodeConvert = MakeButton(c.Row(25, 0, 0, 180), "Convert to GCode");
     const Rect loadRect = c.Cell(0, 3, 25);
-    const Rect infoRect = c.Cell(1, 3, 25);
     const Rect saveRect = c.Cell(2, 3, 25);
     loadGCode = MakeButton(loadRect, "Load Gcode");
     saveGCode = MakeButton(saveRect, "Save Gcode");
-    gcodeInfo = MakeOutput(infoRect, nullptr);
+    // The length text gets the whole width, so its end ("Hour.") shows.
+    gcodeInfo = MakeOutput(c.Row(22), nullptr);
     On(gcodeConvert, [](MainWindow& w, Fl_Widget&) { w.ConvertToGCode(); });
     On(loadGCode, [](MainWindow& w, Fl_Widget&) { w.FileOperation(false, FileKind::GCode); });
     On(saveGCode, [](MainWindow& w, Fl_Widget&) { w.FileOperation(true, FileKind::GCode); });

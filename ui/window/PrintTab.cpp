@@ -1,5 +1,6 @@
 // The printer headers come before the toolkit's, whose X11 macros clash with their names.
 #include "ui/window/WindowController.h"
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Multi_Browser.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Text_Buffer.H>
@@ -10,7 +11,7 @@
 
 #include "ui/window/MainWindow.h"
 #include "ui/window/PrinterPanel.h"
-#include "ui/window/PrinterPanel.h"
+#include "ui/window/TemperatureGraph.h"
 #include "ui/window/WidgetKit.h"
 
 namespace {
@@ -26,24 +27,33 @@ int IndexOf(const Array& widgets, const Fl_Widget* widget)
     return static_cast<int>(std::find(widgets.begin(), widgets.end(), widget) - widgets.begin());
 }
 
-PrinterControl& Printer(MainWindow& w) { return w.view->Printer(); }
+PrinterControl& Printer(MainWindow& w) { return w.app->Printer(); }
 bool Pressed(Fl_Widget& b) { return static_cast<Fl_Button&>(b).value() != 0; }
 
 }  // namespace
 
 void MainWindow::BuildPrintTab()
 {
-    printTab = new Fl_Group(710, 25, 575, 805, "Print");
+    printTab = MakeTabPage("Print");
     Column c(720, 35, 555);
 
-    GroupBox printBox = BeginGroup(c, "Print");
-    connect = MakeLightButton(printBox.inner.Cell(0, 2, kRow), "Connect to printer", false);
-    powerOn = MakeLightButton(printBox.inner.Cell(1, 2, kRow), "Power on", false);
+    // Left: connecting and printing, then the fan; right: how the print goes,
+    // then the firmware's feedback switches.
+    Column half(720, c.y(), 270);
+    Column otherHalf(1000, c.y(), 275);
+    GroupBox printBox = BeginGroup(half, "Print");
+    const Rect connectRow = printBox.inner.Row(kRow);
+    connect = MakeLightButton(Rect{connectRow.x, connectRow.y, 160, kRow}, "Connect to printer", false);
+    powerOn = MakeLightButton(Rect{connectRow.x + 166, connectRow.y, connectRow.w - 166, kRow}, "Power on", false);
     print = MakeLightButton(printBox.inner.Cell(0, 3, kRow), "Print", false);
     pause = MakeLightButton(printBox.inner.Cell(1, 3, kRow), "Pause", false);
     pause->deactivate();
     kick = MakeButton(printBox.inner.Cell(2, 3, kRow), "Kick");
-    EndGroup(c, printBox);
+    printPort = MakePortChoice(printBox.inner.Row(kRow, 0, 50), "Port:");
+    printSpeed = MakeValueInput(printBox.inner.Row(kRow, 0, 50, 100), "Speed:", 0, 0, 0, 0);
+    EndGroup(half, printBox);
+    On(printPort, [](MainWindow& w, Fl_Widget& p) { w.SetPortName(static_cast<Fl_Input_Choice&>(p).value()); });
+    On(printSpeed, [](MainWindow& w, Fl_Widget& v) { w.SetSerialSpeed(static_cast<Fl_Value_Input&>(v).value()); });
     On(connect, [](MainWindow& w, Fl_Widget& b) { Printer(w).SetConnection(Pressed(b)); });
     On(powerOn, [](MainWindow& w, Fl_Widget& b) { Printer(w).SetPower(Pressed(b)); });
     On(print, [](MainWindow& w, Fl_Widget& b) {
@@ -60,8 +70,18 @@ void MainWindow::BuildPrintTab()
     });
     On(kick, [](MainWindow& w, Fl_Widget&) { Printer(w).ContinuePrintJob(); });
 
-    Column half(720, c.y(), 270);
-    Column otherHalf(1000, c.y(), 275);
+    GroupBox progressBox = BeginGroup(otherHalf, "Progress");
+    printProgressText = new Fl_Box(0, 0, 10, 10);
+    const Rect textRect = progressBox.inner.Row(30);
+    printProgressText->resize(textRect.x, textRect.y, textRect.w, textRect.h);
+    printProgressText->box(FL_NO_BOX);
+    printProgressText->labelsize(12);
+    printProgressText->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
+    const Rect graphRect = progressBox.inner.Row(112);
+    temperatureGraph = new TemperatureGraph(graphRect.x, graphRect.y, graphRect.w, graphRect.h,
+                                            printerPanel->temperatures);
+    EndGroup(otherHalf, progressBox);
+
     GroupBox fan = BeginGroup(half, "Fan");
     fanOn = MakeLightButton(fan.inner.Row(kRow), "Fan on", false);
     voltage = MakeValueSlider(fan.inner.Row(kSlider, kLabelAbove), "Voltage", 0, 12, 0, 5);
@@ -128,11 +148,16 @@ void MainWindow::BuildPrintLogsTab()
     logTabs->value(communicationLog->parent());
 
     Column c(725, listsBottom + 5, 545);
-    autoScroll = MakeLightButton(c.Row(kRow, 0, 0, 200), "Auto scroll", true);
+    autoScroll = MakeLightButton(c.Cell(0, 2, kRow), "Auto scroll", true);
+    hideTemperaturePolls = MakeLightButton(c.Cell(1, 2, kRow), "Hide temperature polls", true);
+    hideTemperaturePolls->tooltip("Leaves the temperature requests and their answers out of the "
+                                  "communication log (the log file keeps them)");
     keepLines = MakeValueSlider(c.Row(kSlider, kLabelAbove), "Keep only the last # lines:", 100, 100000, 1, 1000);
-    fileLogging = MakeLightButton(c.Cell(0, 3, kRow), "LogFiles", true);
-    clearLogsOnPrint = MakeLightButton(c.Cell(1, 3, kRow), "Clear logs when print starts", true);
-    clearLogsNow = MakeButton(c.Cell(2, 3, kRow), "Clear logs now");
+    // The middle label is the longest: it gets the room to show whole.
+    const Rect logRow = c.Row(kRow);
+    fileLogging = MakeLightButton(Rect{logRow.x, logRow.y, 100, kRow}, "LogFiles", true);
+    clearLogsOnPrint = MakeLightButton(Rect{logRow.x + 106, logRow.y, 225, kRow}, "Clear logs when print starts", true);
+    clearLogsNow = MakeButton(Rect{logRow.x + 337, logRow.y, logRow.w - 337, kRow}, "Clear logs now");
     On(clearLogsNow, [](MainWindow& w, Fl_Widget&) {
         w.communicationLog->clear();
         w.errorLog->clear();
@@ -172,6 +197,8 @@ void MainWindow::BuildInteractiveTab()
     for (int a = 0; a < 3; ++a) {
         gotoPosition[a] = MakeValueInput(Rect{1197, rowTop + a * 26, 70, kRow}, nullptr, 0, 500, 0, 0);
         gotoPosition[a]->tooltip(kAxes[a]);
+        // A position is sent once it is typed: on Enter or on leaving the field.
+        gotoPosition[a]->when(FL_WHEN_ENTER_KEY | FL_WHEN_RELEASE);
         On(gotoPosition[a], [](MainWindow& w, Fl_Widget& input) {
             Printer(w).Goto(kAxes[IndexOf(w.gotoPosition, &input)], static_cast<float>(static_cast<Fl_Value_Input&>(input).value()));
         });
@@ -179,26 +206,65 @@ void MainWindow::BuildInteractiveTab()
     // The axis names at the left of the rows.
     for (int a = 0; a < 3; ++a)
         MakeCaption(Rect{722, rowTop + a * 26, 1, kRow}, kAxes[a]);
-    findPosition = MakeButton(Rect{840, allTop, 160, kRow}, "Find position in Gcode");
+    findPosition = MakeButton(Rect{835, allTop, 165, kRow}, "Find position in Gcode");
     findPosition->deactivate();
+    motorsOff = MakeButton(Rect{1005, allTop, 100, kRow}, "Motors off");
+    motorsOff->tooltip("M84: the steppers let go, so the axes move by hand");
+    emergencyStop = MakeButton(Rect{1110, allTop, 157, kRow}, "Emergency stop");
+    emergencyStop->tooltip("M112 at once: the printer halts, then it is reconnected");
+    emergencyStop->color(FL_RED);
+    emergencyStop->labelcolor(FL_WHITE);
+    emergencyStop->labelfont(FL_HELVETICA_BOLD);
+    On(motorsOff, [](MainWindow& w, Fl_Widget&) { Printer(w).MotorsOff(); });
+    On(emergencyStop, [](MainWindow& w, Fl_Widget&) { Printer(w).EmergencyStop(); });
 
     Column left(725, allTop + 30, 270);
     heater = MakeLightButton(left.Row(kRow), "Switch heat on", false);
     targetTemp = MakeValueInput(left.Row(kRow, 0, 110), "Target temp", 0, 300, 0, 200);
+    bedHeater = MakeLightButton(left.Cell(0, 2, kRow), "Bed heat on", false);
+    bedTemp = MakeValueInput(left.Cell(1, 2, kRow), nullptr, 0, 150, 0, 60);
+    bedTemp->tooltip("Bed target temperature");
     currentTemp = MakeOutput(left.Row(kRow, 0, 110), "Current temp");
     tempUpdateSpeed = MakeValueSlider(left.Row(kSlider, kLabelAbove), "Temperature update interval", 0.1, 10, 0.1, 3);
     tempReadingEnabled = MakeLightButton(left.Row(kRow), "Enable", true);
     runExtruder = MakeLightButton(left.Cell(0, 2, kRow), "Run extruder", false);
     reverse = MakeLightButton(left.Cell(1, 2, kRow), "Reverse", false);
     extruderSpeed = MakeValueSlider(left.Row(kSlider, kLabelAbove), "Speed", 5, 9999, 1, 3000);
-    extruderLength = MakeValueSlider(left.Row(kSlider, kLabelAbove), "Length", 10, 850, 1, 150);
+    extruderLength = MakeValueSlider(left.Row(kSlider, kLabelAbove), "Length", 1, 850, 1, 150);
+    extrude = MakeButton(left.Cell(0, 2, kRow), "Extrude");
+    retract = MakeButton(left.Cell(1, 2, kRow), "Retract");
     speedMultiplier = MakeValueSlider(left.Row(kSlider, kLabelAbove), "Downstream speed multiplier", 0.01, 25, 0, 1);
     extrusionMultiplier =
         MakeValueSlider(left.Row(kSlider, kLabelAbove), "Downstream extrusion multiplier", 0.01, 25, 0, 1);
     On(heater, [](MainWindow& w, Fl_Widget& b) {
         Printer(w).SetHeater(Pressed(b), static_cast<float>(w.targetTemp->value()));
+        w.printerPanel->temperatures.SetExtruderTarget(Pressed(b) ? static_cast<float>(w.targetTemp->value()) : 0);
     });
-    On(runExtruder, [](MainWindow& w, Fl_Widget&) { Printer(w).RunExtruder(); });
+    On(bedHeater, [](MainWindow& w, Fl_Widget& b) {
+        Printer(w).SetBedHeater(Pressed(b), static_cast<float>(w.bedTemp->value()));
+        w.printerPanel->temperatures.SetBedTarget(Pressed(b) ? static_cast<float>(w.bedTemp->value()) : 0);
+    });
+    On(bedTemp, [](MainWindow& w, Fl_Widget&) {
+        if (w.bedHeater->value()) {
+            Printer(w).SetBedHeater(true, static_cast<float>(w.bedTemp->value()));
+            w.printerPanel->temperatures.SetBedTarget(static_cast<float>(w.bedTemp->value()));
+        }
+    });
+    bedTemp->when(FL_WHEN_ENTER_KEY | FL_WHEN_RELEASE);
+    On(runExtruder, [](MainWindow& w, Fl_Widget& b) {
+        // Once per press: with a stepper extruder the button springs back when
+        // the lines are sent; a 3D-GCode extruder runs while it is down.
+        if (w.settings().Use3DGcode) {
+            if (Pressed(b) != Printer(w).extruderRunning)
+                Printer(w).RunExtruder();
+            return;
+        }
+        if (Pressed(b))
+            Printer(w).RunExtruder();
+        static_cast<Fl_Button&>(b).value(0);
+    });
+    On(extrude, [](MainWindow& w, Fl_Widget&) { Printer(w).Extrude(true); });
+    On(retract, [](MainWindow& w, Fl_Widget&) { Printer(w).Extrude(false); });
     On(reverse, [](MainWindow& w, Fl_Widget& b) { Printer(w).ExtruderForward = !Pressed(b); });
     On(extruderSpeed, [](MainWindow& w, Fl_Widget&) { Printer(w).ExtruderSpeed = static_cast<int>(w.extruderSpeed->value()); });
     On(extruderLength, [](MainWindow& w, Fl_Widget&) { Printer(w).ExtruderLength = static_cast<int>(w.extruderLength->value()); });
@@ -208,11 +274,14 @@ void MainWindow::BuildInteractiveTab()
     Column right(1005, allTop + 30, 265);
     for (int i = 0; i < Settings::CustomButtonCount; ++i) {
         customButtons[i] = MakeButton(right.Cell(i % 2, 2, kRow), nullptr);
+        customButtons[i]->labelsize(13);
         customButtons[i]->copy_label(("Custom button " + std::to_string(i + 1)).c_str());
         On(customButtons[i], [](MainWindow& w, Fl_Widget& b) {
             Printer(w).SendCustomButton(IndexOf(w.customButtons, &b) + 1);
         });
     }
+    // The rows keep their places when the tab grows.
+    interactiveTab->resizable(nullptr);
     interactiveTab->end();
 }
 

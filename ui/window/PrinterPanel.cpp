@@ -1,6 +1,7 @@
 #include "ui/window/PrinterPanel.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Input_Choice.H>
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Menu_Button.H>
@@ -10,11 +11,13 @@
 #include <FL/Fl_Value_Slider.H>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <set>
 
 #include "common/Alerts.h"
 #include "ui/window/MainWindow.h"
+#include "ui/window/TemperatureGraph.h"
 
 namespace {
 
@@ -115,8 +118,31 @@ void PrinterPanel::ShowPending(PendingLines& pending, int keep)
         pending.log->remove(1);
 }
 
+namespace {
+
+// A log line of the temperature poll: "M105" going out, or a report coming
+// back ("ok T:22 @:0 B:0", "T:22.0/0.0 B:22.0/0.0").
+bool IsTemperaturePollLine(const std::string& line)
+{
+    const size_t at = line.find(">>");
+    if (at == std::string::npos)
+        return false;
+    const std::string text = line.substr(at + 2);
+    auto starts = [&text](const char* head) { return text.compare(0, std::char_traits<char>::length(head), head) == 0; };
+    return starts("Sending:M105 ") || starts("Received:ok T:") || starts("Received:T:");
+}
+
+}  // namespace
+
 void PrinterPanel::AddCommunicationLog(const std::string& line, bool isError)
 {
+    // Every report the firmware sends reaches the graph, shown in the log or not.
+    const size_t received = line.find(">>Received:");
+    TemperatureReport report;
+    if (received != std::string::npos && ParseTemperatureReport(line.substr(received + 11), report))
+        temperatures.Add(Now(), report);
+    if (!isError && m_window.hideTemperaturePolls->value() && IsTemperaturePollLine(line))
+        return;
     m_communication.lines.push_back(line);
     if (isError)
         m_errors.lines.push_back(line);
@@ -146,8 +172,28 @@ void PrinterPanel::SetCurrentTemp(const std::string& text)
     m_window.currentTemp->value(text.c_str());
 }
 
+double PrinterPanel::Now() const
+{
+    return clock ? clock() : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void PrinterPanel::ShowPrintProgress()
+{
+    const double now = Now();
+    m_window.printProgressText->copy_label(progress.Text(now).c_str());
+    m_window.printProgressText->redraw();
+    m_window.temperatureGraph->now = now;
+    m_window.temperatureGraph->redraw();
+}
+
 void PrinterPanel::SetProgress(int value, int maximum)
 {
+    // A print (or its restart) begins at line 0; later calls say how far it is.
+    if (value == 0 && maximum > 0)
+        progress.Start(Now(), maximum);
+    else
+        progress.Update(Now(), value);
+    ShowPrintProgress();
     m_window.progress->maximum(static_cast<float>(maximum));
     m_window.progress->value(static_cast<float>(value));
     m_window.progress->redraw();
@@ -177,6 +223,12 @@ void PrinterPanel::SetCommandsWaiting(int count)
 
 void PrinterPanel::SetPrintButton(const std::string& label, bool pressed, bool active)
 {
+    // Back to "Print", released and active: the print ended, done or not.
+    if (label == "Print" && !pressed && active && progress.Running()) {
+        progress.Finish(Now(), !m_printFailed);
+        m_printFailed = false;
+        ShowPrintProgress();
+    }
     ShowButton(m_window.print, label, pressed, active);
 }
 
@@ -188,11 +240,15 @@ void PrinterPanel::SetPauseButton(const std::string& label, bool pressed, bool a
 void PrinterPanel::ShowPorts(const std::vector<std::string>& names, const std::vector<bool>& present)
 {
     ShowPortList(m_window.simplePort, names, present);
+    ShowPortList(m_window.printPort, names, present);
     ShowPortList(m_window.dialogPort, names, present);
 }
 
 void PrinterPanel::ShowPrintError(const std::string& message)
 {
+    m_printFailed = true;
+    // It stays on the status line once the alert is closed.
+    m_window.ShowStatus(message);
     ShowAlert(message);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/PrintMonitor.h"
 #include "printer/PrinterUI.h"
 #include "printer/QueuedPrinterUI.h"
 
@@ -44,6 +46,14 @@ public:
     void TrimLogs();
 
     QueuedPrinterUI queue;
+    // The progress area's figures: the print's lines and times, the temperatures.
+    PrintProgress progress;
+    TemperatureHistory temperatures;
+    // Seconds on a steady clock; tests set their own.
+    std::function<double()> clock;
+    double Now() const;
+    // Puts the figures into the progress area.
+    void ShowPrintProgress();
 
 private:
     static constexpr double kDrainDelay = 0.05;
@@ -61,5 +71,6 @@ private:
     MainWindow& m_window;
     std::string m_progressLabel;  // the print's label, under the waiting count
     int m_commandsWaiting = 0;
+    bool m_printFailed = false;
     PendingLines m_communication{}, m_errors{}, m_echo{};
 };

@@ -32,6 +32,11 @@ void AccelerationChanged(MainWindow& w, Fl_Widget&)
     ActivateIf(w.distanceToReachFullSpeed, w.enableAcceleration->value());
 }
 
+void LegendChanged(MainWindow& w, Fl_Widget&)
+{
+    w.gcodeLegend->redraw();
+}
+
 void ValidateChanged(MainWindow& w, Fl_Widget&)
 {
     w.CopyPortToGUI();
@@ -41,7 +46,7 @@ void TemperatureEnableChanged(MainWindow& w, Fl_Widget&)
 {
     w.printerPanel->ReadControls();
     if (w.tempReadingEnabled->value())
-        w.view->Serial().StartTemperaturePoll();
+        w.app->Serial().StartTemperaturePoll();
 }
 
 void KeepLinesChanged(MainWindow& w, Fl_Widget&)
@@ -72,9 +77,13 @@ void MainWindow::BuildSettingRows()
         {infillDistance, &S::InfillDistance},
         {infillMultiplier, &S::InfillMultiplier},
         {altInfillDistance, &S::AltInfillDistance},
+        {solidTopLayers, &S::SolidTopLayers},
+        {solidBottomLayers, &S::SolidBottomLayers},
+        {solidInfillDistance, &S::SolidInfillDistance},
         {raftEnable, &S::RaftEnable},
         {apronPreview, &S::ApronPreview, kNoRedraw, SettingRow::NotShown},
         {optimization, &S::Optimization},
+        {holeCompensation, &S::HoleCompensation},
         {fanThreshold, &S::FanThreshold},
         // "Display options"
         {displayPolygons, &S::DisplayPolygons},
@@ -104,6 +113,7 @@ void MainWindow::BuildSettingRows()
         {extrudeColour[1], &S::GCodeExtrudeSat},
         {extrudeColour[2], &S::GCodeExtrudeVal},
         {luminanceShowsSpeed, &S::LuminanceShowsSpeed},
+        {showTravelMoves, &S::ShowTravelMoves, kRedraw, kKept, &LegendChanged},
         {moveColour[0], &S::GCodeMoveHue},
         {moveColour[1], &S::GCodeMoveSat},
         {moveColour[2], &S::GCodeMoveVal},
@@ -181,7 +191,7 @@ void MainWindow::BindSettingRows()
                 if (r.stored) {
                     StoreRow(r, w.settings());
                     // The connection works on its own copy of its settings.
-                    w.view->UpdatePrinterSettings();
+                    w.app->UpdatePrinterSettings();
                 }
                 if (r.after != nullptr)
                     r.after(w, *r.widget);

@@ -12,6 +12,10 @@ void DialogAlerts::Alert(const std::string& message)
 
 void ProgressBarSink::SetLabel(const std::string& label)
 {
+    if (m_showLabel) {
+        m_showLabel(label);
+        return;
+    }
     m_bar.copy_label(label.c_str());
     m_bar.redraw();
 }

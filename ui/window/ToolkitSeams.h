@@ -21,7 +21,11 @@ public:
 // conversion to stop.
 class ProgressBarSink : public ProgressSink {
 public:
-    explicit ProgressBarSink(Fl_Progress& bar) : m_bar(bar) {}
+    // With showLabel, labels go there (the status line) instead of onto the bar.
+    explicit ProgressBarSink(Fl_Progress& bar, std::function<void(const std::string&)> showLabel = {})
+        : m_bar(bar), m_showLabel(std::move(showLabel))
+    {
+    }
     void SetLabel(const std::string& label) override;
     void SetMaximum(double maximum) override;
     void SetValue(double value) override;
@@ -32,6 +36,7 @@ public:
 
 private:
     Fl_Progress& m_bar;
+    std::function<void(const std::string&)> m_showLabel;
 };
 
 // The printer's timers as toolkit timers. They run on the main thread; a

@@ -11,11 +11,12 @@
 #include "common/Diagnostics.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/TreeReasons.h"
+#include "geometry/Angles.h"
 
 namespace {
 
 constexpr float kQuarterTurn = 0.7853982f;
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
+constexpr double kDegree = kRadiansPerDegree;
 
 // Tree items carry the id of their project object or file.
 void* IdData(ItemId id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
@@ -50,7 +51,7 @@ Fl_Tree_Item* MainWindow::TreeItemOf(ItemId id) const
 
 void MainWindow::BuildTree()
 {
-    const RFO& project = view->process.rfo;
+    const RFO& project = app->process.rfo;
     tree->clear_children(tree->root());
     const std::string name = project.fileName.empty() ? "Unsaved file" : FileNameOf(project.fileName);
     tree->root_label(name.c_str());
@@ -67,7 +68,7 @@ void MainWindow::BuildTree()
         }
     }
     // What was selected stays selected, quietly: the rebuild changed no choice.
-    for (ItemId id : view->selection)
+    for (ItemId id : app->selection)
         if (Fl_Tree_Item* item = TreeItemOf(id))
             tree->select(item, 0);
     tree->redraw();
@@ -94,7 +95,7 @@ void MainWindow::TreeCallback()
         for (Fl_Tree_Item* i = tree->first_selected_item(); i != nullptr; i = tree->next_selected_item(i))
             if (IdOf(i) != NoItem)
                 selected.push_back(IdOf(i));
-        view->selection = selected;
+        app->selection = selected;
     }
     if (flReason == FL_TREE_REASON_SELECTED)
         ShowSelectedFields();
@@ -107,13 +108,13 @@ void MainWindow::TreeCallback()
 
 void MainWindow::ShowSelectedFields()
 {
-    const AppController::Selected found = view->FindSelection();
-    const RFO& project = view->process.rfo;
+    const AppController::Selected found = app->FindSelection();
+    const RFO& project = app->process.rfo;
     const Matrix4f* transform = &project.transform.transform;
-    if (!view->selection.empty()) {
-        if (const RFO_Object* object = project.FindObject(view->selection.front()))
+    if (!app->selection.empty()) {
+        if (const RFO_Object* object = project.FindObject(app->selection.front()))
             transform = &object->transform.transform;
-        else if (const RFO_File* file = project.FindFile(view->selection.front()))
+        else if (const RFO_File* file = project.FindFile(app->selection.front()))
             transform = &file->transform.transform;
     }
     for (int i = 0; i < 3; ++i)
@@ -132,21 +133,21 @@ void MainWindow::ShowSelectedFields()
 
 void MainWindow::NewObject()
 {
-    if (view->NewObject() != NoItem)
+    if (app->NewObject() != NoItem)
         BuildTree();
     RedrawView();
 }
 
 void MainWindow::DeleteSelected()
 {
-    if (view->DeleteSelected())
+    if (app->DeleteSelected())
         BuildTree();
     RedrawView();
 }
 
 void MainWindow::DuplicateSelected()
 {
-    const ItemId copy = view->DuplicateSelected();
+    const ItemId copy = app->DuplicateSelected();
     if (copy == NoItem)
         return;
     BuildTree();
@@ -156,7 +157,7 @@ void MainWindow::DuplicateSelected()
 
 void MainWindow::SetSelectedPosition(const std::string& axis, double value)
 {
-    view->SetSelectedPosition(axis, static_cast<float>(value));
+    app->SetSelectedPosition(axis, static_cast<float>(value));
     RedrawView();
 }
 
@@ -164,23 +165,23 @@ void MainWindow::RotateInputEntered(Fl_Value_Input* input, int axis)
 {
     const double degrees = input->value();
     input->value(0);
-    if (degrees == 0 || !view->RotateSelected(AxisVector(axis), static_cast<float>(degrees * kDegree)))
+    if (degrees == 0 || !app->RotateSelected(AxisVector(axis), static_cast<float>(degrees * kDegree)))
         return;
-    view->process.CalcBoundingBoxAndCenter();
+    app->process.CalcBoundingBoxAndCenter();
     RedrawView();
 }
 
 void MainWindow::RotateSelectedQuarter(int axis)
 {
-    if (!view->RotateSelected(AxisVector(axis), kQuarterTurn))
+    if (!app->RotateSelected(AxisVector(axis), kQuarterTurn))
         return;
-    view->process.CalcBoundingBoxAndCenter();
+    app->process.CalcBoundingBoxAndCenter();
     RedrawView();
 }
 
 void MainWindow::AutoRotate()
 {
     DiagWrite("Reimplementate ProcessController::OptimizeRotation\n");
-    view->process.CalcBoundingBoxAndCenter();
+    app->process.CalcBoundingBoxAndCenter();
     RedrawView();
 }

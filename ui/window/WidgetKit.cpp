@@ -2,6 +2,8 @@
 
 #include <FL/Fl_Text_Buffer.H>
 
+#include "ui/window/WindowLayout.h"
+
 Rect Column::Row(int h, int above, int indent, int width)
 {
     m_cellRowTop = -1;
@@ -127,4 +129,11 @@ Fl_Text_Editor* MakeEditor(const Rect& r, const char* label)
     e->buffer(new Fl_Text_Buffer());
     e->align(FL_ALIGN_TOP_LEFT);
     return e;
+}
+
+Fl_Scroll* MakeTabPage(const char* label)
+{
+    Fl_Scroll* page = new Fl_Scroll(710, 25, WindowLayout::kTabsWidth, WindowLayout::kTabContentHeight, label);
+    page->type(Fl_Scroll::VERTICAL);
+    return page;
 }

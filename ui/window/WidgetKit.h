@@ -5,6 +5,7 @@
 #include <FL/Fl_Input_Choice.H>
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Output.H>
+#include <FL/Fl_Scroll.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Slider.H>
 #include <FL/Fl_Text_Display.H>
@@ -67,3 +68,6 @@ Fl_Input_Choice* MakePortChoice(const Rect& r, const char* label);
 Fl_Text_Display* MakeCaption(const Rect& r, const char* text);
 // A text editor with a buffer of its own.
 Fl_Text_Editor* MakeEditor(const Rect& r, const char* label);
+// A page of the main tab set: its controls are laid out for 575 x 805 from
+// the page's top left, and it scrolls when the window leaves it less.
+Fl_Scroll* MakeTabPage(const char* label);

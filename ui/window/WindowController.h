@@ -1,21 +1,6 @@
 #pragma once
-#include <string>
-
+// The application and its view as the main window holds them. Included first
+// by the window's files: the printer headers come before the toolkit's, whose
+// X11 macros clash with their names.
+#include "app/AppController.h"
 #include "ui/view/ModelViewController.h"
-
-class MainWindow;
-
-// The view and controller as the main window uses it: the conversion reads the
-// start, layer and end texts from their editors, and the "Result" text is the
-// editor's.
-class WindowController : public ModelViewController {
-public:
-    explicit WindowController(MainWindow& window);
-
-    std::string StartText() const override;
-    std::string LayerText() const override;
-    std::string EndText() const override;
-
-private:
-    MainWindow& m_window;
-};

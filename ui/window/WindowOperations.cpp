@@ -19,7 +19,9 @@
 #include "app/ResultFile.h"
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
+#include "common/NumberFormat.h"
 #include "gcode/RemoveOutsideBox.h"
+#include "ui/draw/SceneDrawing.h"
 #include "script/DefaultScript.h"
 #include "script/RunLua.h"
 #include "ui/window/EditorText.h"
@@ -59,15 +61,16 @@ void MainWindow::CopySettingsToGUI()
             ShowRow(row, s);
     CopyPortToGUI();
     altInfillLayers->value(s.AltInfillLayers.c_str());
-    if (s.ShrinkQuality >= 0 && s.ShrinkQuality <= 2)
-        shrinkAlgorithm->value(s.ShrinkQuality);
+    const int algorithm = static_cast<int>(s.ShrinkQuality);
+    if (algorithm >= 0 && algorithm <= 2)
+        shrinkAlgorithm->value(algorithm);
     // Controls that follow a switch follow the values just shown.
     ShowDebugControls(displayDebug->value() != 0);
     const bool antiooze = enableAntiooze->value() != 0;
     for (Fl_Widget* w : {static_cast<Fl_Widget*>(antioozeDistance), static_cast<Fl_Widget*>(antioozeSpeed)})
         antiooze ? w->activate() : w->deactivate();
     enableAcceleration->value() ? distanceToReachFullSpeed->activate() : distanceToReachFullSpeed->deactivate();
-    view->UpdatePrinterSettings();
+    app->UpdatePrinterSettings();
     printerPanel->ReadControls();
     CopyButtonLabelsToGUI();
     ShowCustomButton(0);
@@ -85,32 +88,32 @@ void MainWindow::CopyTextsToGUI()
 void MainWindow::CopyPortToGUI()
 {
     const Settings& s = settings();
-    for (Fl_Input_Choice* port : {simplePort, dialogPort}) {
+    for (Fl_Input_Choice* port : {simplePort, printPort, dialogPort}) {
         // The field being typed in keeps its cursor: only a different text is put in.
         if (s.m_sPortName != port->value())
             port->value(s.m_sPortName.c_str());
     }
-    for (Fl_Value_Input* speed : {simpleSpeed, dialogSpeed})
+    for (Fl_Value_Input* speed : {simpleSpeed, printSpeed, dialogSpeed})
         speed->value(s.m_iSerialSpeed);
 }
 
 void MainWindow::SetPortName(const std::string& name)
 {
     settings().m_sPortName = name;
-    view->UpdatePrinterSettings();
+    app->UpdatePrinterSettings();
     CopyPortToGUI();
 }
 
 void MainWindow::SetSerialSpeed(double speed)
 {
     settings().m_iSerialSpeed = static_cast<int>(speed);
-    view->UpdatePrinterSettings();
+    app->UpdatePrinterSettings();
     CopyPortToGUI();
 }
 
 void MainWindow::SetShrinkQuality(const std::string& name)
 {
-    settings().ShrinkQuality = name == "Fast" ? 0 : name == "Merrow" ? 2 : 1;
+    settings().ShrinkQuality = ShrinkAlgorithmNamed(name);
     RedrawView();
 }
 
@@ -138,7 +141,7 @@ void MainWindow::StoreCustomButton()
         return;
     settings().CustomButtonTexts[index] = BufferText(buttonGCode->buffer());
     settings().CustomButtonLabels[index] = buttonLabel->value();
-    view->UpdatePrinterSettings();
+    app->UpdatePrinterSettings();
     CopyButtonLabelsToGUI();
 }
 
@@ -157,7 +160,7 @@ void MainWindow::ShowCustomButtonLabels(const Settings&)
 
 std::string MainWindow::ValidatePortName(const std::string& loaded)
 {
-    return view->Printer().ValidatePortName(loaded);
+    return app->Printer().ValidatePortName(loaded);
 }
 
 // ---- Files -------------------------------------------------------------------------
@@ -201,18 +204,23 @@ void MainWindow::FileOperation(bool save, FileKind kind, bool newProject)
         break;
     case FileKind::Rfo:
         if (save) {
-            if (!view->process.rfo.Save(chosen))
+            if (!app->process.rfo.Save(chosen))
                 ShowAlert("Error saving project file: " + chosen);
-        } else {
-            view->ReadRFO(chosen);
+        } else if (app->ReadRFO(chosen)) {
+            app->process.gcode = GCode();
+            ShowProgramLayers();
             BuildTree();
+            ShowLoadedProject();
         }
         break;
     case FileKind::GCode:
         if (save)
             WriteGCode(chosen);
-        else
-            view->ReadGCode(chosen);
+        else if (app->ReadGCode(chosen)) {
+            ShowProgramLayers();
+            if (app->process.rfo.objects.empty())
+                view->ResetView();
+        }
         break;
     }
     settings().*info.folder = FolderOf(chosen);
@@ -221,12 +229,35 @@ void MainWindow::FileOperation(bool save, FileKind kind, bool newProject)
 
 void MainWindow::ReadStl(const std::string& filename, bool newProject)
 {
-    if (!view->ReadStl(filename, newProject))
+    if (!app->ReadStl(filename, newProject))
         return;
+    // The old program belongs to the old model: its drawing goes, its text stays
+    // in "Result" until the next conversion.
+    app->process.gcode = GCode();
+    ShowProgramLayers();
     BuildTree();
-    if (!view->selection.empty())
-        SelectOnly(view->selection.front());
+    if (!app->selection.empty())
+        SelectOnly(app->selection.front());
+    ShowLoadedProject();
     RedrawView();
+}
+
+void MainWindow::ShowLoadedProject()
+{
+    view->ResetView();
+    if (!ProjectLeavesVolume(app->process, DrawSettings(app->process))) {
+        ShowStatus("");
+        return;
+    }
+    const Vector3f& v = app->process.m_fVolume;
+    std::string text = "The model reaches outside the build volume ";
+    AppendFloat(text, v.x);
+    text += " x ";
+    AppendFloat(text, v.y);
+    text += " x ";
+    AppendFloat(text, v.z);
+    text += " mm: the part drawn in orange would be left out of the print.";
+    ShowStatus(text);
 }
 
 void MainWindow::WriteGCode(const std::string& filename)
@@ -242,7 +273,7 @@ void MainWindow::WriteGCode(const std::string& filename)
 
 void MainWindow::SaveSettings()
 {
-    if (!view->process.SaveXML())
+    if (!app->process.SaveXML())
         ShowAlert("Error saving settings file");
 }
 
@@ -260,7 +291,7 @@ void MainWindow::SaveSettingsAs()
     const std::string chosen = ChooseSettingsFile("Save Settings As...", FileChooser::Mode::Create);
     if (chosen.empty())
         return;
-    if (!view->process.SaveXML(chosen))
+    if (!app->process.SaveXML(chosen))
         ShowAlert("Error saving settings file");
 }
 
@@ -269,7 +300,7 @@ void MainWindow::LoadSettingsAs()
     const std::string chosen = ChooseSettingsFile("Load settings as...", FileChooser::Mode::Open);
     if (chosen.empty())
         return;
-    view->process.LoadXML(chosen);
+    app->process.LoadXML(chosen);
     CopySettingsToGUI();
     RedrawView();
 }
@@ -278,25 +309,44 @@ void MainWindow::LoadSettingsAs()
 
 void MainWindow::ConvertToGCode()
 {
-    if (view->RefusedWhileConverting())
+    if (app->RefusedWhileConverting())
         return;
-    ProgressBarSink sink(*progress);
-    view->process.progress = &sink;
+    m_progress->stop = false;
     SetProjectControlsActive(false);
-    const bool converted = view->ConvertToGCode();
+    const bool converted = app->ConvertToGCode();
     SetProjectControlsActive(true);
     // Moves beyond the build volume are left out; the bar says how many, so a
     // print that lost part of the model does not pass as complete.
-    if (converted && view->process.lastRemovedOutsideBox > 0)
-        sink.SetLabel(OutsideBoxMessage(view->process.lastRemovedOutsideBox, view->process.m_fVolume));
-    view->process.progress = nullptr;
+    if (converted && app->process.lastRemovedOutsideBox > 0)
+        m_progress->SetLabel(OutsideBoxMessage(app->process.lastRemovedOutsideBox, app->process.m_fVolume));
+    if (converted)
+        ShowProgramLayers();
     RedrawView();
 }
 
 void MainWindow::RunScript()
 {
-    RunLua(*view, BufferText(luaEditor->buffer()));
+    // The script shows and stops on the progress bar as a conversion does:
+    // the window answers while it runs, and closing it or "Stop" ends it.
+    m_progress->stop = false;
+    m_scriptRunning = true;
+    luaRun->label("Stop");
+    ShowStatus("Running script");
+    RunLua(*app, BufferText(luaEditor->buffer()));
+    m_scriptRunning = false;
+    luaRun->label("Run");
+    luaRun->redraw();
+    ShowStatus(m_progress->stop ? "Script stopped" : "Script done");
+    ShowProgramLayers();
     RedrawView();
+}
+
+void MainWindow::RunOrStopScript()
+{
+    if (m_scriptRunning)
+        m_progress->stop = true;
+    else
+        RunScript();
 }
 
 void MainWindow::RedrawView()

@@ -91,7 +91,7 @@ TEST_F(GCodeDrawingTest, SpeedShadingDimsByFeedAndShadesFromThePreviousColour)
     EXPECT_TRUE(ColourIs(b.Color(3), MoveColour(0.5f)));
 }
 
-TEST_F(GCodeDrawingTest, DrawRangeIsAFractionOfTheCommandsAndStartsFromTheOrigin)
+TEST_F(GCodeDrawingTest, DrawRangeIsAFractionOfTheCommandsAndStartsWhereTheHeadWas)
 {
     for (int i = 1; i <= 10; ++i)
         program.commands.push_back(Move(CommandKind::LinearMove, float(i), float(i), 0, 1500, float(i)));
@@ -117,7 +117,9 @@ TEST_F(GCodeDrawingTest, DrawRangeIsAFractionOfTheCommandsAndStartsFromTheOrigin
         const size_t drawn = c.last > c.first ? c.last - c.first : 0;
         EXPECT_EQ(d.list.VertexCount(), 24 + 2 * drawn);
         if (drawn > 0) {
-            EXPECT_EQ(d.list.batches[0].Position(0), Vector3f(0, 0, 0));
+            // From the head's place before the range: no line from the bed's corner.
+            const Vector3f before = c.first > 0 ? program.commands[c.first - 1].where : Vector3f(0, 0, 0);
+            EXPECT_EQ(d.list.batches[0].Position(0), before);
             EXPECT_EQ(d.list.batches[0].Position(1), program.commands[c.first].where);
         }
     }
@@ -149,3 +151,76 @@ TEST_F(GCodeDrawingTest, TheKeyNoticesAProgramRefilledToTheSameLength)
 }
 
 }  // namespace
+
+namespace {
+
+// Two layers, each an extruding line, a travel along G1 and a rapid move,
+// with a lift to 5 mm between them that extrudes nothing.
+GCode TwoLayers()
+{
+    GCode p;
+    p.commands = {
+        Move(CommandKind::LinearMove, 10, 0, 0.2f, 1500, 1),   // extrudes at 0.2
+        Move(CommandKind::LinearMove, 10, 10, 0.2f, 1500, 1),  // travels
+        Move(CommandKind::RapidMove, 0, 10, 0.2f, 0, -1),      // travels
+        Move(CommandKind::LinearMove, 0, 10, 5, 1500, 1),      // lifts, extrudes nothing
+        Move(CommandKind::LinearMove, 0, 0, 0.4f, 1500, 1),    // travels down
+        Move(CommandKind::LinearMove, 10, 0, 0.4f, 1500, 2),   // extrudes at 0.4
+        Move(CommandKind::LinearMove, 10, 10, 0.4f, 1500, 3),  // extrudes at 0.4, the last move
+    };
+    p.Min = Vector3f(0, 0, 0.2f);
+    p.Max = Vector3f(10, 10, 5);
+    return p;
+}
+
+// Every drawn segment as its two ends' heights and its start colour.
+struct Segment {
+    float z0, z1;
+    RGBA colour;
+};
+std::vector<Segment> Segments(const GCodeDrawing& d)
+{
+    std::vector<Segment> out;
+    for (size_t i = 0; i + 1 < d.list.batches.size(); ++i) {
+        const DrawBatch& b = d.list.batches[i];
+        for (size_t v = 0; v + 1 < b.VertexCount(); v += 2)
+            out.push_back({b.Position(v).z, b.Position(v + 1).z, b.Color(v)});
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(GCodeDrawingTest, TravelSwitchAndOneLayerLeaveOutWhatTheyHide)
+{
+    program = TwoLayers();
+    EXPECT_EQ(Segments(BuildGCodeDrawing(program, s)).size(), 7u) << "everything by default";
+
+    s.ShowTravelMoves = false;
+    const std::vector<Segment> extruding = Segments(BuildGCodeDrawing(program, s));
+    ASSERT_EQ(extruding.size(), 3u) << "only the three extruding lines";
+    EXPECT_FLOAT_EQ(extruding[0].z1, 0.2f);
+    EXPECT_FLOAT_EQ(extruding[1].z1, 0.4f);
+    EXPECT_EQ(Lines(BuildGCodeDrawing(program, s)).size(), 1u) << "no thin batch of rapid moves";
+    s.ShowTravelMoves = true;
+
+    // The lower layer alone: nothing above it, itself in full colour.
+    s.GCodeLayerZ = 0.2f;
+    const std::vector<Segment> lower = Segments(BuildGCodeDrawing(program, s));
+    ASSERT_EQ(lower.size(), 3u);
+    for (const Segment& seg : lower)
+        EXPECT_LE(seg.z1, 0.2f + 1e-4f);
+    EXPECT_TRUE(ColourIs(lower[0].colour, Extrude()));
+
+    // The upper layer: the one below is there, dimmed; the lift above is not.
+    s.GCodeLayerZ = 0.4f;
+    const std::vector<Segment> upper = Segments(BuildGCodeDrawing(program, s));
+    ASSERT_EQ(upper.size(), 6u) << "three below, three of the layer, no lift";
+    EXPECT_TRUE(ColourIs(upper[0].colour, Extrude(0.3f))) << "the layer below is dimmed";
+    EXPECT_TRUE(ColourIs(upper[4].colour, Extrude())) << "the layer shown is not";
+    const GCodeDrawingKey upperKey = KeyOf(program, s);
+    s.GCodeLayerZ = 0.2f;
+    EXPECT_NE(KeyOf(program, s), upperKey) << "a new layer is a new drawing";
+    s.ShowTravelMoves = false;
+    EXPECT_NE(KeyOf(program, s), upperKey);
+}

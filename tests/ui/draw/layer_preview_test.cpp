@@ -50,7 +50,7 @@ protected:
 
 TEST_F(LayerPreviewTest, FastShrinkingShowsWhiteRingsAndYellowInfillButNoOutline)
 {
-    s.ShrinkQuality = 0;
+    s.ShrinkQuality = ShrinkAlgorithm::Fast;
     const DrawList list = BuildLayerPreview(box, s);
     for (const RGBA& c : ColoursOf(list))
         EXPECT_TRUE(SameColour(c, kWhite) || SameColour(c, kYellow)) << c.r << " " << c.g << " " << c.b;
@@ -84,9 +84,9 @@ TEST_F(LayerPreviewTest, FastShrinkingShowsWhiteRingsAndYellowInfillButNoOutline
 
 TEST_F(LayerPreviewTest, NoShrinkingShowsNothingAndTheTopShowsNothing)
 {
-    s.ShrinkQuality = 1;
+    s.ShrinkQuality = ShrinkAlgorithm::Nice;
     EXPECT_TRUE(BuildLayerPreview(box, s).batches.empty());
-    s.ShrinkQuality = 0;
+    s.ShrinkQuality = ShrinkAlgorithm::Fast;
     s.CuttingPlaneValue = 1;
     EXPECT_TRUE(BuildLayerPreview(box, s).batches.empty()) << "the cut at the very top is not made";
 }
@@ -113,7 +113,7 @@ TEST_F(LayerPreviewTest, AllLayersAreCutAtTheConversionsHeights)
 
 TEST_F(LayerPreviewTest, MerrowShowsOutlinesShellsAndPoints)
 {
-    s.ShrinkQuality = 2;
+    s.ShrinkQuality = ShrinkAlgorithm::Merrow;
     s.ShellCount = 3;
     s.DrawCPPolygonNumbers = true;
     const DrawList list = BuildLayerPreview(box, s);
@@ -149,7 +149,7 @@ TEST_F(LayerPreviewTest, AFailedLinkStillShowsWhatTheCutHolds)
     open.erase(open.begin() + 4, open.begin() + 6);  // the wall at y = 0
     box.triangles.insert(box.triangles.end(), open.begin(), open.end());
     box.Max = Vector3f(40, 10, 4);
-    s.ShrinkQuality = 2;
+    s.ShrinkQuality = ShrinkAlgorithm::Merrow;
     CuttingPlane probe;
     CalcCuttingPlane(box, 2, probe, Matrix4f::IDENTITY);
     ASSERT_FALSE(probe.LinkSegments(2, s.Optimization)) << "the fixture must fail to link";

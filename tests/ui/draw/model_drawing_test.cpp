@@ -95,3 +95,61 @@ TEST(ModelDrawingTest, HashChangesWithAnyTriangleAndTheBounds)
 }
 
 }  // namespace
+
+namespace {
+
+// The area of a batch's triangles, and the bounds of its corners.
+double Area(const DrawBatch& b, Vector3f& low, Vector3f& high)
+{
+    double area = 0;
+    low = Vector3f(1e9f, 1e9f, 1e9f);
+    high = Vector3f(-1e9f, -1e9f, -1e9f);
+    for (size_t i = 0; i + 2 < b.VertexCount(); i += 3) {
+        const Vector3f a = b.Position(i), c = b.Position(i + 1), d = b.Position(i + 2);
+        area += 0.5 * double((c - a).cross(d - a).length());
+        for (const Vector3f& p : {a, c, d})
+            for (int k = 0; k < 3; ++k) {
+                low[k] = std::min(low[k], p[k]);
+                high[k] = std::max(high[k], p[k]);
+            }
+    }
+    return area;
+}
+
+}  // namespace
+
+TEST(ModelDrawingTest, TheOutsideOfTheBuildVolumeIsCutOutExactly)
+{
+    const Vector3f volume(200, 200, 140);
+    struct Case {
+        const char* what;
+        Vector3f lo, hi;
+        Matrix4f placement;
+        double area;  // of the faces beyond the volume
+        Vector3f low, high;
+    } cases[] = {
+        // 100 mm past x = 200: top and bottom 100 x 20, sides 100 x 10, the end 20 x 10.
+        {"too long", {0, 0, 0}, {300, 20, 10}, Matrix4f(), 2 * 2000 + 2 * 1000 + 200, {200, 0, 0}, {300, 20, 10}},
+        {"fits", {0, 0, 0}, {200, 200, 140}, Matrix4f(), 0, {}, {}},
+        // Placed 10 mm below the bed: the bottom 20 x 20 and four sides 20 x 10.
+        {"sunk", {0, 0, 0}, {20, 20, 30}, Matrix4f(1, 0, 0, 5, 0, 1, 0, 5, 0, 0, 1, -10, 0, 0, 0, 1),
+         400 + 4 * 200, {5, 5, -10}, {25, 25, 0}},
+    };
+    for (const Case& c : cases) {
+        const DrawList list = BuildOutsideVolumeDrawing(BoxModel(c.lo, c.hi), c.placement, volume);
+        if (c.area == 0) {
+            EXPECT_TRUE(list.batches.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(list.batches.size(), 1u) << c.what;
+        const DrawBatch& b = list.batches[0];
+        EXPECT_TRUE(ColourIs(b.color, kOutsideVolumeColour)) << c.what;
+        EXPECT_TRUE(b.depthTest && b.polygonOffset && b.offset < 0) << "drawn over the model's faces: " << c.what;
+        Vector3f low, high;
+        EXPECT_NEAR(Area(b, low, high), c.area, 0.2) << c.what;  // the cut lies a micrometre outside
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(low[k], c.low[k], 0.01f) << c.what << " axis " << k;
+            EXPECT_NEAR(high[k], c.high[k], 0.01f) << c.what << " axis " << k;
+        }
+    }
+}

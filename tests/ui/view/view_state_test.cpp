@@ -143,26 +143,71 @@ TEST_F(ViewStateTest, RightDragAndWheelZoomWithoutLimit)
     }
     EXPECT_LT(zoom, 0) << "the camera may pass behind the centre";
 
+    // Each notch changes the distance by a tenth, so twenty notches come far
+    // closer, and a notch out undoes a notch in.
     zoom = 100;
     EXPECT_EQ(Send(ViewEvent::Wheel, 0, 10, 10, 1), EventResult::Used);
-    EXPECT_EQ(zoom, 101) << "one step towards the user";
-    Send(ViewEvent::Wheel, 0, 10, 10, -3);
-    EXPECT_EQ(zoom, 98);
+    EXPECT_NEAR(zoom, 110, 1e-3f) << "one notch towards the user: further away";
+    Send(ViewEvent::Wheel, 0, 10, 10, -1);
+    EXPECT_NEAR(zoom, 100, 1e-3f);
+    for (int i = 0; i < 20; ++i)
+        Send(ViewEvent::Wheel, 0, 10, 10, -1);
+    EXPECT_NEAR(zoom, 100 / std::pow(1.1f, 20.0f), 1e-2f);
+    EXPECT_LT(zoom, 15);
     EXPECT_EQ(state.ViewTransform, Matrix4f()) << "zooming turns nothing";
 }
 
-TEST_F(ViewStateTest, MiddleDragPansTheViewCentre)
+TEST_F(ViewStateTest, MiddleDragMovesTheModelWithTheMouseAtTheCentresDepth)
 {
+    // What one pixel spans at the centre: the camera 2 x zoom away, a 45
+    // degree field over the view's height.
+    const float perPixel = 2 * (2 * zoom) * std::tan(22.5f * 3.14159265f / 180) / state.heightPixels;
     Send(ViewEvent::Push, 2, 110, 50);
-    Send(ViewEvent::Drag, 2, 100, 50);  // 10 px to the left
-    EXPECT_NEAR(centre.x, 101, 1e-5f);
+    Send(ViewEvent::Drag, 2, 100, 50);  // 10 px to the left: the model follows, the centre goes right
+    EXPECT_NEAR(centre.x, 100 + 10 * perPixel, 1e-3f);
     EXPECT_NEAR(centre.y, 100, 1e-5f);
     EXPECT_EQ(state.PanPoint, Vector2f(100, 50));
-    // Up by 10 px moves the centre down in y, and the speed grows with the
-    // square of the step: 20 px move it 4 mm.
-    Send(ViewEvent::Drag, 2, 100, 30);
-    EXPECT_NEAR(centre.y, 96, 1e-4f);
+    // A fast jump goes no further than the mouse: 100 px up move ten times 10 px.
+    Send(ViewEvent::Drag, 2, 100, -50);
+    EXPECT_NEAR(centre.y, 100 - 100 * perPixel, 1e-3f);
     EXPECT_EQ(zoom, 100);
+
+    // Seen from the front, up on the screen is up in z.
+    state.SetRotation(ViewState::PresetRotation(ViewPreset::Front));
+    const Vector3f before = centre;
+    Send(ViewEvent::Push, 2, 100, 100);
+    Send(ViewEvent::Drag, 2, 100, 90);
+    EXPECT_NEAR(centre.z, before.z - 10 * perPixel, 1e-3f);
+    EXPECT_NEAR(centre.x, before.x, 1e-4f);
+    EXPECT_NEAR(centre.y, before.y, 1e-4f);
+}
+
+TEST(ViewPresetTest, TopFrontAndIsoLookFromWhereTheySay)
+{
+    // The row of the rotation that becomes the eye's z: the direction from
+    // the centre towards the camera, in model coordinates.
+    auto towardsCamera = [](ViewPreset p) {
+        const Matrix3f r = ViewState::PresetRotation(p);
+        return Vector3f(r.at(2, 0), r.at(2, 1), r.at(2, 2));
+    };
+    const Vector3f top = towardsCamera(ViewPreset::Top), front = towardsCamera(ViewPreset::Front),
+                   iso = towardsCamera(ViewPreset::Iso);
+    EXPECT_NEAR(top.z, 1, 1e-6f) << "straight down";
+    EXPECT_NEAR(front.y, -1, 1e-6f) << "from the front edge of the bed";
+    EXPECT_NEAR(front.z, 0, 1e-6f);
+    // From the front left and above: height shows.
+    EXPECT_LT(iso.y, -0.3f);
+    EXPECT_LT(iso.x, -0.2f);
+    EXPECT_GT(iso.z, 0.3f);
+    EXPECT_LT(iso.z, 0.9f);
+
+    // A box fits: its bounding sphere stays inside the field of view.
+    const Vector3f box(200, 200, 140);
+    const float zoom = ViewState::FitZoom(box, 700.0f / 805.0f);
+    const float distance = 2 * zoom, radius = 0.5f * box.length();
+    const float halfWidth = std::atan(std::tan(22.5f * 3.14159265f / 180) * 700.0f / 805.0f);
+    EXPECT_GT(std::asin(radius / distance), 0.8f * halfWidth);
+    EXPECT_LT(std::asin(radius / distance), halfWidth);
 }
 
 TEST_F(ViewStateTest, KeysAreUsedUpFocusIsRefusedTheRestIsNotTheViews)

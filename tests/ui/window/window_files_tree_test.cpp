@@ -3,15 +3,19 @@
 // act on its selection.
 #include "WindowFixture.h"
 
+#include <FL/Fl_Box.H>
+
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Tree.H>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "StlWriter.h"
 #include "common/Diagnostics.h"
 #include "ui/window/TreeReasons.h"
+#include "ui/window/WindowStartup.h"
 
 namespace {
 
@@ -24,7 +28,7 @@ protected:
         WriteTestFile(path, BinaryStl(BoxFacets(Vector3f(0, 0, 0), Vector3f(width, 10, 5))));
         return path;
     }
-    RFO& project() { return w().view->process.rfo; }
+    RFO& project() { return w().app->process.rfo; }
     Fl_Tree_Item* ItemOf(ItemId id) { return w().TreeItemOf(id); }
     // Selects as a click would: the tree calls back.
     void Select(ItemId id, bool add = false)
@@ -134,7 +138,7 @@ TEST_F(TreeTest, SettingsGoThroughTheChooserWhichRemembersTheFile)
 
 TEST_F(TreeTest, SaveGCodeWritesTheResultTextAndAlertsWhenItCannot)
 {
-    w().view->AddText("G1 X1\nG1 X2\n");
+    w().app->AddText("G1 X1\nG1 X2\n");
     chooser.answers.push_back(Path("out.gcode"));
     w().saveGCode->do_callback();
     EXPECT_EQ(ReadText(Path("out.gcode")), "G1 X1\nG1 X2\n");
@@ -153,7 +157,7 @@ TEST_F(TreeTest, DuplicatePlacesTheCopyItsWidthAndFiveMillimetresRight)
     const RFO_File& copy = project().objects[0].files[1];
     EXPECT_FLOAT_EQ(copy.transform.transform.m[12], 35);
     // The copy is selected, and its fields show.
-    EXPECT_EQ(w().view->selection, std::vector<ItemId>{copy.id});
+    EXPECT_EQ(w().app->selection, std::vector<ItemId>{copy.id});
     EXPECT_TRUE(ItemOf(copy.id)->is_selected());
     EXPECT_DOUBLE_EQ(w().translate[0]->value(), 35);
     // With an object selected there is no file to copy.
@@ -202,7 +206,7 @@ TEST_F(TreeTest, TranslateMovesEverySelectedItem)
     const ItemId firstObject = project().objects[0].id;
     Select(firstObject);
     Select(fileOfSecond, true);
-    ASSERT_EQ(w().view->selection.size(), 2u);
+    ASSERT_EQ(w().app->selection.size(), 2u);
     w().translate[0]->value(50);
     w().translate[0]->do_callback();
     EXPECT_FLOAT_EQ(project().FindObject(firstObject)->transform.transform.m[12], 50);
@@ -291,7 +295,7 @@ TEST_F(TreeTest, ProjectControlsAreInactiveWhileAConversionRuns)
         s->loadInactive = !s->window->loadStl->active();
         s->treeInactive = !s->window->tree->active();
         s->saveActive = s->window->saveGCode->active() != 0;
-        s->converting = s->window->view->IsConverting();
+        s->converting = s->window->app->IsConverting();
     }, &seen);
     w().ConvertToGCode();
     ASSERT_EQ(seen.calls, 1);
@@ -300,19 +304,48 @@ TEST_F(TreeTest, ProjectControlsAreInactiveWhileAConversionRuns)
     EXPECT_TRUE(seen.treeInactive);
     EXPECT_TRUE(seen.saveActive);
     EXPECT_TRUE(w().loadStl->active());
-    EXPECT_GT(w().view->result->Length(), 0u);
+    EXPECT_GT(w().app->Result().Length(), 0u);
 }
 
-TEST_F(TreeTest, AConversionThatLeavesMovesOutSaysSoOnTheProgressBar)
+TEST_F(TreeTest, AConversionThatLeavesMovesOutSaysSoOnTheStatusLine)
 {
     w().ReadStl(Box("a.stl", 10));
     w().ConvertToGCode();
-    EXPECT_STREQ(w().progress->label(), "Done");
-    w().view->process.m_fVolume = Vector3f(15, 15, 140);  // the box sits at x and y 10 to 20
+    EXPECT_STREQ(w().statusLine->label(), "Done");
+    w().app->process.m_fVolume = Vector3f(15, 15, 140);  // the box sits at x and y 10 to 20
     w().ConvertToGCode();
-    const std::string label = w().progress->label();
+    const std::string label = w().statusLine->label();
     EXPECT_EQ(label.rfind("Removed ", 0), 0u) << label;
     EXPECT_NE(label.find(" outside the build volume 15 x 15 x 140 mm."), std::string::npos) << label;
+}
+
+// A script shows on the progress bar as a conversion does: the window
+// handles its events while the script runs, and closing the window stops it.
+// An endless loop therefore ends when the window is closed under it.
+TEST_F(TreeTest, ClosingTheWindowStopsARunningScript)
+{
+    w().luaEditor->buffer()->text("local n = 0\nwhile true do n = n + 1 end\n");
+    int closes = 0;
+    struct Closer {
+        MainWindow* window;
+        int* closes;
+    } closer{&w(), &closes};
+    Fl::add_timeout(0.2, [](void* data) {
+        auto* c = static_cast<Closer*>(data);
+        ++*c->closes;
+        c->window->ConfirmClose();
+    }, &closer);
+    w().luaRun->do_callback();
+    Fl::remove_timeout(nullptr, &closer);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(alerts.messages, std::vector<std::string>{"Error: script stopped"});
+
+    // The next run starts afresh.
+    alerts.messages.clear();
+    w().luaEditor->buffer()->text("base:ClearGCode()\nbase:AddText('G1 X1\\n')\n");
+    w().luaRun->do_callback();
+    EXPECT_EQ(w().app->Result().Text(), "G1 X1\n");
+    EXPECT_TRUE(alerts.messages.empty());
 }
 
 TEST_F(TreeTest, RunExecutesTheScriptEditorsTextAgainstTheController)
@@ -320,8 +353,31 @@ TEST_F(TreeTest, RunExecutesTheScriptEditorsTextAgainstTheController)
     w().CopyTextsToGUI();
     EXPECT_GT(w().luaEditor->buffer()->length(), 0) << "the default script is put in";
     w().luaEditor->buffer()->text("base:ClearGCode()\nbase:AddText('G1 X1 Y2\\n')\n");
-    w().view->AddText("old text\n");
+    w().app->AddText("old text\n");
     w().luaRun->do_callback();
-    EXPECT_EQ(w().view->result->Text(), "G1 X1 Y2\n");
+    EXPECT_EQ(w().app->Result().Text(), "G1 X1 Y2\n");
     EXPECT_TRUE(alerts.messages.empty());
+}
+
+// The window opens whatever the command line holds; what it did not
+// understand is named, the files among it are read.
+TEST_F(TreeTest, ArgumentsThatAreNoFilesAreNamedAndTheFilesRead)
+{
+    const std::string a = Box("a.stl", 10);
+    Box("-dashed.stl", 10);
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);  // where "-dashed.stl" names a file
+    const ParsedCommandLine parsed =
+        ParseCommandLine({"--bogus", a, "-dashed.stl", "--speed", "fast", "--frobnicate"});
+    const std::vector<std::string> problems = ReadCommandLineFiles(w(), parsed.options);
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_EQ(problems, (std::vector<std::string>{"Unknown option --bogus",
+                                                   "--speed takes a baud rate from 1 to 4000000, not \"fast\"",
+                                                   "Unknown option --frobnicate"}));
+    size_t files = 0;
+    for (const RFO_Object& object : project().objects)
+        files += object.files.size();
+    EXPECT_EQ(files, 2u) << "a.stl and -dashed.stl";
+    EXPECT_TRUE(alerts.messages.empty()) << alerts.messages[0];
 }

@@ -37,14 +37,14 @@ protected:
     {
         s().m_sPortName = printer.PortName();
         s().ValidateConnection = false;
-        w().view->UpdatePrinterSettings();
+        w().app->UpdatePrinterSettings();
         w().connect->value(1);
         w().connect->do_callback();
-        ASSERT_TRUE(LoopUntil([this] { return w().view->Serial().IsConnected(); }, 5000));
+        ASSERT_TRUE(LoopUntil([this] { return w().app->Serial().IsConnected(); }, 5000));
     }
     void TearDown() override
     {
-        w().view->Serial().CloseConnection(false);
+        w().app->Serial().CloseConnection(false);
         WindowTest::TearDown();
     }
     FakePrinter printer;
@@ -64,7 +64,7 @@ TEST_F(PrinterWindowTest, PrintKeepsStreamingWhileTheMainThreadConverts)
 {
     Connect();
     const int lines = 3000;
-    w().view->result->SetText(Lines(lines));
+    w().app->Result().SetText(Lines(lines));
     w().print->value(1);
     w().print->do_callback();
     ASSERT_TRUE(printer.WaitForExecuted(10, 5000));
@@ -82,7 +82,7 @@ TEST_F(PrinterWindowTest, PrintKeepsStreamingWhileTheMainThreadConverts)
     w().ReadStl(model);
     w().ConvertToGCode();
     ASSERT_TRUE(printer.WaitForExecuted(lines, 20000));
-    ASSERT_TRUE(LoopUntil([this] { return w().view->Serial().Stats().printsFinished > 0; }, 5000));
+    ASSERT_TRUE(LoopUntil([this] { return w().app->Serial().Stats().printsFinished > 0; }, 5000));
     w().printerPanel->Drain();
     EXPECT_STREQ(w().print->label(), "Print");
     EXPECT_TRUE(w().print->active());
@@ -146,7 +146,7 @@ void DismissModal(void* data)
 TEST_F(PrinterWindowTest, ClosingDuringAPrintAsksAndClosingOtherwiseEndsTheConnection)
 {
     Connect();
-    w().view->result->SetText(Lines(200000));
+    w().app->Result().SetText(Lines(200000));
     w().print->value(1);
     w().print->do_callback();
     ASSERT_TRUE(printer.WaitForExecuted(10, 5000));
@@ -154,13 +154,13 @@ TEST_F(PrinterWindowTest, ClosingDuringAPrintAsksAndClosingOtherwiseEndsTheConne
     Fl::add_timeout(0.1, &DismissModal, &question);
     EXPECT_FALSE(w().ConfirmClose());
     EXPECT_NE(question.find("print"), std::string::npos);
-    EXPECT_TRUE(w().view->Serial().IsConnected());
-    EXPECT_TRUE(w().view->Serial().IsPrinting());
+    EXPECT_TRUE(w().app->Serial().IsConnected());
+    EXPECT_TRUE(w().app->Serial().IsPrinting());
 
     w().pause->do_callback();  // "Pause": no print runs any more
-    ASSERT_FALSE(w().view->Serial().IsPrinting());
+    ASSERT_FALSE(w().app->Serial().IsPrinting());
     EXPECT_TRUE(w().ConfirmClose());
-    EXPECT_FALSE(w().view->Serial().IsConnected());
+    EXPECT_FALSE(w().app->Serial().IsConnected());
 }
 
 TEST_F(PrinterWindowTest, PrintOnTheSimpleTabConnectsFirstThenPrints)
@@ -169,11 +169,11 @@ TEST_F(PrinterWindowTest, PrintOnTheSimpleTabConnectsFirstThenPrints)
     // once the printer answered, so the loop has to turn.
     s().m_sPortName = printer.PortName();
     s().ValidateConnection = true;
-    w().view->UpdatePrinterSettings();
-    w().view->result->SetText(Lines(50));
+    w().app->UpdatePrinterSettings();
+    w().app->Result().SetText(Lines(50));
     w().simplePrint->do_callback();
     ASSERT_TRUE(LoopUntil([this] { return printer.Executed().size() >= 50; }, 10000));
-    EXPECT_TRUE(w().view->Serial().IsConnected());
+    EXPECT_TRUE(w().app->Serial().IsConnected());
     ASSERT_TRUE(LoopUntil([this] { return w().connect->value() == 1 && w().simpleConnect->value() == 1; }, 5000));
     EXPECT_TRUE(alerts.messages.empty());
 }
@@ -185,7 +185,7 @@ TEST_F(PrinterWindowTest, TheTickProbesThePortsOnceASecondWhileNothingIsConnecte
     ASSERT_EQ(std::system(("mkdir -p '" + byId + "'").c_str()), 0);
     const std::string link = byId + "/usb-Printer";
     ASSERT_EQ(symlink(printer.PortName().c_str(), link.c_str()), 0);
-    w().view->Printer().DevRoot = dir;
+    w().app->Printer().DevRoot = dir;
     auto listed = [this](Fl_Input_Choice* list, bool& active) {
         w().printerPanel->Drain();
         const Fl_Menu_Item* items = list->menubutton()->menu();
@@ -227,15 +227,15 @@ TEST_F(PrinterWindowTest, ControlsAfterADisconnectMidPrintAreThoseBeforeThePrint
     FakePrinter first(dying);
     s().m_sPortName = first.PortName();
     s().ValidateConnection = false;
-    w().view->UpdatePrinterSettings();
+    w().app->UpdatePrinterSettings();
     w().connect->value(1);
     w().connect->do_callback();
-    ASSERT_TRUE(LoopUntil([this] { return w().view->Serial().IsConnected(); }, 5000));
-    w().view->result->SetText(Lines(2000));
+    ASSERT_TRUE(LoopUntil([this] { return w().app->Serial().IsConnected(); }, 5000));
+    w().app->Result().SetText(Lines(2000));
     w().print->value(1);
     w().print->do_callback();
     ASSERT_TRUE(first.WaitForExecuted(100, 5000));
-    ASSERT_TRUE(LoopUntil([this] { return !w().view->Serial().CheckChannel(); }, 10000)) << "the port never went";
+    ASSERT_TRUE(LoopUntil([this] { return !w().app->Serial().CheckChannel(); }, 10000)) << "the port never went";
     ASSERT_TRUE(LoopUntil([this] { return w().print->active(); }, 3000));
     w().printerPanel->Drain();
     EXPECT_STREQ(w().print->label(), "Print");
@@ -246,13 +246,13 @@ TEST_F(PrinterWindowTest, ControlsAfterADisconnectMidPrintAreThoseBeforeThePrint
 
     FakePrinter second;
     s().m_sPortName = second.PortName();
-    w().view->UpdatePrinterSettings();
+    w().app->UpdatePrinterSettings();
     w().connect->value(1);
     w().connect->do_callback();
-    ASSERT_TRUE(LoopUntil([this] { return w().view->Serial().IsConnected(); }, 5000));
-    w().view->result->SetText(Lines(300));
+    ASSERT_TRUE(LoopUntil([this] { return w().app->Serial().IsConnected(); }, 5000));
+    w().app->Result().SetText(Lines(300));
     w().print->value(1);
     w().print->do_callback();
     ASSERT_TRUE(second.WaitForExecuted(300, 20000)) << "Print did not print after connecting again";
-    ASSERT_TRUE(LoopUntil([this] { return w().view->Serial().Stats().printsFinished > 0; }, 5000));
+    ASSERT_TRUE(LoopUntil([this] { return w().app->Serial().Stats().printsFinished > 0; }, 5000));
 }

@@ -3,6 +3,7 @@
 // value. Nothing here is derived from the window's own code.
 #include "WindowFixture.h"
 
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
@@ -152,8 +153,10 @@ const std::vector<Row> kPrintOptions = {
     Text("Comma separated layer numbers, 0 is the lowest layer, -1 is the highest"),
     Text("(eg. 0,1,-1,-2 means the top and bottom two layers)"),
     In("Layers"), VS("Infill Distance", 0.1, 10, 0.1, 2),
+    VS("Top", 0, 20, 1, 0), VS("Bottom", 0, 20, 1, 0), VS("Distance", 0.1, 10, 0.05, 0.7),
     Off("Enable"), B("Raft Settings"), Inactive(Off("Preview")),
     {"Shrinking Algorithm:", Kind::Choice}, VS("Optimization", 0.001, 1, 0.001, 0.05),
+    VS("Hole compensation", -1, 1, 0.01, 0),
     VI("Fan Threshold", -1, 1000000000, X, X), B("Printer Settings"),
 };
 
@@ -169,7 +172,7 @@ const std::vector<Row> kDisplay = {
     Off("Display Endpoints"), Hsv("Hue"), Hsv("Sat"), Hsv("Val"), VS("Endpoints size", 1, 20, 0.1, 8),
     Off("Display Bounding Box"), VS("Highlight", 0, 1, X, 0.5),
     On("Display GCode"), Hsv("Hue"), Hsv("Sat"), Hsv("Val"), On("Luminance shows speed"),
-    Hsv("Hue"), Hsv("Sat"), Hsv("Val"),
+    Hsv("Hue"), Hsv("Sat"), Hsv("Val"), On("Show travel moves"),
     {"From", Kind::Slider, 0, 1}, {"To", Kind::Slider, 0, 1}, B("Crop Range"), B("Reset crop range"),
     Off("Display CuttingPlane"), Off("Display inFill"), Off("Display all layers"), VS("Cuttingplane", 0, 1, X, 0.5),
     Off("Vertex numbers"), Off("Line numbers"), Off("Polygon numbers"),
@@ -183,9 +186,10 @@ std::vector<Row> PrintRows()
 {
     std::vector<Row> rows = {
         Off("Connect to printer"), Off("Power on"), Off("Print"), Inactive(Off("Pause")), B("Kick"),
+        {"Port:", Kind::PortList}, {"Speed:", Kind::ValueInput},
         Off("Fan on"), VS("Voltage", 0, 12, X, 5), On("Errors"), On("Info"), On("Echo"),
         In("GCode"), {"Send", Kind::Return},
-        {"", Kind::List}, {"", Kind::List}, {"", Kind::List}, On("Auto scroll"),
+        {"", Kind::List}, {"", Kind::List}, {"", Kind::List}, On("Auto scroll"), On("Hide temperature polls"),
         VS("Keep only the last # lines:", 100, 100000, 1, 1000), On("LogFiles"),
         On("Clear logs when print starts"), B("Clear logs now"),
         B("Home"), B("Home"), B("Home"), B("Home all"),
@@ -197,9 +201,11 @@ std::vector<Row> PrintRows()
     for (int axis = 0; axis < 3; ++axis)
         rows.push_back(VI("", 0, 500, X, X));
     for (const Row& r : std::vector<Row>{
-             Inactive(B("Find position in Gcode")), Off("Switch heat on"), VI("Target temp", 0, 300, X, 200),
+             Inactive(B("Find position in Gcode")), B("Motors off"), B("Emergency stop"), Off("Switch heat on"),
+             VI("Target temp", 0, 300, X, 200), Off("Bed heat on"), VI("", 0, 150, X, 60),
              {"Current temp", Kind::Output}, VS("Temperature update interval", 0.1, 10, 0.1, 3), On("Enable"),
-             Off("Run extruder"), Off("Reverse"), VS("Speed", 5, 9999, 1, 3000), VS("Length", 10, 850, 1, 150),
+             Off("Run extruder"), Off("Reverse"), VS("Speed", 5, 9999, 1, 3000), VS("Length", 1, 850, 1, 150),
+             B("Extrude"), B("Retract"),
              VS("Downstream speed multiplier", 0.01, 25, X, 1), VS("Downstream extrusion multiplier", 0.01, 25, X, 1)})
         rows.push_back(r);
     static std::vector<std::string> custom;
@@ -279,19 +285,21 @@ TEST_F(WindowTest, TabsDialogsAndTheirStartState)
     EXPECT_EQ(TabLabels(w().logTabs), (std::vector<std::string>{"Communication Log", "Errors / warnings", "Echo"}));
     EXPECT_EQ(w().logTabs->value(), w().communicationLog->parent());
 
-    // The window holds every child; the view, tab set and progress bar sit where they always did.
-    EXPECT_GE(w().window->w(), 1285);
-    EXPECT_GE(w().window->h(), 830);
+    // The window holds every child: the view 700 x 805 beside the layer column
+    // and the tab set, the progress bar above the view, the status line below.
     EXPECT_EQ(std::string(w().window->label()).rfind("Corvane by Vellmark ", 0), 0u);
     EXPECT_EQ(w().view->x(), 10);
     EXPECT_EQ(w().view->y(), 25);
     EXPECT_EQ(w().view->w(), 700);
     EXPECT_EQ(w().view->h(), 805);
-    EXPECT_EQ(w().tabs->x(), 710);
-    EXPECT_EQ(w().tabs->w(), 575);
+    EXPECT_GE(w().layerSlider->x(), w().view->x() + w().view->w());
+    EXPECT_GE(w().tabs->x(), w().layerSlider->x() + w().layerSlider->w());
+    EXPECT_EQ(w().tabs->y(), 5);
     EXPECT_EQ(w().tabs->h(), 825);
+    EXPECT_EQ(w().tabs->x() + w().tabs->w() + 10, w().window->w());
     EXPECT_STREQ(w().progress->label(), "Progress:");
-    EXPECT_EQ(w().progress->w(), 635);
+    EXPECT_GE(w().statusLine->y(), w().view->y() + w().view->h());
+    EXPECT_LE(w().statusLine->y() + w().statusLine->h(), w().window->h());
     EXPECT_EQ(w().printerDialog->w(), 545);
     EXPECT_EQ(w().printerDialog->h(), 925);
     EXPECT_EQ(w().raftDialog->w(), 553);

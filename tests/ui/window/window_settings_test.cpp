@@ -37,9 +37,13 @@ const std::vector<BoundRow> kRows = {
     {"InfillDistance", W(infillDistance), 3.3, F(InfillDistance), 3.3f, true},
     {"InfillMultiplier", W(infillMultiplier), 1.5, F(InfillMultiplier), 1.5, true},
     {"AltInfillDistance", W(altInfillDistance), 4.1, F(AltInfillDistance), 4.1f, true},
+    {"SolidTopLayers", W(solidTopLayers), 3.7, F(SolidTopLayers), 3, true},
+    {"SolidBottomLayers", W(solidBottomLayers), 2, F(SolidBottomLayers), 2, true},
+    {"SolidInfillDistance", W(solidInfillDistance), 0.55, F(SolidInfillDistance), 0.55f, true},
     {"RaftEnable", W(raftEnable), 1, F(RaftEnable), 1, true},
     {"ApronPreview", W(apronPreview), 0, F(ApronPreview), 0, false},
     {"Optimization", W(optimization), 0.2, F(Optimization), 0.2f, true},
+    {"HoleCompensation", W(holeCompensation), -0.15, F(HoleCompensation), -0.15f, true},
     {"FanThreshold", W(fanThreshold), 12.5, F(FanThreshold), 12.5, true},
     {"DisplayPolygons", W(displayPolygons), 0, F(DisplayPolygons), 0, true},
     {"PolygonHue", W(polygonColour[0]), 0.25, F(PolygonHue), 0.25, true},
@@ -183,8 +187,10 @@ TEST_F(ShownWindowTest, CopySettingsToGUIShowsEverySettingAndLeavesKeylessSwitch
     s().ShellCount = 4;
     s().DisplayWireframe = true;
     s().m_fVolume.y = 111;
-    s().ShrinkQuality = 2;
+    s().ShrinkQuality = ShrinkAlgorithm::Merrow;
     s().AltInfillLayers = "0,-1";
+    s().SolidTopLayers = 5;
+    s().HoleCompensation = 0.25f;
     s().m_sPortName = "/dev/ttyUSB3";
     s().m_iSerialSpeed = 57600;
     s().CustomButtonLabels[4] = "Bed level";
@@ -198,6 +204,8 @@ TEST_F(ShownWindowTest, CopySettingsToGUIShowsEverySettingAndLeavesKeylessSwitch
     EXPECT_EQ(w().volume[1]->value(), 111);
     EXPECT_EQ(w().shrinkAlgorithm->value(), 2);
     EXPECT_STREQ(w().altInfillLayers->value(), "0,-1");
+    EXPECT_EQ(w().solidTopLayers->value(), 5);
+    EXPECT_NEAR(w().holeCompensation->value(), 0.25, 1e-6);
     EXPECT_STREQ(w().simplePort->value(), "/dev/ttyUSB3");
     EXPECT_STREQ(w().dialogPort->value(), "/dev/ttyUSB3");
     EXPECT_EQ(w().simpleSpeed->value(), 57600);
@@ -207,7 +215,7 @@ TEST_F(ShownWindowTest, CopySettingsToGUIShowsEverySettingAndLeavesKeylessSwitch
     EXPECT_EQ(w().displayBBox->value(), 1);  // no key: the control keeps what the user set
 
     // A shrink quality outside the list leaves the choice as it was.
-    s().ShrinkQuality = 7;
+    s().ShrinkQuality = ShrinkAlgorithm(7);
     w().CopySettingsToGUI();
     EXPECT_EQ(w().shrinkAlgorithm->value(), 2);
 }
@@ -218,7 +226,7 @@ TEST_F(ShownWindowTest, ShrinkingChoiceStoresTheAlgorithmOfEachEntry)
         w().shrinkAlgorithm->value(entry);
         ForgetRedraws();
         w().shrinkAlgorithm->do_callback();
-        EXPECT_EQ(s().ShrinkQuality, entry);
+        EXPECT_EQ(s().ShrinkQuality, ShrinkAlgorithm(entry));
         EXPECT_TRUE(ViewRedrawRequested());
     }
 }
@@ -362,14 +370,14 @@ TEST_F(ShownWindowTest, ResultEditorTakesAppendsOncePerLoopTurn)
     int modifications = 0;
     w().resultEditor->buffer()->add_modify_callback(&CountInserts, &modifications);
     for (int i = 0; i < 1000; ++i)
-        w().view->AddText("G1 X" + std::to_string(i) + "\n");
+        w().app->AddText("G1 X" + std::to_string(i) + "\n");
     EXPECT_EQ(modifications, 0);
     Turn();
     EXPECT_EQ(modifications, 1);
-    EXPECT_EQ(w().view->result->Text().substr(0, 6), "G1 X0\n");
+    EXPECT_EQ(w().app->Result().Text().substr(0, 6), "G1 X0\n");
     // Reading the text never misses what is still gathered.
-    w().view->AddText("M2\n");
-    const std::string text = w().view->result->Text();
+    w().app->AddText("M2\n");
+    const std::string text = w().app->Result().Text();
     EXPECT_EQ(text.substr(text.size() - 3), "M2\n");
     w().resultEditor->buffer()->remove_modify_callback(&CountInserts, &modifications);
 }

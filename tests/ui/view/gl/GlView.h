@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PngWriter.h"
+#include "app/AppController.h"
 #include "ui/view/ModelViewController.h"
 
 struct Pixel {
@@ -19,10 +20,18 @@ struct Pixel {
     }
 };
 
-// The view as the window shows it, with each frame read back from the GL
-// buffer before it is swapped, and the matrices that placed the bed.
-class CapturingView : public ModelViewController {
+// An application of the view's own, made before the view that draws it.
+struct OwnApplication {
+    AppController application;
+};
+
+// The view as the window shows it, drawing an application of its own, with
+// each frame read back from the GL buffer before it is swapped, and the
+// matrices that placed the bed.
+class CapturingView : private OwnApplication, public ModelViewController {
 public:
+    CapturingView() : ModelViewController(application) {}
+
     std::vector<uint8_t> pixels;  // RGB, bottom row first, as GL reads them
     double modelview[16] = {}, projection[16] = {};
     int viewport[4] = {};

@@ -85,10 +85,10 @@ protected:
 TEST_F(SamePictureTest, LitArmadilloAndItsProgramFromEverySide)
 {
     REQUIRE_SHARED_MODELS();
-    ASSERT_TRUE(view.ReadStl(SharedModelPath("armadillo.stl")));
-    ASSERT_TRUE(view.ConvertToGCode());
-    ASSERT_GT(view.process.gcode.commands.size(), 10000u);
-    view.process.Zoom *= 0.6f;  // the model fills most of the window
+    ASSERT_TRUE(view.App().ReadStl(SharedModelPath("armadillo.stl")));
+    ASSERT_TRUE(view.App().ConvertToGCode());
+    ASSERT_GT(view.App().process.gcode.commands.size(), 10000u);
+    view.App().process.Zoom *= 0.6f;  // the model fills most of the window
     // From the front, turned a little, from the side, from above and from
     // below the bed (where the program's lines cover the faces).
     const struct {
@@ -101,27 +101,27 @@ TEST_F(SamePictureTest, LitArmadilloAndItsProgramFromEverySide)
         ExpectSamePicture(t.name);
     }
     // The model alone, see-through pass over the opaque one.
-    view.process.DisplayGCode = false;
+    view.App().process.DisplayGCode = false;
     ExpectSamePicture("same_model_alone");
 }
 
 TEST_F(SamePictureTest, EveryModelDrawingWithTheFileSelectedAndMirrored)
 {
     REQUIRE_SHARED_MODELS();
-    ASSERT_TRUE(view.ReadStl(SharedModelPath("armadillo.stl")));
-    view.process.DisplayGCode = false;
-    view.process.DisplayWireframe = true;
-    view.process.DisplayNormals = true;
-    view.process.DisplayEndpoints = true;
-    view.process.DisplayBBox = true;
-    view.selection = {view.process.rfo.objects.at(0).files.at(0).id};
+    ASSERT_TRUE(view.App().ReadStl(SharedModelPath("armadillo.stl")));
+    view.App().process.DisplayGCode = false;
+    view.App().process.DisplayWireframe = true;
+    view.App().process.DisplayNormals = true;
+    view.App().process.DisplayEndpoints = true;
+    view.App().process.DisplayBBox = true;
+    view.App().selection = {view.App().process.rfo.objects.at(0).files.at(0).id};
     Turn(view.view, 30, 20);
     ExpectSamePicture("same_all_drawings");
 
     // A mirrored file turns every triangle's winding round: the faces OpenGL
     // culls are the other half.
-    view.process.DisplayWireframe = view.process.DisplayNormals = view.process.DisplayEndpoints = false;
-    RFO_File& file = view.process.rfo.objects.at(0).files.at(0);
+    view.App().process.DisplayWireframe = view.App().process.DisplayNormals = view.App().process.DisplayEndpoints = false;
+    RFO_File& file = view.App().process.rfo.objects.at(0).files.at(0);
     file.transform.transform.at(0, 0) = -1;
     file.transform.transform.at(0, 3) = 2 * file.stl.Center.x;
     ExpectSamePicture("same_mirrored");
@@ -130,16 +130,16 @@ TEST_F(SamePictureTest, EveryModelDrawingWithTheFileSelectedAndMirrored)
 TEST_F(SamePictureTest, CameraAmongTheFacesAndAfterTheWindowWasShownAgain)
 {
     REQUIRE_SHARED_MODELS();
-    ASSERT_TRUE(view.ReadStl(SharedModelPath("armadillo.stl")));
-    view.process.DisplayGCode = false;
+    ASSERT_TRUE(view.App().ReadStl(SharedModelPath("armadillo.stl")));
+    view.App().process.DisplayGCode = false;
     // The camera inside the model: faces cross the near plane and lie
     // behind the camera.
-    const float zoom = view.process.Zoom;
-    view.process.Zoom = 0.12f * zoom;
+    const float zoom = view.App().process.Zoom;
+    view.App().process.Zoom = 0.12f * zoom;
     ExpectSamePicture("same_inside");
 
     // A new context has none of the old buffers.
-    view.process.Zoom = zoom;
+    view.App().process.Zoom = zoom;
     view.hide();
     Fl::wait(0.05);
     ExpectSamePicture("same_shown_again");
@@ -148,21 +148,21 @@ TEST_F(SamePictureTest, CameraAmongTheFacesAndAfterTheWindowWasShownAgain)
 TEST_F(SamePictureTest, AllLayersPreviewOverTheModel)
 {
     REQUIRE_SHARED_MODELS();
-    ASSERT_TRUE(view.ReadStl(SharedModelPath("armadillo.stl")));
-    view.process.DisplayGCode = false;
-    view.process.DisplayCuttingPlane = true;
-    view.process.DisplayAllLayers = true;
-    view.process.DisplayinFill = true;
+    ASSERT_TRUE(view.App().ReadStl(SharedModelPath("armadillo.stl")));
+    view.App().process.DisplayGCode = false;
+    view.App().process.DisplayCuttingPlane = true;
+    view.App().process.DisplayAllLayers = true;
+    view.App().process.DisplayinFill = true;
     Turn(view.view, 20, -30);
     ExpectSamePicture("same_preview_fast");
-    view.process.ShrinkQuality = 2;  // outlines, shells and points
+    view.App().process.ShrinkQuality = ShrinkAlgorithm::Merrow;  // outlines, shells and points
     ExpectSamePicture("same_preview_merrow");
 }
 
 TEST_F(SamePictureTest, ARebuiltProgramIsDrawnFromItsNewArrays)
 {
-    view.process.Zoom = 150;
-    GCode& program = view.process.gcode;
+    view.App().process.Zoom = 150;
+    GCode& program = view.App().process.gcode;
     for (int i = 0; i < 400; ++i)
         program.commands.push_back(
             Command(CommandKind::LinearMove, Vector3f(50 + float(i % 20) * 5, 50 + float(i / 20) * 5, 0), 1500,
@@ -172,10 +172,10 @@ TEST_F(SamePictureTest, ARebuiltProgramIsDrawnFromItsNewArrays)
     ExpectSamePicture("same_program");
     // A shorter range makes a new drawing; the old one's buffer must not be
     // what is drawn.
-    view.process.GCodeDrawEnd = 0.5f;
+    view.App().process.GCodeDrawEnd = 0.5f;
     ExpectSamePicture("same_program_half");
     std::vector<uint8_t> half = view.pixels;
-    view.process.GCodeDrawEnd = 1;
+    view.App().process.GCodeDrawEnd = 1;
     ASSERT_TRUE(view.DrawFrame());
     EXPECT_GT(DifferentPixels(half, view.pixels), 100u) << "the whole program again";
 }

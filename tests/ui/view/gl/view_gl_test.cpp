@@ -35,8 +35,8 @@ protected:
     void SetUp() override
     {
         view.resize(0, 0, 400, 300);
-        view.process.DisplayGCode = false;
-        view.process.Zoom = 150;  // the whole bed in sight from above
+        view.App().process.DisplayGCode = false;
+        view.App().process.Zoom = 150;  // the whole bed in sight from above
     }
     CapturingView view;
 };
@@ -70,8 +70,8 @@ public:
 
 TEST_F(ViewGlTest, ProgramShowsItsRedBoxAndItsLastMoveInRed)
 {
-    view.process.DisplayGCode = true;
-    GCode& program = view.process.gcode;
+    view.App().process.DisplayGCode = true;
+    GCode& program = view.App().process.gcode;
     program.commands = {
         Command(CommandKind::LinearMove, Vector3f(60, 60, 0), 1500, 0),
         Command(CommandKind::LinearMove, Vector3f(160, 60, 0), 1500, 1),   // extrudes
@@ -89,8 +89,8 @@ TEST_F(ViewGlTest, ProgramShowsItsRedBoxAndItsLastMoveInRed)
     ASSERT_TRUE(view.Project(160, 110, 0, x, y));
     EXPECT_TRUE(view.At(x, y).Near(255, 0, 0)) << "the last move";
     ASSERT_TRUE(view.Project(110, 60, 0, x, y));
-    const RGBColor extrude = HSVtoRGB(view.process.GCodeExtrudeHue, view.process.GCodeExtrudeSat,
-                                      view.process.GCodeExtrudeVal);
+    const RGBColor extrude = HSVtoRGB(view.App().process.GCodeExtrudeHue, view.App().process.GCodeExtrudeSat,
+                                      view.App().process.GCodeExtrudeVal);
     EXPECT_TRUE(view.At(x, y).Near(int(extrude.r * 255 + 0.5f), int(extrude.g * 255 + 0.5f), int(extrude.b * 255 + 0.5f)))
         << view.At(x, y).r << " " << view.At(x, y).g << " " << view.At(x, y).b;
     // The box's left edge, where no move runs.
@@ -98,7 +98,7 @@ TEST_F(ViewGlTest, ProgramShowsItsRedBoxAndItsLastMoveInRed)
     EXPECT_TRUE(view.At(x, y).Near(255, 0, 0));
 
     // Drawing only the first two moves: the second is now the last, in red.
-    view.process.GCodeDrawEnd = 0.7f;
+    view.App().process.GCodeDrawEnd = 0.7f;
     ASSERT_TRUE(view.DrawFrame());
     EXPECT_EQ(host.length, program.LengthText(0, 0.7f));
     EXPECT_NE(host.length, program.LengthText(0, 1));
@@ -110,10 +110,10 @@ TEST_F(ViewGlTest, ProgramShowsItsRedBoxAndItsLastMoveInRed)
 
 TEST_F(ViewGlTest, ModelIsLitByTheLightsThatAreOn)
 {
-    AddModel(view, BoxModel({0, 0, 0}, {60, 60, 10}));
+    AddModel(view.App(), BoxModel({0, 0, 0}, {60, 60, 10}));
     Buttons buttons;
     view.SetHost(&buttons);
-    view.process.Zoom = 100;
+    view.App().process.Zoom = 100;
     ASSERT_TRUE(view.DrawFrame());
     view.Save("model_lit");
     int x, y;
@@ -165,11 +165,11 @@ TEST_F(ViewGlTest, ResizeRelightsAsTheButtonsShow)
 
 TEST_F(ViewGlTest, OneLayerPreviewShowsYellowInfill)
 {
-    AddModel(view, BoxModel({0, 0, 0}, {80, 80, 4}));
-    view.process.DisplayCuttingPlane = true;
-    view.process.DisplayinFill = true;
-    view.process.DisplayPolygons = false;
-    view.process.InfillDistance = 5;
+    AddModel(view.App(), BoxModel({0, 0, 0}, {80, 80, 4}));
+    view.App().process.DisplayCuttingPlane = true;
+    view.App().process.DisplayinFill = true;
+    view.App().process.DisplayPolygons = false;
+    view.App().process.InfillDistance = 5;
     ASSERT_TRUE(view.DrawFrame());
     view.Save("preview_infill");
     EXPECT_GT(view.Count(255, 255, 0), 500u) << "yellow infill lines";
@@ -181,11 +181,11 @@ TEST_F(ViewGlTest, OneLayerPreviewShowsYellowInfill)
 
 TEST_F(ViewGlTest, PlaneNumbersAreDrawnAsBitmapText)
 {
-    AddModel(view, BoxModel({0, 0, 0}, {80, 80, 4}));
-    view.process.DisplayCuttingPlane = true;
-    view.process.DisplayinFill = false;
-    view.process.DisplayPolygons = false;
-    view.process.ShrinkQuality = 2;
+    AddModel(view.App(), BoxModel({0, 0, 0}, {80, 80, 4}));
+    view.App().process.DisplayCuttingPlane = true;
+    view.App().process.DisplayinFill = false;
+    view.App().process.DisplayPolygons = false;
+    view.App().process.ShrinkQuality = ShrinkAlgorithm::Merrow;
     ASSERT_TRUE(view.DrawFrame());
     int x, y;
     ASSERT_TRUE(view.Project(50, 50, 2, x, y));  // the outline's centre, on the bed
@@ -197,7 +197,7 @@ TEST_F(ViewGlTest, PlaneNumbersAreDrawnAsBitmapText)
         return n;
     };
     EXPECT_EQ(redNear(), 0u) << "nothing drawn in the middle of the outline";
-    view.process.DrawCPPolygonNumbers = true;
+    view.App().process.DrawCPPolygonNumbers = true;
     ASSERT_TRUE(view.DrawFrame());
     view.Save("polygon_number");
     EXPECT_GT(redNear(), 10u) << "the polygon's number \"0\" in the 8 x 13 font";
@@ -208,8 +208,9 @@ TEST_F(ViewGlTest, MouseEventsThroughHandleMoveTheViewAsTheStateSays)
     ASSERT_TRUE(view.DrawFrame());
     ViewState reference;
     reference.arcball = view.view.arcball;
-    float zoom = view.process.Zoom;
-    Vector3f centre = view.process.Center;
+    reference.heightPixels = view.view.heightPixels;
+    float zoom = view.App().process.Zoom;
+    Vector3f centre = view.App().process.Center;
     struct Step {
         int event, button, x, y, dy;
         ViewEvent::Kind kind;
@@ -239,9 +240,9 @@ TEST_F(ViewGlTest, MouseEventsThroughHandleMoveTheViewAsTheStateSays)
     }
     EXPECT_EQ(view.view.ViewTransform, reference.ViewTransform);
     EXPECT_NE(view.view.ViewTransform, Matrix4f());
-    EXPECT_EQ(view.process.Zoom, zoom);
-    EXPECT_EQ(view.process.Zoom, 150 + 3 + 2);
-    EXPECT_EQ(view.process.Center, centre);
+    EXPECT_EQ(view.App().process.Zoom, zoom);
+    EXPECT_FLOAT_EQ(view.App().process.Zoom, (150 + 3) * 1.1f * 1.1f) << "two wheel notches, a tenth each";
+    EXPECT_EQ(view.App().process.Center, centre);
     EXPECT_EQ(view.handle(FL_KEYBOARD), 1);
     EXPECT_EQ(view.handle(FL_FOCUS), 0);
 
