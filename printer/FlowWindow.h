@@ -10,7 +10,9 @@
 // with examples; this is the table the code below is made of.
 //
 // Terms. Entries: every line on the wire that draws one "ok" (print lines,
-// commands, probes), oldest first; the firmware answers them in that order.
+// commands, probes), oldest first; the firmware takes them in that order and
+// answers the ones it takes in that order, but may answer a rejected line
+// before the lines it took earlier.
 // Expected: the print line the firmware is known to want next; every line
 // below it was taken in sequence. A group: the lines in which the firmware
 // rejects one line ("Error:..."/"Resend:N"/"ok", or "rs N..."/"ok"). Doubt: a
@@ -29,11 +31,17 @@
 //                     |                               | (below); the oldest print line owed from the
 //                     |                               | believed number (else from Expected) on is
 //                     |                               | answered, not taken (rejections overtake the
-//                     |                               | "ok"s of lines the firmware took before)
+//                     |                               | "ok"s of lines the firmware took before); never
+//                     |                               | the line asked for after "Line Number is not
+//                     |                               | Last Line Number+1"; a copy of a line sent
+//                     |                               | before, when older, is the rejected one.
+//                     |                               | Checking: a probe goes out behind the lines
+//                     |                               | in flight
 //  doubt              | "ok"                          | oldest entry answered, not counted as taken;
 //                     |                               | checking: it will be verified by sending again;
 //                     |                               | not checking: taken (it may have run)
-//  otherwise          | "ok"                          | oldest entry answered; a print line n >= Expected
+//  otherwise          | "ok"                          | oldest line or command answered (a probe only
+//                     |                               | once its report came); a print line n >= Expected
 //                     |                               | makes Expected n+1 (checking firmware took the
 //                     |                               | lines below it too)
 //  any                | rejection notice, Last Line L | opens a group with number L+1
@@ -59,7 +67,8 @@
 //  - distrusted: a probe goes out; checking firmware drains; firmware that
 //    does not check numbers takes one line at a time and answers in order,
 //    so the line the group answered is the one it rejected: it goes again.
-// Believing n: checking: Expected = n; a rewind when n is below the next line
+// Believing n: checking: Expected = n; nothing goes again when the line n is
+// on its way already behind the rejected one; else a rewind when n is below the next line
 // (sent again from n, after the drain when entries remain; a probe goes out
 // behind them so that lost lines cannot hold the drain); not checking: n is
 // sent again, once. A rewind while draining is the same rejection (stale).
