@@ -123,6 +123,11 @@ void FlowWindow::SentCommand(size_t bytes) { Push(Kind::Command, -1, bytes); }
 
 void FlowWindow::SentProbe(size_t bytes)
 {
+    // One probe is owed at a time: one still owed when another goes was
+    // swallowed (merged into a damaged line), and its answer never comes;
+    // left owed, such probes would fill the byte budget for good.
+    for (auto it = m_entries.begin(); it != m_entries.end();)
+        it = it->kind == Kind::Probe ? (m_bytes -= it->bytes, m_entries.erase(it)) : it + 1;
     Push(Kind::Probe, -1, bytes);
     m_wantProbe = false;
 }
@@ -183,12 +188,13 @@ void FlowWindow::OnRejectionNotice(long lastLine, bool numberMismatch)
     m_groupNumberMismatch = numberMismatch;
 }
 
-void FlowWindow::OnRequest(long n, bool hasNumber)
+void FlowWindow::OnRequest(long n, bool hasNumber, bool matchesLine)
 {
     if (m_groupOpen && m_groupHasRequest)
         CloseGroup(true);  // the last group's "ok" never came
     m_groupOpen = true;
     m_groupHasRequest = true;
+    m_groupMatchesLine = hasNumber && matchesLine;
     if (!hasNumber)
         return;
     if (m_groupNumber < 0)
@@ -220,13 +226,15 @@ void FlowWindow::CloseGroup(bool popEntry)
     const bool confirmed = m_groupAgreed || (n >= 0 && n == m_previousGroupNumber);
     const bool conflict = m_groupConflict;
     const bool numberMismatch = m_groupNumberMismatch;
+    const bool matchesLine = m_groupMatchesLine;
+    m_groupMatchesLine = false;
     m_groupNumber = -1;
     m_groupAgreed = false;
     m_groupConflict = false;
     m_groupHasRequest = false;
     m_groupNumberMismatch = false;
     m_previousGroupNumber = n;
-    const bool believed = n >= 0 && !conflict && Believable(n, confirmed);
+    const bool believed = n >= 0 && !conflict && Believable(n, confirmed, matchesLine);
     // A probe behind the lines in flight shows at once what became of each
     // of them, so that one answer counted for the wrong line cannot stall
     // the window until the silence probe.
@@ -296,11 +304,13 @@ uint64_t FlowWindow::RemoveRejected(int from, long notNumber, int& removed)
     return serial;
 }
 
-bool FlowWindow::Believable(long n, bool confirmed) const
+bool FlowWindow::Believable(long n, bool confirmed, bool matchesLine) const
 {
     if (m_checksNumbers)
         return n <= m_sentEnd && (n >= m_expected || confirmed);
-    // Only a line still owed.
+    if (matchesLine && n < m_sentEnd)
+        return true;
+    // Otherwise only a line still owed.
     return std::any_of(m_entries.begin(), m_entries.end(),
                        [n](const Entry& e) { return e.kind == Kind::Print && e.number == n; });
 }

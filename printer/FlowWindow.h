@@ -63,7 +63,10 @@
 //    below Expected: believed only when the group's two numbers agree or
 //    the previous group asked for the same n (the firmware keeps asking);
 //    above what was sent: distrusted;
-//  - not checking: believed only for a print line still owed;
+//  - not checking: believed for a print line still owed, or for a line sent
+//    earlier when the request's checksum shows it is about that line (an
+//    answer was counted for the wrong line: Teacup answered a line split in
+//    two twice);
 //  - distrusted: a probe goes out; checking firmware drains; firmware that
 //    does not check numbers takes one line at a time and answers in order,
 //    so the line the group answered is the one it rejected: it goes again.
@@ -112,7 +115,9 @@ public:
     // line is not the one the firmware asks for).
     void OnRejectionNotice(long lastLine, bool numberMismatch = false);
     // "Resend:N" or "rs N"; hasNumber false when the number could not be read.
-    void OnRequest(long n, bool hasNumber);
+    // matchesLine: the request carries proof that it is about the line sent
+    // as n (Teacup's "Expected checksum" is one bit or less from that line's).
+    void OnRequest(long n, bool hasNumber, bool matchesLine = false);
     // "Error: No Line Number with checksum, Last Line:L": no "ok" follows.
     void OnNumberlessChecksum(long lastLine);
     // The answer to the oldest probe; okIncluded when its "ok" came with it.
@@ -170,7 +175,7 @@ private:
     void Taken(int number);
     // Ends the open group; popEntry: its "ok" came and answers the oldest entry.
     void CloseGroup(bool popEntry);
-    bool Believable(long n, bool confirmed) const;
+    bool Believable(long n, bool confirmed, bool matchesLine) const;
     // Takes the rejected print line out of the entries.
     // Returns its place on the wire.
     uint64_t RemoveRejected(int from, long notNumber, int& removed);
@@ -196,6 +201,7 @@ private:
     bool m_groupAgreed = false;
     bool m_groupHasRequest = false;
     bool m_groupNumberMismatch = false;
+    bool m_groupMatchesLine = false;
     long m_previousGroupNumber = -1;
     bool m_doubt = false;
     bool m_wantProbe = false;

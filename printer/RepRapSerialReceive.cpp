@@ -1,9 +1,11 @@
 // The receive side of the printer connection: reply lines and what each does.
+#include <cstdlib>
 #include <cstring>
 
 #include "printer/PrinterTimers.h"
 #include "printer/PrinterUI.h"
 #include "printer/RepRapSerial.h"
+#include "printer/WireLine.h"
 
 namespace {
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -142,7 +144,18 @@ void RepRapSerial::HandleFlow(const Reply& reply, const std::string& line)
                 m_teacupStyle = true;
                 m_window.SetChecksNumbers(false);
             }
-            m_window.OnRequest(number, isNumber);
+            // "rs N7 Expected checksum 98": the checksum Teacup computed over
+            // the line it got, one flipped bit (or none) from the line sent.
+            bool matches = false;
+            const size_t at = reply.parameter.find("Expected checksum ");
+            if (reply.kind == ReplyKind::TeacupResend && isNumber && at != std::string::npos) {
+                const int got = std::atoi(reply.parameter.c_str() + at + std::strlen("Expected checksum "));
+                if (const std::string* text = m_job.Text(static_cast<int>(number))) {
+                    const int sent = LineChecksum(MakeNumberedLine(*text, static_cast<int>(number), m.speed, m.extrusion));
+                    matches = __builtin_popcount(static_cast<unsigned>((got ^ sent) & 0xff)) <= 1;
+                }
+            }
+            m_window.OnRequest(number, isNumber, matches);
             m_lastRequestLine = line;
             break;
         }

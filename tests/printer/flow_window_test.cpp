@@ -324,6 +324,27 @@ TEST(FlowRules, FirmwareThatRunsWhatItGetsSeesALineAgainOnlyWhenItAskedForIt)
     EXPECT_EQ(g.Send(2), (std::vector<int>{0, 2}));
 }
 
+TEST(FlowRules, ARequestWhoseChecksumShowsItsLineSendsThatLineEvenIfCountedTaken)
+{
+    // Teacup ran a line split in two by a damaged '*' and answered it twice:
+    // the second "ok" was counted for line 1, which Teacup then rejects. Its
+    // "Expected checksum" is one bit from line 1's: line 1 goes again, once,
+    // and line 2, which ran, does not.
+    Flow f(5, /*checks=*/false);
+    f.Send(1);
+    f.w.OnOk();
+    f.Send(1);
+    f.w.OnOk();  // the split line's second "ok"
+    EXPECT_EQ(f.Send(1), std::vector<int>{2});
+    f.w.OnRequest(1, true, /*matchesLine=*/true);
+    f.w.OnOk();
+    EXPECT_EQ(f.w.Count().distrusted, 0);
+    EXPECT_EQ(f.Send(1), std::vector<int>{1});
+    f.w.OnOk();  // line 2's
+    f.w.OnOk();  // line 1's
+    EXPECT_EQ(f.Send(1), std::vector<int>{3});
+}
+
 TEST(FlowRules, BytesStayCountedUntilTheirLineIsAnswered)
 {
     Flow f(10);
