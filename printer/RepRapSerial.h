@@ -266,6 +266,7 @@ private:
 
     // I/O thread only (the channel is replaced only after its thread ended).
     std::string m_receiveText;
+    bool m_replyChunk = false;  // the lines of one received chunk are being read
     std::string m_currentTemp;
     std::atomic<uint64_t> m_lastReceiveTick{0};
 

@@ -24,6 +24,8 @@ void RepRapSerial::ParseReceived(const char* bytes, size_t count)
         m_probesUnanswered = 0;
     }
     m_receiveText.append(bytes, strnlen(bytes, count));
+    bool dispatched = false;
+    m_replyChunk = true;
 
     size_t start = m_receiveText.find_first_not_of("\r\n \t");
     if (start == std::string::npos)
@@ -43,8 +45,15 @@ void RepRapSerial::ParseReceived(const char* bytes, size_t count)
             break;  // no line end yet: the rest waits for the next chunk
         Dispatch(m_receiveText.substr(start, end - start));
         start = end;
+        dispatched = true;
     }
     m_receiveText.erase(0, start);
+    // Lines go out once the whole chunk is read: a second "ok" that came with
+    // the first (Teacup answers a line split in two twice) then finds nothing
+    // owed, instead of counting for a line sent between the two.
+    m_replyChunk = false;
+    if (dispatched)
+        SendNextQueuedLine();
 }
 
 void RepRapSerial::Dispatch(const std::string& line)
@@ -189,7 +198,8 @@ void RepRapSerial::HandleFlow(const Reply& reply, const std::string& line)
             d.logs.emplace_back("Ignored resend request: " + (m_lastRequestLine.empty() ? line : m_lastRequestLine),
                                 true);
         AfterReplyLocked(d);
-        PumpLocked(m, d);
+        if (!m_replyChunk)
+            PumpLocked(m, d);
     }
     Flush(d);
 }

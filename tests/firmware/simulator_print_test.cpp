@@ -122,10 +122,12 @@ TEST_P(SimulatorJob, EveryLineExecutedOnceInOrder)
     EXPECT_FALSE(run.timedOut) << "still printing after " << kPrintTimeoutMs / 1000 << " s";
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(exec.ExactlyOnceInOrder()) << "executed: " << Describe(exec);
-    if (c.damage > 0)
+    if (c.damage > 0) {
         EXPECT_GT(wire.damaged, 0) << "the relay damaged no line, so this case tests nothing more";
-    if (c.replyDamage > 0)
+    }
+    if (c.replyDamage > 0) {
         EXPECT_GT(wire.damagedReplies, 0) << "the relay damaged no reply, so this case tests nothing more";
+    }
     // One damaged line costs the firmware's request and the rejections of the
     // lines already in flight behind it, a damaged reply at most one line
     // sent again; more means a resend storm. One more: the last line, which

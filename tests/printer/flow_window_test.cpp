@@ -226,8 +226,9 @@ TEST(FlowRules, RequestNumbersOutsideTheWindowAreDistrusted)
             f.w.OnRequest(c.request, true);
         f.w.OnOk();
         EXPECT_EQ(f.w.Expected(), c.expected) << c.name;
-        if (c.expected == 2)
+        if (c.expected == 2) {
             EXPECT_TRUE(f.w.WantsProbe()) << c.name;
+        }
     }
 }
 
