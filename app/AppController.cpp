@@ -5,6 +5,7 @@
 #include "app/PrinterSetup.h"
 #include "common/Alerts.h"
 #include "common/Diagnostics.h"
+#include "process/MotionLimitsOf.h"
 
 std::string FileNameOf(const std::string& path)
 {
@@ -26,6 +27,10 @@ AppController::AppController(AppHost& host, SerialChannelFactory factory)
     m_serial = std::make_unique<RepRapSerial>(MakePrinterSettings(process), host.PrinterView(), host.Timers(),
                                               std::move(factory));
     m_printer = std::make_unique<PrinterControl>(*m_serial, host.PrinterView(), host.Result(), host.Timers());
+    // The time left of a print comes from the model of the lines it queued.
+    m_printer->lineTimes = [this](const std::string& queued) {
+        return EstimateProgramTime(queued, MotionLimitsOf(process)).lineEnd;
+    };
 }
 
 AppController::~AppController()
@@ -107,8 +112,10 @@ bool AppController::ReadGCode(const std::string& filename)
 {
     if (RefusedWhileConverting())
         return false;
-    if (process.gcode.Read(Result(), filename))
+    if (process.gcode.Read(Result(), filename)) {
+        m_printer->SetJob(filename);  // its prints keep the file's journal
         return true;
+    }
     ShowAlert("Error reading file: " + filename);
     return false;
 }
@@ -119,17 +126,53 @@ bool AppController::ConvertToGCode()
     if (!process.ConvertToGCode(StartText(), LayerText(), text, EndText()))
         return false;
     Result().SetText(text);
+    m_printer->SetJob("");  // no file's text
     return true;
 }
 
 void AppController::ClearGCode()
 {
     Result().SetText("");
+    m_printer->SetJob("");
+}
+
+ResumeChoice AppController::ResumeOffer(int fromLayer)
+{
+    const std::string& file = m_printer->JobFile();
+    const std::string text = Result().Text();
+    if (file.empty()) {
+        ResumeChoice none;
+        none.problem = ResumeChoice::Problem::NoUnfinishedPrint;
+        none.message = "No unfinished print to resume";
+        return none;
+    }
+    return ChooseResume(FileNameOf(file), text, IndexLayers(text), ReadJournal(m_printer->JournalFile()), fromLayer);
+}
+
+bool AppController::ResumePrint(int fromLayer)
+{
+    const ResumeChoice choice = ResumeOffer(fromLayer);
+    if (choice.problem != ResumeChoice::Problem::None) {
+        ShowAlert(choice.message);
+        return false;
+    }
+    UpdatePrinterSettings();
+    return m_printer->BeginResumeJob(choice);
 }
 
 void AppController::AddText(const std::string& text)
 {
     Result().Append(text);
+}
+
+ProgramTime AppController::EstimateTime() const
+{
+    return EstimateProgramTime(m_host.Result().Text(), MotionLimitsOf(process));
+}
+
+std::string AppController::EstimateText(const ProgramTime& time) const
+{
+    return EstimateLine(time, process.FilamentDiameter, process.FilamentDensity);
 }
 
 AppController::Selected AppController::FindSelection()

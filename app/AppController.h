@@ -5,11 +5,13 @@
 
 #include "app/AppHost.h"
 #include "common/TextBuffer.h"
+#include "gcode/ProgramTime.h"
 #include "geometry/RFO.h"
 #include "printer/PrinterControl.h"
 #include "printer/PrinterTimers.h"
 #include "printer/PrinterUI.h"
 #include "printer/RepRapSerial.h"
+#include "printer/ResumePlan.h"
 #include "process/ProcessController.h"
 
 // The application's operations on settings, project and program. Whoever
@@ -85,6 +87,11 @@ public:
     // stays as it is.
     void ClearGCode();
     void AddText(const std::string& text);
+    // How long the printer takes for the "Result" text, line by line, with
+    // the printer's limits from the settings.
+    ProgramTime EstimateTime() const;
+    // "Estimated print time: H:MM:SS, filament L mm (M g)" of an estimate.
+    std::string EstimateText(const ProgramTime& time) const;
 
     // ---- Settings the window sets by name ------------------------------------
     // "Fast" gives shrink quality 0, "Merrow" 2, any other name 1.
@@ -146,6 +153,13 @@ public:
     // loop runs them; head-less, whoever runs console.timers). Refused: an
     // alert said why (already printing, not connected, a line too long).
     PrinterControl::Start Print();
+    // The last print of the GCode file the "Result" text was read from, when
+    // it did not finish and the text is still that file's: which layer to take
+    // it up again from (fromLayer when 0 or more). problem is set otherwise.
+    ResumeChoice ResumeOffer(int fromLayer = -1);
+    // Prints the "Result" text again from the start of a layer of that print
+    // after the prologue; false, with an alert, when it cannot.
+    bool ResumePrint(int fromLayer = -1);
 
 private:
     void SetFileText(std::string RFO_File::*field, const std::string& text);

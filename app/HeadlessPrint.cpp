@@ -1,9 +1,15 @@
 #include "app/HeadlessPrint.h"
 
+#include <sys/stat.h>
+
 #include <csignal>
+#include <ctime>
+#include <fstream>
+#include <sstream>
 
 #include "app/AppController.h"
-#include "printer/PrintSource.h"
+#include "common/NumberFormat.h"
+#include "printer/ResumePlan.h"
 
 namespace {
 // Set by the signal handler; a signal handler can reach nothing else.
@@ -46,6 +52,22 @@ private:
     struct sigaction m_previous[kCount] {};
 };
 
+// Only a plain file: a folder reads as nothing, a device never ends.
+bool ReadWholeFile(const std::string& path, std::string& text)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad())
+        return false;
+    text = content.str();
+    return true;
+}
 }  // namespace
 
 int RunHeadlessPrint(AppController& controller, TimerLoop& timers, const HeadlessPrintOptions& options)
@@ -65,17 +87,32 @@ int RunHeadlessPrint(AppController& controller, TimerLoop& timers, const Headles
         say("Could not read all of the settings file " + options.settingsFile +
             "; what it lacks has its default value");
     controller.UpdatePrinterSettings();
-    // Read as it prints, in pieces: a file of any size costs the same memory.
-    std::string error;
-    std::unique_ptr<PrintSource> program = OpenPrintFile(options.gcodeFile, error);
-    if (!program) {
-        say(error);
+    std::string program;
+    if (!ReadWholeFile(options.gcodeFile, program)) {
+        say("Error reading file: " + options.gcodeFile);
         return kPrintFileUnreadable;
+    }
+    if (const int tooLong = LongLineNumber(program)) {
+        say("Line " + std::to_string(tooLong) + " of " + options.gcodeFile + " is longer than 64 KiB");
+        return kPrintFileUnreadable;
+    }
+
+    PrinterControl& control = controller.Printer();
+    control.SetJob(options.gcodeFile, options.journalFile);
+    ResumeChoice resume;
+    if (options.resume) {
+        // All checked before the port is touched.
+        resume = ChooseResume(options.gcodeFile, program, IndexLayers(program),
+                              ReadJournal(control.JournalFile()), options.fromLayer);
+        if (resume.problem != ResumeChoice::Problem::None) {
+            say(resume.message);
+            return resume.problem == ResumeChoice::Problem::LayerOutOfRange ? kPrintUsage : kPrintFileUnreadable;
+        }
     }
 
     StopSignalGuard stop;
     RepRapSerial& serial = controller.Serial();
-    PrinterControl& control = controller.Printer();
+    controller.Result().SetText(program);
 
     const int speed = options.speed > 0 ? options.speed : controller.process.m_iSerialSpeed;
     serial.OpenConnection(options.port, speed);
@@ -93,10 +130,16 @@ int RunHeadlessPrint(AppController& controller, TimerLoop& timers, const Headles
     timers.RunUntil([&] { return stop.Stopped() || serial.FirmwareIdentified() || !serial.CheckChannel(); }, 1500);
 
     const long finishedBefore = serial.Stats().printsFinished;
-    if (!control.BeginPrintJob(std::move(program))) {
+    if (options.resume)
+        say("Resuming " + options.gcodeFile + " from layer " + std::to_string(resume.layer.number) + " of " +
+            std::to_string(resume.layerCount) + " (z = " + FormatFloat(resume.layer.z) + " mm), line " +
+            std::to_string(resume.layer.line + 1) + " of the file");
+    if (!(options.resume ? control.BeginResumeJob(resume) : control.BeginPrintJob())) {
         serial.CloseConnection();
         return kPrintFileUnreadable;
     }
+    if (!control.JournalProblem().empty())
+        say(control.JournalProblem());
     const int total = serial.QueuedLines();
     uint64_t lastReport = timers.Now();
     while (true) {
@@ -105,6 +148,7 @@ int RunHeadlessPrint(AppController& controller, TimerLoop& timers, const Headles
             return stop.Stopped() || finished() || !serial.PrintFailure().empty() || !serial.CheckChannel();
         }, 1000);
         if (finished()) {
+            control.StopJournal();
             say("Print done");
             // No power-off: the firmware is still working through its queue.
             serial.CloseConnection(/*sendPowerOff=*/false);
@@ -112,6 +156,7 @@ int RunHeadlessPrint(AppController& controller, TimerLoop& timers, const Headles
         }
         const std::string failure = serial.PrintFailure();
         if (!failure.empty()) {
+            control.StopJournal();
             say(failure);
             // A firmware that stopped answering hears no power-off either;
             // one that keeps rejecting a line is still there to take it.
@@ -119,12 +164,14 @@ int RunHeadlessPrint(AppController& controller, TimerLoop& timers, const Headles
             return kPrintConnectionLost;
         }
         if (stop.Stopped()) {
+            control.StopJournal();
             control.PausePrintJob();
             say("Interrupted: printing stopped at line " + std::to_string(serial.NextLine()));
             serial.CloseConnection();
             return stop.ExitCode();
         }
         if (!serial.IsConnected()) {
+            control.StopJournal();
             say("Connection to the printer lost at line " + std::to_string(serial.NextLine()));
             serial.CloseConnection();
             return kPrintConnectionLost;
@@ -133,7 +180,11 @@ int RunHeadlessPrint(AppController& controller, TimerLoop& timers, const Headles
         if (now - lastReport >= 1000 && total > 0 && err) {
             lastReport = now;
             const int line = serial.NextLine();
-            std::fprintf(err, "Printing: %d%%, line %d of %d\n", static_cast<int>(100.0 * line / total), line, total);
+            const PrintTimes times = serial.PrintTimesNow();
+            const std::string timeText =
+                times.known ? ", " + PrintTimesText(times, static_cast<double>(std::time(nullptr))) : "";
+            std::fprintf(err, "Printing: %d%%, line %d of %d%s\n", static_cast<int>(100.0 * line / total), line, total,
+                         timeText.c_str());
             std::fflush(err);
         }
     }

@@ -12,13 +12,18 @@ struct HeadlessPrintOptions {
     std::string port;
     int speed = 0;              // 0: the m_iSerialSpeed setting
     std::string settingsFile;   // loaded over the defaults when given
+    // Take the last unfinished print of the file up again, from fromLayer
+    // when it is 0 or more, else from the layer it stopped in.
+    bool resume = false;
+    int fromLayer = -1;
+    std::string journalFile;    // "" for the file's own journal
     FILE* progressStream = stderr;
 };
 
 enum HeadlessPrintExit {
     kPrintDone = 0,
-    kPrintUsage = 1,             // no port named
-    kPrintFileUnreadable = 3,    // missing, not a plain file, or a line over 64 KiB
+    kPrintUsage = 1,             // no port named; a layer to resume from that the file lacks
+    kPrintFileUnreadable = 3,    // missing, not a plain file, a line over 64 KiB; nothing to resume
     kPrintConnectionFailed = 4,  // the port did not open, or the firmware never answered
     kPrintConnectionLost = 5,    // the port went, the printer stopped answering or kept rejecting a line
     kPrintHangUp = 129,          // SIGHUP

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <algorithm>
 #include <limits>
 
 #include "printer/ProgressLabel.h"
@@ -72,6 +74,14 @@ void PrintProgress::Start(double time, int totalLines)
     m_start = m_last = time;
     m_total = totalLines;
     m_done = 0;
+    m_modelKnown = false;
+}
+
+void PrintProgress::SetModelLeft(double time, double left)
+{
+    m_modelKnown = true;
+    m_modelAt = time;
+    m_modelLeft = left;
 }
 
 void PrintProgress::Update(double time, int doneLines)
@@ -99,6 +109,15 @@ std::string PrintProgress::Text(double time) const
                        std::to_string(percent) + " %), elapsed " + ClockText(elapsed) + ", left ";
     if (!m_running)
         return text + (m_done >= m_total ? "0:00:00" : "--:--");
+    if (m_modelKnown) {
+        const double left = std::max(0.0, m_modelLeft - (time - m_modelAt));
+        const std::time_t finish = std::time(nullptr) + static_cast<std::time_t>(left);
+        std::tm local{};
+        localtime_r(&finish, &local);
+        char clock[16];
+        std::strftime(clock, sizeof clock, "%H:%M", &local);
+        return text + ClockText(left) + ", done at " + clock;
+    }
     // From the line rate so far, measured at the last update.
     text += m_done > 0 ? ClockText(RemainingSeconds(m_last - m_start, m_done, m_total) - (time - m_last)) : "--:--";
     return text;

@@ -43,9 +43,13 @@ public:
     void Update(double time, int doneLines);
     // The print ended at `time`; complete: every line went.
     void Finish(double time, bool complete);
+    // The time model's seconds left at `time`: "left" comes from it from then
+    // on, and the clock time the print will be done at follows.
+    void SetModelLeft(double time, double left);
     bool Running() const { return m_running; }
     // "Line 1200 of 5000 (24 %), elapsed 0:12:03, left 0:38:10"; before the
-    // first lines went, "left" is "--:--"; "No print" before any.
+    // first lines went, "left" is "--:--"; "No print" before any. With the
+    // model's time left, ", done at 14:05" (local time) follows.
     std::string Text(double time) const;
 
 private:
@@ -53,6 +57,8 @@ private:
     bool m_started = false;
     double m_start = 0, m_last = 0;
     int m_total = 0, m_done = 0;
+    bool m_modelKnown = false;
+    double m_modelAt = 0, m_modelLeft = 0;
 };
 
 // "H:MM:SS" of a whole number of seconds.

@@ -104,6 +104,8 @@ int ConvertHeadless(const CommandLineOptions& options, AppController& controller
 
     if (!controller.ConvertToGCode())
         return kExitConversionRefused;
+    std::printf("%s\n", controller.EstimateText(controller.EstimateTime()).c_str());
+    std::fflush(stdout);
     if (controller.process.lastRemovedOutsideBox > 0)
         std::fprintf(stderr, "%s\n",
                      OutsideBoxMessage(controller.process.lastRemovedOutsideBox,
@@ -134,7 +136,24 @@ int RunHeadless(const CommandLineOptions& options, AppController& controller)
         print.port = options.print_port;
         print.speed = options.print_speed;
         print.settingsFile = options.settings_file;
+        print.journalFile = options.journal_file;
+        print.resume = options.resume || !options.from_layer.empty();
+        if (!options.from_layer.empty()) {
+            char* end = nullptr;
+            errno = 0;
+            const long layer = std::strtol(options.from_layer.c_str(), &end, 10);
+            if (*end != '\0' || end == options.from_layer.c_str() || errno != 0 || layer < 0 || layer > 100000000) {
+                std::fprintf(stderr, "--from-layer needs a layer number (0 for the first), not \"%s\"\n",
+                             options.from_layer.c_str());
+                return kPrintUsage;
+            }
+            print.fromLayer = static_cast<int>(layer);
+        }
         return RunHeadlessPrint(controller, controller.console.timers, print);
+    }
+    if (options.resume || !options.from_layer.empty()) {
+        std::fprintf(stderr, "--resume needs the GCode file to print: --print FILE\n");
+        return kPrintUsage;
     }
     if (options.stl_input_file.empty())
         return kExitOk;

@@ -37,6 +37,8 @@ function(corvane_test name)
   add_executable(${name}_tests ${sources})
   corvane_warnings(${name}_tests)
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} corvane_test_support GTest::gtest GTest::gtest_main)
+  # Prints keep journals: the tests' go into the build tree, not the home folder.
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                       PROPERTIES ENVIRONMENT "XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state")
 endfunction()

@@ -13,10 +13,12 @@
 #endif
 
 namespace {
-// Below this the faults cost less than asking; beyond four threads the
-// kernel's own locks make more threads slower, as measured.
+// Below this the faults cost less than asking. At most eight threads: eight
+// filled a 1.4-million-facet mesh's pages faster than four (its reading took
+// 17-22 ms instead of 25-27 ms, measured); more were not tried, and the
+// kernel's own locks once made more than four slower on an older kernel.
 constexpr size_t kMinBytes = size_t(8) << 20;
-constexpr unsigned kMaxThreads = 4;
+constexpr unsigned kMaxThreads = 8;
 }  // namespace
 
 void PrefaultForWriting(void* begin, size_t bytes, unsigned threads)

@@ -50,7 +50,10 @@
     X(float, AntioozeDistance, Float, 4.5f, 0, 60, "Antiooze distance", "mm of filament pulled back") \
     X(float, AntioozeSpeed, Float, 1000.0f, 0, 16000, "Antiooze speed", "Feed rate in mm/min of the retraction") \
     X(float, FanThreshold, Float, -1.0f, -1, 1000000000, "Fan Threshold",                             \
-      "The fan runs on layers that extrude less than this many mm of E; -1 writes no fan commands")
+      "The fan runs on layers that extrude less than this many mm of E; -1 writes no fan commands")     \
+    X(bool, MergeSegmentsForLink, BoolAsInt, false, 0, 0, "Merge segments for the link",               \
+      "Join consecutive printed segments, within the Optimization distance, until each lasts as long "  \
+      "as its line takes on the serial link at the port's baud rate")
 
 // Layers, shells and infill. Read by: slicing, layer preview.
 #define CORVANE_SETTINGS_SLICING(X)                                                                     \
@@ -213,6 +216,33 @@
     X(std::string, GCodePath, Text, std::string(), 0, 0, "GCode folder", "Where the GCode chooser opens") \
     X(std::string, SettingsPath, Text, std::string(), 0, 0, "Settings file", "The settings file last used")
 
+// The printer's motion planner, its heaters and the filament, in the firmware's
+// units; the defaults are Sprinter's. Read by: time estimate.
+#define CORVANE_SETTINGS_TIME(X)                                                                        \
+    X(float, PrinterAcceleration, Float, 1000.0f, 0, 100000, "Printer acceleration",                  \
+      "mm/s^2 of moves with X, Y or Z")                                                                \
+    X(float, PrinterRetractAcceleration, Float, 2000.0f, 0, 100000, "Retract acceleration",           \
+      "mm/s^2 of moves of the extruder alone")                                                         \
+    X(float, PrinterJerkXY, Float, 20.0f, 0, 1000, "Jerk XY", "mm/s of speed change at a corner without slowing") \
+    X(float, PrinterJerkZ, Float, 0.4f, 0, 1000, "Jerk Z", "mm/s of speed change of the z axis without slowing") \
+    X(float, PrinterJerkE, Float, 5.0f, 0, 1000, "Jerk E", "mm/s of speed change of the extruder without slowing") \
+    X(float, PrinterMaxAccelerationX, Float, 5000.0f, 0, 100000, "Max acceleration X", "mm/s^2")      \
+    X(float, PrinterMaxAccelerationY, Float, 5000.0f, 0, 100000, "Max acceleration Y", "mm/s^2")      \
+    X(float, PrinterMaxAccelerationZ, Float, 50.0f, 0, 100000, "Max acceleration Z", "mm/s^2")        \
+    X(float, PrinterMaxAccelerationE, Float, 5000.0f, 0, 100000, "Max acceleration E", "mm/s^2")      \
+    X(float, PrinterMaxFeedRateX, Float, 400.0f, 0, 10000, "Max feed rate X", "mm/s")                 \
+    X(float, PrinterMaxFeedRateY, Float, 400.0f, 0, 10000, "Max feed rate Y", "mm/s")                 \
+    X(float, PrinterMaxFeedRateZ, Float, 2.0f, 0, 10000, "Max feed rate Z", "mm/s")                   \
+    X(float, PrinterMaxFeedRateE, Float, 45.0f, 0, 10000, "Max feed rate E", "mm/s")                  \
+    X(float, HotendHeatingRate, Float, 10.0f, 0, 1000, "Hotend heating rate",                          \
+      "Degrees C a second the hotend heats by, for the waits of M109")                                 \
+    X(float, BedHeatingRate, Float, 2.8f, 0, 1000, "Bed heating rate",                                 \
+      "Degrees C a second the bed heats by, for the waits of M190")                                    \
+    X(float, FilamentDiameter, Float, 3.0f, 0.1, 10, "Filament diameter", "mm, for the filament's weight") \
+    X(float, FilamentDensity, Float, 1.24f, 0.1, 25, "Filament density", "g/cm^3, for the filament's weight") \
+    X(float, MinLayerTime, Float, 10.0f, 0, 3600, "Minimum layer time",                                \
+      "Layers the printer runs through in fewer seconds are marked in the layer times")
+
 // Every group with the name of its struct and who reads it: G(struct, rows, read by).
 #define CORVANE_SETTING_GROUPS(G)                                                                       \
     G(RaftSettings, CORVANE_SETTINGS_RAFT, "raft, view")                                              \
@@ -227,4 +257,5 @@
     G(ApronSettings, CORVANE_SETTINGS_APRON, "nothing (stored only)")                                 \
     G(PreviewSettings, CORVANE_SETTINGS_PREVIEW, "layer preview")                                     \
     G(DisplaySettings, CORVANE_SETTINGS_DISPLAY, "drawing")                                           \
-    G(FolderSettings, CORVANE_SETTINGS_FOLDERS, "window")
+    G(FolderSettings, CORVANE_SETTINGS_FOLDERS, "window")                                             \
+    G(TimeSettings, CORVANE_SETTINGS_TIME, "time estimate")

@@ -91,6 +91,15 @@ bool PrinterControl::ShutDown(int timeoutMs)
     while (m_serial.ManualWaiting() > 0 && m_serial.IsConnected() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const bool sent = m_serial.ManualWaiting() == 0;
+    if (!sent && m_serial.IsConnected()) {
+        // The firmware is still busy with what it holds: rather than leave it
+        // hot, the three go straight onto the wire (a line it cannot take
+        // now may be lost; one it took twice does no harm).
+        m_serial.LogCommunication("The printer did not take the heaters-off commands in time; sent them ahead", true);
+        for (const char* line : {"M104 S0", "M140 S0", "M81"})
+            m_serial.SendImmediately(line);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     m_serial.CloseConnection(false);
     return sent;
 }

@@ -1,14 +1,18 @@
 #include "printer/PrinterControl.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 #include "common/Alerts.h"
 #include "common/NumberFormat.h"
 #include "common/TextBuffer.h"
-#include "printer/PrintSource.h"
+#include "printer/JournalRecorder.h"
 #include "printer/PrinterTimers.h"
 #include "printer/PrinterUI.h"
 #include "printer/RepRapSerial.h"
+#include "printer/ResumePlan.h"
 #include "printer/SerialPorts.h"
 
 namespace {
@@ -43,7 +47,11 @@ PrinterControl::PrinterControl(RepRapSerial& serial, PrinterUI& ui, TextBuffer& 
     m_serial.SetPrintFinishedHandler([this] { FinishPrintJob(); });
 }
 
-PrinterControl::~PrinterControl() { m_serial.SetPrintFinishedHandler(nullptr); }
+PrinterControl::~PrinterControl()
+{
+    m_serial.SetPrintFinishedHandler(nullptr);
+    StopJournal();
+}
 
 void PrinterControl::SetConnection(bool on)
 {
@@ -103,38 +111,31 @@ void PrinterControl::WaitForConnectionTick(uint64_t generation)
     BeginPrintJob();  // refuses with its alert when the attempt failed
 }
 
-bool PrinterControl::BeginPrintJob()
+bool PrinterControl::BeginPrintJob() { return StartPrint({}, -1, -1); }
+
+bool PrinterControl::BeginResumeJob(const ResumeChoice& choice)
+{
+    const PrinterSettings s = m_serial.Settings();
+    PrologueSettings prologue;
+    prologue.zFeed = s.MaxPrintSpeedZ;
+    prologue.xyFeed = s.MaxPrintSpeedXY;
+    prologue.gcode3d = s.Use3DGcode;
+    return StartPrint(ResumePrologue(choice.layer, prologue), choice.layer.line, choice.layer.number);
+}
+
+bool PrinterControl::StartPrint(const std::vector<std::string>& prologue, int fromLine, int resumeLayer)
 {
     if (!m_serial.IsConnected()) {
         ShowAlert("Not connected to printer.\nCannot start printing");
         return false;
     }
-    std::string text = m_result.Text();
+    const std::string text = m_result.Text();
     const int tooLong = LongLineNumber(text);
     if (tooLong > 0) {
         ShowAlert("Line " + std::to_string(tooLong) + " is longer than 64 KiB.\nCannot start printing");
         return false;
     }
-    // The snapshot is the print's only copy of the text: its lines are cut
-    // from it as they go, so the editor may change meanwhile.
-    return BeginPrintJob(TextPrintSource(std::move(text)));
-}
-
-bool PrinterControl::BeginPrintJob(std::unique_ptr<PrintSource> source)
-{
-    if (!m_serial.IsConnected()) {
-        ShowAlert("Not connected to printer.\nCannot start printing");
-        return false;
-    }
-    StartPrintJob();
-    m_ui.SetProgress(0, source->Lines());
-    m_ui.SetProgressLabel("Printing");
-    m_serial.BeginPrint(std::move(source));
-    return true;
-}
-
-void PrinterControl::StartPrintJob()
-{
+    StopJournal();
     m_ui.SetPauseButton("Pause", false, true);
     m_ui.SetPrintButton("Print", true, false);
 
@@ -142,6 +143,147 @@ void PrinterControl::StartPrintJob()
     m_serial.SendDebugMask();
     m_serial.SendNumberedLine("M110", -1);  // the firmware now expects line 0
     m_ui.ClearCommunicationLog();
+
+    // The file line of every queued line, for the journal; -1 for the prologue.
+    std::vector<int> fileLines;
+    std::string queuedText;  // for the time model, line for line as queued
+    auto modelled = [&](const std::string& line) {
+        if (lineTimes) {
+            queuedText += line;
+            queuedText += '\n';
+        }
+    };
+    for (const std::string& line : prologue) {
+        m_serial.QueueLine(line);
+        fileLines.push_back(-1);
+        modelled(line);
+    }
+    // From the line that holds the character at position 2 to the end; comment
+    // lines stay out, empty lines are counted (the connection does not send them).
+    size_t first = 0;
+    const size_t at = std::min<size_t>(2, text.size());
+    if (at > 0) {
+        const size_t newline = text.rfind('\n', at - 1);
+        if (newline != std::string::npos)
+            first = newline + 1;
+    }
+    size_t pos = 0;
+    int lineNumber = 0;
+    auto nextLine = [&](size_t end) {
+        ++lineNumber;
+        return end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    };
+    while (pos < text.size() && (fromLine >= 0 ? lineNumber < fromLine : pos < first)) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string::npos)
+            end = text.size();
+        pos = nextLine(end);
+    }
+    int queued = static_cast<int>(prologue.size());
+    while (pos < text.size()) {
+        // CR LF, LF and CR alone each end a line.
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(pos, end - pos);
+        if (line.empty() || line[0] != ';') {
+            m_serial.QueueLine(line);
+            fileLines.push_back(lineNumber);
+            modelled(line);
+            ++queued;
+        }
+        pos = nextLine(end);
+    }
+    if (lineTimes)
+        m_serial.SetLineTimes(lineTimes(queuedText));
+    m_ui.SetProgress(0, queued);
+    m_ui.SetProgressLabel("Printing");
+    // The journal reads the whole program: the first lines are on their way
+    // (sent by the I/O thread) while it does.
+    const long finishedBefore = m_serial.Stats().printsFinished;
+    m_serial.BeginPrint();
+    StartJournal(text, std::move(fileLines), resumeLayer, fromLine, finishedBefore);
+    return true;
+}
+
+void PrinterControl::SetJob(const std::string& gcodeFile, const std::string& journalFile)
+{
+    m_jobFile = gcodeFile;
+    m_journalFile = journalFile;
+}
+
+std::string PrinterControl::JournalFile() const
+{
+    if (m_jobFile.empty())
+        return "";
+    return m_journalFile.empty() ? JournalPathFor(m_jobFile) : m_journalFile;
+}
+
+void PrinterControl::StopJournal()
+{
+    if (m_journal)
+        m_journal->Stop();
+    m_journal.reset();
+}
+
+void PrinterControl::StartJournal(const std::string& text, std::vector<int> fileLines, int resumeLayer,
+                                  int fromLine, long finishedBefore)
+{
+    m_journalProblem.clear();
+    if (m_jobFile.empty())
+        return;
+    const std::string path = JournalFile();
+    JournalWriter writer;
+    ProgramLayers layers;
+    bool ok;
+    if (resumeLayer >= 0) {
+        // The journal of the print this one continues.
+        ok = writer.Append(path) && writer.Write(ResumeRecord(resumeLayer, fromLine));
+        if (ok)
+            layers = IndexLayers(text);
+    } else {
+        ok = writer.Create(path);
+        if (ok) {
+            layers = IndexLayers(text);
+            ok = writer.Write(JobRecord(MakeJob(text, layers))) && writer.Write(SettingsRecord(MakeSettings(layers)));
+            writer.Sync();
+        }
+    }
+    if (!ok) {
+        m_journalProblem = "Cannot keep the print journal " + (path.empty() ? std::string("of ") + m_jobFile : path) +
+                           ": " + writer.Error() + "; this print cannot be resumed";
+        m_serial.LogCommunication(m_journalProblem, true);
+        return;
+    }
+    m_journal = std::make_unique<JournalRecorder>(m_serial, m_timers, std::move(writer), std::move(layers),
+                                                  std::move(fileLines), std::max(0, resumeLayer), finishedBefore);
+    m_journal->Poll();  // a print that ended already gets its records now
+}
+
+JournalJob PrinterControl::MakeJob(const std::string& text, const ProgramLayers& layers) const
+{
+    JournalJob job;
+    char* full = realpath(m_jobFile.c_str(), nullptr);
+    job.path = full ? full : m_jobFile;
+    std::free(full);
+    struct stat info {};
+    job.size = stat(m_jobFile.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : text.size();
+    job.hash = ProgramHash(text);
+    job.lines = layers.lines;
+    job.layers = static_cast<int>(layers.layers.size());
+    return job;
+}
+
+JournalSettings PrinterControl::MakeSettings(const ProgramLayers& layers) const
+{
+    JournalSettings settings;
+    settings.gcode3d = m_serial.Settings().Use3DGcode;
+    if (!layers.layers.empty()) {
+        settings.relativeE = layers.layers.front().relativeE;
+        settings.hotend = layers.layers.front().hotend;
+        settings.bed = layers.layers.front().bed;
+    }
+    return settings;
 }
 
 void PrinterControl::PausePrintJob()

@@ -3,13 +3,18 @@
 #include <vector>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
-class PrintSource;
+class JournalRecorder;
+struct JournalJob;
+struct JournalSettings;
+struct ProgramLayers;
 class PrinterTimers;
 class PrinterUI;
 class RepRapSerial;
 class TextBuffer;
+struct ResumeChoice;
 
 // The printer operations behind the window's buttons: connecting, starting,
 // pausing, continuing and restarting a print of the GCode result text, and
@@ -32,8 +37,26 @@ public:
     bool WaitingToPrint() const { return m_waitGeneration != 0; }
     // False, with an alert, when nothing could be started.
     bool BeginPrintJob();
-    // The same for a program read as it prints (a file of any size).
-    bool BeginPrintJob(std::unique_ptr<PrintSource> source);
+    // The model's seconds at the end of each queued line, from their text
+    // (the queued lines, each ended by a line feed); unset: no time model.
+    std::function<std::vector<double>(const std::string&)> lineTimes;
+    // Prints the result text from the first line of the chosen layer on,
+    // after the prologue that brings the printer back there. False, with an
+    // alert, when nothing could be started.
+    bool BeginResumeJob(const ResumeChoice& choice);
+
+    // The file the result text was read from; its prints keep a journal,
+    // in journalFile or ("") the file's own journal. An empty gcodeFile: the
+    // text is no file's and its prints keep none.
+    void SetJob(const std::string& gcodeFile, const std::string& journalFile = "");
+    const std::string& JobFile() const { return m_jobFile; }
+    // The journal the job's prints keep ("" without a job or a place for it).
+    std::string JournalFile() const;
+    // Why the running print keeps no journal; "" when it keeps one or has no job.
+    const std::string& JournalProblem() const { return m_journalProblem; }
+    // Writes what the firmware acknowledged last and keeps no more journal
+    // for this print (before the connection closes).
+    void StopJournal();
     void PausePrintJob();
     void ContinuePrintJob();
     void RestartPrintJob();
@@ -64,17 +87,16 @@ public:
     // Both heaters off: "M104 S0", "M140 S0".
     void HeatersOff();
     // Before quitting: the print stops, both heaters go off and then the
-    // power ("M81"), and the connection closes once those are on the wire or
-    // `timeoutMs` passed (the I/O thread sends them as the firmware answers
-    // the lines in flight). False when they could not all go in time.
+    // power ("M81"), and the connection closes once those are on the wire
+    // (the I/O thread sends them as the firmware answers the lines in
+    // flight). When that takes longer than `timeoutMs` they go out past the
+    // queue instead, and the result is false.
     bool ShutDown(int timeoutMs);
     void Move(const std::string& axis, float distance);
     void Goto(const std::string& axis, float position);
     void SendCustomButton(int number);  // 1 to 20
     void SendButtonText(const std::string& text);
     void SendTypedLine(const std::string& text);
-    // Every button above queues its lines behind what the firmware still
-    // owes (RepRapSerial::SendRawLine); EmergencyStop goes past the queue.
 
     // Refreshes PortNames: every port seen so far, marked present or gone.
     void ProbeSerialPorts();
@@ -93,8 +115,13 @@ private:
     bool ManualMoveAllowed(const std::string& axis, const char* operation) const;
     bool AxisIsXYZ(const std::string& axis) const;
     void WaitForConnectionTick(uint64_t generation);
-    // The buttons, the connection's reset and the lines that open every print.
-    void StartPrintJob();
+    // Queues the prologue, then the text's lines from fromLine on (-1: from
+    // the line that holds its third character), and starts the print.
+    bool StartPrint(const std::vector<std::string>& prologue, int fromLine, int resumeLayer);
+    void StartJournal(const std::string& text, std::vector<int> fileLines, int resumeLayer, int fromLine,
+                      long finishedBefore);
+    JournalJob MakeJob(const std::string& text, const ProgramLayers& layers) const;
+    JournalSettings MakeSettings(const ProgramLayers& layers) const;
 
     RepRapSerial& m_serial;
     PrinterUI& m_ui;
@@ -103,6 +130,10 @@ private:
     uint64_t m_waitGeneration = 0;  // the pending ConnectAndPrint, 0 when none
     uint64_t m_waits = 0;
     std::shared_ptr<PrinterControl*> m_alive;
+    std::string m_jobFile;
+    std::string m_journalFile;
+    std::string m_journalProblem;
+    std::unique_ptr<JournalRecorder> m_journal;
 };
 
 // A line of a print longer than this is refused: no firmware buffers it.

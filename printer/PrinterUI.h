@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "printer/PrintTimeLeft.h"
+
 // The widgets the printer connection and the print controls show their state
 // in. An implementation of PrinterWidgets alone may be main-thread only (the
 // window's): QueuedPrinterUI hands it every update on the main thread.
@@ -28,6 +30,8 @@ public:
     // A print stopped because the printer failed (stopped answering, kept
     // rejecting a line): the message, for the user to see as an error.
     virtual void ShowPrintError(const std::string& message) = 0;
+    // Elapsed and left of the print under way, once a second while it runs.
+    virtual void SetPrintTimes(const PrintTimes& /*times*/) {}
     // How many manual commands wait for room in the firmware ("3 commands
     // waiting"); 0 when none.
     virtual void SetCommandsWaiting(int /*count*/) {}

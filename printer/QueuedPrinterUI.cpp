@@ -54,6 +54,11 @@ void QueuedPrinterUI::SetProgress(int value, int maximum)
     Record([&](Pending& p) { p.progress = std::make_pair(value, maximum); });
 }
 
+void QueuedPrinterUI::SetPrintTimes(const PrintTimes& times)
+{
+    Record([&](Pending& p) { p.printTimes = times; });
+}
+
 void QueuedPrinterUI::SetProgressLabel(const std::string& label)
 {
     Record([&](Pending& p) { p.progressLabel = label; });
@@ -113,6 +118,7 @@ int QueuedPrinterUI::Drain(PrinterWidgets& widgets)
     call(batch.currentTemp.has_value(), [&] { widgets.SetCurrentTemp(*batch.currentTemp); });
     call(batch.progress.has_value(), [&] { widgets.SetProgress(batch.progress->first, batch.progress->second); });
     call(batch.progressLabel.has_value(), [&] { widgets.SetProgressLabel(*batch.progressLabel); });
+    call(batch.printTimes.has_value(), [&] { widgets.SetPrintTimes(*batch.printTimes); });
     call(batch.printButton.has_value(), [&] {
         widgets.SetPrintButton(batch.printButton->label, batch.printButton->pressed, batch.printButton->active);
     });

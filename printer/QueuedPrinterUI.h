@@ -38,6 +38,7 @@ public:
     void SetCurrentTemp(const std::string& text) override;
     void SetProgress(int value, int maximum) override;
     void SetProgressLabel(const std::string& label) override;
+    void SetPrintTimes(const PrintTimes& times) override;
     void SetPrintButton(const std::string& label, bool pressed, bool active) override;
     void SetPauseButton(const std::string& label, bool pressed, bool active) override;
     void ShowPorts(const std::vector<std::string>& names, const std::vector<bool>& present) override;
@@ -77,6 +78,7 @@ private:
         std::optional<std::string> currentTemp;
         std::optional<std::pair<int, int>> progress;
         std::optional<std::string> progressLabel;
+        std::optional<PrintTimes> printTimes;
         std::optional<Button> printButton;
         std::optional<Button> pauseButton;
         std::optional<std::pair<std::vector<std::string>, std::vector<bool>>> ports;

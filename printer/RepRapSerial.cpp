@@ -72,6 +72,8 @@ void RepRapSerial::Flush(Deferred& d)
         m_ui.SetProgress(d.progressValue, d.progressMaximum);
     if (!d.label.empty())
         m_ui.SetProgressLabel(d.label);
+    if (d.times)
+        m_ui.SetPrintTimes(d.printTimes);
     if (d.progress || !d.label.empty())
         FlushLog();  // at most once a second, so a crash loses little of the log file
     if (d.manualWaiting)
@@ -117,7 +119,8 @@ bool RepRapSerial::ChannelFailedLocked(Deferred& d)
         if (m_printing || m_job.Lines() > 0)
             d.printEnded = true;
         m_printing = false;
-        m_job.Clear();
+        // The job stays until the connection is closed: the journal asks
+        // what was acknowledged last.
         d.releaseButtons = true;
     }
     return true;
@@ -250,7 +253,12 @@ void RepRapSerial::UpdateProgressLocked(Deferred& d)
     const int total = m_job.Lines();
     const int done = m_job.ProgramLine(m_window.NextLine());
     const double elapsed = (tick - m_printStartTick) / 1000.0;
-    const double remaining = RemainingSeconds(elapsed, done, total);
+    double remaining = RemainingSeconds(elapsed, done, total);
+    if (!m_lineTimes.empty()) {
+        d.times = true;
+        d.printTimes = PrintTimesLocked(tick);
+        remaining = d.printTimes.left;
+    }
     if (total > 0 && std::fabs(double(done - m_progressValue) / total) > 0.001) {
         m_progressValue = done;
         d.progress = true;
@@ -576,6 +584,29 @@ void RepRapSerial::SendNextQueuedLine()
     Flush(d);
 }
 
+void RepRapSerial::SetLineTimes(std::vector<double> lineEnd)
+{
+    std::lock_guard<std::mutex> lock(m_printLock);
+    m_lineTimes = std::move(lineEnd);
+}
+
+PrintTimes RepRapSerial::PrintTimesNow() const
+{
+    std::lock_guard<std::mutex> lock(m_printLock);
+    return PrintTimesLocked(m_timers.NowMs());
+}
+
+PrintTimes RepRapSerial::PrintTimesLocked(uint64_t tick) const
+{
+    if (m_printStartTick == 0 || m_lineTimes.empty())
+        return {};
+    // Every queued line before the first one not yet answered is done: the
+    // answered ones and the empty ones between them, which are never sent.
+    const int next = std::max(0, m_window.Expected());
+    const size_t done = static_cast<size_t>(m_job.ProgramLine(next));
+    return EstimatePrintTimes(m_lineTimes, done, (tick - m_printStartTick) / 1000.0);
+}
+
 void RepRapSerial::ResetPrint()
 {
     const Multipliers m = ReadMultipliers();
@@ -590,6 +621,7 @@ void RepRapSerial::ResetPrint()
             m_window.SentCommand(14);
         }
         m_job.Clear();
+        m_lineTimes.clear();
     }
     Flush(d);
 }
@@ -640,6 +672,15 @@ int RepRapSerial::QueuedLines() const
 {
     std::lock_guard<std::mutex> lock(m_printLock);
     return m_job.Lines();
+}
+
+int RepRapSerial::LastAcknowledgedQueuedLine() const
+{
+    std::lock_guard<std::mutex> lock(m_printLock);
+    const int last = m_window.Expected() - 1;
+    if (last < 0 || last >= m_job.Sendable())
+        return -1;
+    return m_job.ProgramLine(last);
 }
 
 std::string RepRapSerial::PrintFailure() const

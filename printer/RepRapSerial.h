@@ -14,6 +14,7 @@
 #include "printer/AsyncSerial.h"
 #include "printer/FlowWindow.h"
 #include "printer/PrintJobLines.h"
+#include "printer/PrintTimeLeft.h"
 #include "printer/PrinterSettings.h"
 #include "printer/ReplyKind.h"
 #include "printer/SerialChannel.h"
@@ -114,6 +115,16 @@ public:
     // The line number (as on the wire) of the next print line to send.
     int NextLine() const;
     int QueuedLines() const;
+    // The model's seconds at the end of each queued line (after QueueLine,
+    // before BeginPrint); the time left then comes from it. Empty: from the
+    // line rate.
+    void SetLineTimes(std::vector<double> lineEnd);
+    // Elapsed and left of the print under way (not known without line times
+    // or before the print began).
+    PrintTimes PrintTimesNow() const;
+    // The queued line (an index of the lines QueueLine took) of the last
+    // line the firmware has taken in sequence in this print; -1 before the first.
+    int LastAcknowledgedQueuedLine() const;
     // How far the print is, all in one place: lines of the job (numbered
     // lines on the wire), how many of them the firmware has taken in
     // sequence, how many went out; fileLine is the line of the file the
@@ -180,6 +191,8 @@ private:
         int progressValue = 0;
         int progressMaximum = 0;
         std::string label;
+        bool times = false;
+        PrintTimes printTimes;
         bool finished = false;
         std::string failure;
         bool manualWaiting = false;  // the count of waiting manual commands changed
@@ -219,6 +232,7 @@ private:
     void FailLocked(const std::string& message, bool silent, Deferred& deferred);
     void AfterReplyLocked(Deferred& deferred);
     void UpdateProgressLocked(Deferred& deferred);
+    PrintTimes PrintTimesLocked(uint64_t tick) const;
     // Forgets the flow window and the print's line counters.
     void ResetStreamLocked();
     // The window's print counters and the probe count.
@@ -244,6 +258,7 @@ private:
     std::unique_ptr<SerialChannel> m_channel;
     bool m_printing = false;
     mutable PrintJobLines m_job;  // reads ahead even for a look at the progress
+    std::vector<double> m_lineTimes;  // the model's, per queued line
     // The protocol: what is owed, what was taken, what goes next.
     FlowWindow m_window;
     std::deque<std::string> m_manual;  // manual commands not yet on the wire

@@ -46,14 +46,19 @@ public:
         auto sliced = [&] { return m_sliced[layer % m_ahead] == layer + 1 || m_error; };
         if (!sliced()) {
             StageTimer waiting(Stage::WaitSlice);
-            while (!m_changed.wait_for(lock, std::chrono::milliseconds(50), sliced)) {
+            m_emissionWaits = true;
+            while (!m_layerSliced.wait_for(lock, std::chrono::milliseconds(50), sliced)) {
                 if (progress == nullptr) continue;
                 lock.unlock();
                 progress->HandlePendingEvents();
                 const bool stop = progress->StopRequested();
                 lock.lock();
-                if (stop) return nullptr;
+                if (stop) {
+                    m_emissionWaits = false;
+                    return nullptr;
+                }
             }
+            m_emissionWaits = false;
         }
         if (m_error) std::rethrow_exception(m_error);
         return &m_slots[layer % m_ahead];
@@ -63,13 +68,17 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_done = layer + 1;
-        m_changed.notify_all();
+        // Slicing threads that ran ahead wait for room; they are woken a
+        // quarter of the room at a time, not at every layer, which cost more
+        // than the emission of a small layer.
+        if (m_waitingForRoom > 0 && m_done % std::max<size_t>(1, m_ahead / 4) == 0) m_room.notify_all();
     }
     void Stop()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
-        m_changed.notify_all();
+        m_room.notify_all();
+        m_layerSliced.notify_all();
     }
 
 private:
@@ -77,7 +86,11 @@ private:
     {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_stop || layer < m_done + m_ahead; });
+            if (!(m_stop || layer < m_done + m_ahead)) {
+                ++m_waitingForRoom;
+                m_room.wait(lock, [&] { return m_stop || layer < m_done + m_ahead; });
+                --m_waitingForRoom;
+            }
             if (m_stop) return;
         }
         std::vector<GatheredLayer> parts;
@@ -87,13 +100,14 @@ private:
             std::lock_guard<std::mutex> lock(m_mutex);
             if (!m_error) m_error = std::current_exception();
             m_stop = true;
-            m_changed.notify_all();
+            m_room.notify_all();
+            m_layerSliced.notify_all();
             return;
         }
         std::lock_guard<std::mutex> lock(m_mutex);
         m_slots[layer % m_ahead] = std::move(parts);
         m_sliced[layer % m_ahead] = layer + 1;
-        m_changed.notify_all();
+        if (m_emissionWaits) m_layerSliced.notify_one();
     }
 
     const LayerPipeline& m_p;
@@ -104,7 +118,10 @@ private:
     bool m_stop = false;
     std::exception_ptr m_error;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_layerSliced;  // the emission waits here for its layer
+    std::condition_variable m_room;         // slicing threads that ran ahead wait here
+    bool m_emissionWaits = false;
+    size_t m_waitingForRoom = 0;
     std::future<void> m_task;
 };
 

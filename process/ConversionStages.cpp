@@ -69,6 +69,7 @@ LayerEmitter::LayerEmitter(const EmissionSettings& settings, float fanThreshold,
 void LayerEmitter::EmitLayer(GatheredLayer* parts, size_t files, std::vector<Command>& out)
 {
     const float layerStartE = m_state.E;
+    const size_t layerStart = out.size();
     for (size_t file = 0; file < files; ++file) {
         GatheredLayer& part = parts[file];
         DiagWrite(part.diagnostics);
@@ -78,6 +79,8 @@ void LayerEmitter::EmitLayer(GatheredLayer* parts, size_t files, std::vector<Com
             m_moves += out[i].IsMove() ? 1 : 0;
         part = GatheredLayer();  // release the layer as soon as it is emitted
     }
+    if (m_merging)
+        MergeShortSegments(out, layerStart, m_merge);
     if (m_fanThreshold < 0) return;
     const bool wanted = m_state.E - layerStartE < m_fanThreshold;
     if (wanted == m_fanOn) return;

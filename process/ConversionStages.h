@@ -9,6 +9,7 @@
 #include "gcode/EmissionState.h"
 #include "gcode/LayerSegments.h"
 #include "gcode/MakeText.h"
+#include "gcode/MergeForLink.h"
 #include "geometry/RFO.h"
 #include "process/LayerSlicing.h"
 #include "process/Settings.h"
@@ -70,10 +71,18 @@ public:
     void EmitLayer(GatheredLayer* parts, size_t files, std::vector<Command>& out);
     // Switches a running fan off after the last layer.
     void Finish(std::vector<Command>& out);
+    // Joins each layer's short printed segments for a slow serial link.
+    void SetLinkMerge(const LinkMerge& merge)
+    {
+        m_merging = true;
+        m_merge = merge;
+    }
     // The moves the model's layers gave so far.
     size_t ModelMoves() const { return m_moves; }
 
 private:
+    bool m_merging = false;
+    LinkMerge m_merge;
     const EmissionSettings m_settings;
     const float m_fanThreshold;
     EmissionState& m_state;

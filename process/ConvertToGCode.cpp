@@ -220,6 +220,8 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     const LayerSlicingSettings slicing = MakeLayerSlicingSettings(snapshot, ModelLayerCount(snapshot));
     emission.E = 0;
     LayerEmitter emitter(EmissionSettings(snapshot), snapshot.FanThreshold, emission);
+    if (snapshot.MergeSegmentsForLink)
+        emitter.SetLinkMerge({snapshot.Optimization, snapshot.m_iSerialSpeed, snapshot.UseIncrementalEcode});
     std::string text;  // swapped into output once complete, so a stop leaves output as it was
     // The text of a window is written in pieces side by side; the pieces
     // briefly share the cores with the slicing of the next window.

@@ -10,6 +10,6 @@
 struct Settings
     : ComposedSettings<RaftSettings, TextSettings, ConnectionSettings, ButtonSettings, SlicingSettings,
                        MoveSettings, ExtrusionSettings, OutputSettings, MachineSettings, ApronSettings,
-                       PreviewSettings, DisplaySettings, FolderSettings> {
+                       PreviewSettings, DisplaySettings, FolderSettings, TimeSettings> {
     static constexpr int CustomButtonCount = ::CustomButtonCount;
 };

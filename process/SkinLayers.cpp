@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <mutex>
 
 #include "common/Diagnostics.h"
 #include "common/ParallelFor.h"
@@ -48,38 +49,56 @@ SkinLayers::SkinLayers(const std::vector<std::unique_ptr<TriangleHeightIndex>>& 
             }
         f.grid = ClipperGrid::Around(corners);
     }
-    ParallelFor(m_files.size() * layers, threads, [&](size_t k) {
-        File& f = m_files[k / layers];
-        const size_t layer = k % layers;
+    for (File& f : m_files)
+        f.made = std::make_unique<std::once_flag[]>(layers);
+}
+
+const ClipperLib::Paths& SkinLayers::Material(size_t file, size_t layer)
+{
+    // Made by the first layer that needs it, on that layer's thread: the
+    // slicing goes on meanwhile instead of waiting for every layer's region.
+    File& f = m_files[file];
+    std::call_once(f.made[layer], [&] {
         f.material[layer] = MaterialRegion(f.grid, f.planes[layer].polygons, f.planes[layer].vertices);
         // Coarser for the skins' region arithmetic, which widens what it finds
         // by more than this; the lines are held to the exact outlines.
         ClipperLib::CleanPolygons(f.material[layer], kCoverTolerance * ClipperGrid::kUnitsPerMm);
     });
+    return f.material[layer];
 }
 
 void SkinLayers::TakePlane(size_t file, size_t layer, CuttingPlane& plane, std::string& diagnostics)
 {
     File& f = m_files[file];
+    Material(file, layer);  // the plane's outlines leave with it
     plane = std::move(f.planes[layer]);
     f.planes[layer] = CuttingPlane();
     diagnostics = std::move(f.diagnostics[layer]);
 }
 
-LayerCover SkinLayers::CoverOf(size_t file, size_t layer) const
+LayerCover SkinLayers::CoverOf(size_t file, size_t layer)
 {
     const File& f = m_files[file];
     LayerCover cover;
     cover.grid = &f.grid;
-    cover.material = &f.material[layer];
+    cover.material = &Material(file, layer);
     const long count = long(f.material.size());
     const long first = long(layer) - m_bottom, last = long(layer) + m_top;
     cover.beyondThePart = first < 0 || last >= count;
     if (cover.beyondThePart)
         return cover;
-    for (long n = first; n <= last; ++n)
-        if (n != long(layer))
-            cover.neighbours.push_back(&f.material[size_t(n)]);
+    // A neighbour cut exactly like this layer covers all of its inside, and a
+    // second copy of a neighbour covers nothing the first does not: neither
+    // changes what is left uncovered, but each would cost the region
+    // arithmetic every crossing of its outline with the others'.
+    for (long n = first; n <= last; ++n) {
+        const ClipperLib::Paths* neighbour = &Material(file, size_t(n));
+        if (n == long(layer) || *neighbour == *cover.material)
+            continue;
+        if (std::none_of(cover.neighbours.begin(), cover.neighbours.end(),
+                         [&](const ClipperLib::Paths* other) { return *other == *neighbour; }))
+            cover.neighbours.push_back(neighbour);
+    }
     return cover;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,15 +25,21 @@ public:
     // Moves the layer's plane to `plane`, with what cutting and linking it wrote.
     void TakePlane(size_t file, size_t layer, CuttingPlane& plane, std::string& diagnostics);
     // The layer's material and that of the SolidTopLayers layers above and
-    // SolidBottomLayers layers below it, which must all cover it.
-    LayerCover CoverOf(size_t file, size_t layer) const;
+    // SolidBottomLayers layers below it, which must all cover it. Safe to
+    // call for different layers side by side.
+    LayerCover CoverOf(size_t file, size_t layer);
 
 private:
+    // A layer's material on the file's grid, made once, when first asked for
+    // (before its plane is taken).
+    const ClipperLib::Paths& Material(size_t file, size_t layer);
+
     struct File {
         ClipperGrid grid;
         std::vector<CuttingPlane> planes;
         std::vector<std::string> diagnostics;
         std::vector<ClipperLib::Paths> material;
+        std::unique_ptr<std::once_flag[]> made;  // per layer: material made
     };
     std::vector<File> m_files;
     int m_top = 0, m_bottom = 0;

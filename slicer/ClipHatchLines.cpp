@@ -125,8 +125,8 @@ std::vector<LinePiece> LinePiecesInside(const HatchLines& lines, const ClipperLi
 
 void LineCrossings::LinesBetween(double lo, double hi, long& first, long& last) const
 {
-    first = std::max(0L, long(std::floor((lo - m_lines.first) / m_lines.spacing)) - 1);
-    last = std::min(m_lines.count - 1, long(std::ceil((hi - m_lines.first) / m_lines.spacing)) + 1);
+    first = std::max({0L, m_only[0], long(std::floor((lo - m_lines.first) / m_lines.spacing)) - 1});
+    last = std::min({m_lines.count - 1, m_only[1], long(std::ceil((hi - m_lines.first) / m_lines.spacing)) + 1});
 }
 
 void LineCrossings::AddEdge(double x0, double y0, double x1, double y1)

@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 #include <vector>
 
 #include "geometry/Vector2f.h"
@@ -30,6 +31,13 @@ public:
     explicit LineCrossings(const HatchLines& lines) : m_lines(lines) {}
     double Across(double x, double y) const { return (x - m_lines.center.x) * m_lines.normal.x + (y - m_lines.center.y) * m_lines.normal.y; }
     double Along(double x, double y) const { return -(x - m_lines.center.x) * m_lines.dir.x - (y - m_lines.center.y) * m_lines.dir.y + m_lines.s; }
+    // Only lines first to last are crossed from now on; each line's
+    // crossings are its own, so those lines come out as with all of them.
+    void OnlyLines(long first, long last)
+    {
+        m_only[0] = first;
+        m_only[1] = last;
+    }
     // The lines whose offsets may lie between lo and hi (a line to spare each side).
     void LinesBetween(double lo, double hi, long& first, long& last) const;
     void AddEdge(double x0, double y0, double x1, double y1);
@@ -43,6 +51,7 @@ private:
         double t;
     };
     const HatchLines& m_lines;
+    long m_only[2] = {0, std::numeric_limits<long>::max()};
     std::vector<Crossing> m_crossings;
 };
 

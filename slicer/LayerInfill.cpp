@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 #include "common/Diagnostics.h"
 #include "slicer/CuttingPlane.h"
@@ -194,12 +195,15 @@ Stretches Common(const Stretches& a, const Stretches& b)
 // depth from its edges: the material's crossings pair up along each line as
 // the region's do (LineStretchesInside), and every edge takes out what of
 // each line passes nearer than depth (its capsule's chord), so the inside
-// is exact, round corners and all, with no offset made.
-Stretches DeepStretches(const HatchLines& lines, const CuttingPlane& plane, double depth)
+// is exact, round corners and all, with no offset made. Only lines
+// firstLine to lastLine are looked at.
+Stretches DeepStretches(const HatchLines& lines, const CuttingPlane& plane, double depth, long firstLine = 0,
+                        long lastLine = std::numeric_limits<long>::max())
 {
     if (!(lines.spacing > 0) || lines.count <= 0)
         return {};
     LineCrossings crossings(lines);
+    crossings.OnlyLines(firstLine, lastLine);
     struct Near {
         long line;
         double from, to;
@@ -313,7 +317,9 @@ void HatchLayer(const CuttingPlane& plane, const InfillHatching& h, const LayerC
     try {
         const double guardDepth = std::max(0.0, double(h.shellDepth) - kSlack);
         ClipperLib::Paths skin;
-        if (cover != nullptr)
+        // Without a neighbour to leave anything uncovered there is no skin,
+        // nor any inside to find for it.
+        if (cover != nullptr && (cover->beyondThePart || !cover->neighbours.empty()))
             skin = SkinOf(InsideShells(*cover->material, h.shellDepth), *cover, h.skinSpacing);
 
         HatchLines lines;
@@ -326,10 +332,15 @@ void HatchLayer(const CuttingPlane& plane, const InfillHatching& h, const LayerC
         if (!skin.empty() &&
             plane.MakeHatchLines(h.layerNumber, h.skinSpacing, h.rotation, h.rotationPerLayer, skinLines,
                                  "Solid infill")) {
-            const Stretches pieces = Common(LineStretchesInside(skinLines, skin, *cover->grid),
-                                            DeepStretches(skinLines, plane, guardDepth));
-            for (const LinePiece& piece : pieces)
-                PieceEnds(skinLines, piece, result);
+            // The skin is seldom more than a part of the layer: only the
+            // lines that cross it need their inside.
+            const Stretches inSkin = LineStretchesInside(skinLines, skin, *cover->grid);
+            if (!inSkin.empty()) {
+                const Stretches pieces = Common(
+                    inSkin, DeepStretches(skinLines, plane, guardDepth, inSkin.front().line, inSkin.back().line));
+                for (const LinePiece& piece : pieces)
+                    PieceEnds(skinLines, piece, result);
+            }
         }
     } catch (const std::exception& e) {
         // A guard only: the grid keeps far inside the library's range.

@@ -24,8 +24,9 @@ struct InfillHatching {
 
 // What a layer's skin is made from: the grid every layer of the part shares,
 // this layer's material on it and the material of the layers above and below
-// it that must cover it. Whatever of the inside one of them leaves uncovered
-// is skin; all of it when one of them lies beyond the part.
+// it that must cover it (those cut like this layer may be left out, and each
+// one is given once). Whatever of the inside one of them leaves uncovered is
+// skin; all of it when one of them lies beyond the part.
 struct LayerCover {
     const ClipperGrid* grid = nullptr;
     const ClipperLib::Paths* material = nullptr;

@@ -2,6 +2,7 @@
 // for testing a printer host against real firmware behind a pty.
 //
 //   line_damage_relay FIRMWARE_PORT HOST_LINK [--fraction F] [--reply-fraction R] [--seed S] [--log FILE]
+//                     [--baud B]
 //
 // Opens FIRMWARE_PORT (a simulator's pty), makes a fresh pty for the host, points
 // the symlink HOST_LINK at it and copies bytes both ways. Of the lines the host
@@ -10,7 +11,10 @@
 // likewise (a CR before the LF may be hit; a byte may turn into a line end and
 // split the reply). Which lines, which byte and which bit follow from the seed,
 // the direction and the line's index alone, so the same stream is damaged the same
-// way on every run. A reply piece without LF passes untouched after 50 ms.
+// way on every run. A reply piece without LF passes untouched after 50 ms. With
+// --baud the host's bytes reach the firmware no faster than a serial line of B
+// baud carries them (ten bits a byte), as over a real cable; a pty alone passes
+// them at once.
 //
 // When the firmware's side goes away (the simulator was killed) the host's port
 // stays open, as a serial adapter stays open when the board behind it hangs: what
@@ -36,6 +40,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -218,10 +223,11 @@ private:
     double m_firmwareTextSince = 0;
 };
 
-// Writes what it can without blocking; false when the other side is gone.
-bool WriteSome(int fd, std::string& pending)
+// Writes what it can without blocking, at most `limit` bytes; false when the
+// other side is gone.
+bool WriteSome(int fd, std::string& pending, size_t limit = SIZE_MAX)
 {
-    const ssize_t n = ::write(fd, pending.data(), pending.size());
+    const ssize_t n = ::write(fd, pending.data(), std::min(pending.size(), limit));
     if (n > 0) {
         pending.erase(0, static_cast<size_t>(n));
         return true;
@@ -232,7 +238,7 @@ bool WriteSome(int fd, std::string& pending)
 int Usage()
 {
     std::fprintf(stderr, "usage: line_damage_relay FIRMWARE_PORT HOST_LINK [--fraction F] [--reply-fraction R] "
-                         "[--seed S] [--log FILE]\n");
+                         "[--seed S] [--log FILE] [--baud B]\n");
     return 2;
 }
 
@@ -248,6 +254,7 @@ int main(int argc, char** argv)
     double replyFraction = 0.0;
     uint64_t seed = 1;
     std::string logPath;
+    long baud = 0;
     for (int i = 3; i < argc; i += 2) {
         if (i + 1 >= argc)
             return Usage();
@@ -267,6 +274,10 @@ int main(int argc, char** argv)
                 return Usage();
         } else if (option == "--log") {
             logPath = argv[i + 1];
+        } else if (option == "--baud") {
+            baud = std::strtol(argv[i + 1], &end, 10);
+            if (*end || baud < 0)
+                return Usage();
         } else {
             return Usage();
         }
@@ -320,7 +331,12 @@ int main(int argc, char** argv)
     double hostTextSince = 0;
     constexpr size_t kHighWater = 64 * 1024;
     char buffer[4096];
+    // The link's pace: the next byte may go at paceAt (ms).
+    const double byteMs = baud > 0 ? 10000.0 / static_cast<double>(baud) : 0.0;
+    double paceAt = 0;
     while (!g_stop) {
+        const double now = NowMs();
+        const bool linkFree = byteMs == 0 || now >= paceAt;
         pollfd fds[2] = {{master, 0, 0}, {firmware, 0, 0}};
         if (relay.toFirmware.size() < kHighWater)
             fds[0].events |= POLLIN;
@@ -329,11 +345,13 @@ int main(int argc, char** argv)
         if (!relay.firmwareGone()) {
             if (relay.toHost.size() < kHighWater)
                 fds[1].events |= POLLIN;
-            if (!relay.toFirmware.empty())
+            if (!relay.toFirmware.empty() && linkFree)
                 fds[1].events |= POLLOUT;
         }
-        const int ready = ::poll(fds, relay.firmwareGone() ? 1 : 2,
-                                 hostText.empty() && !relay.firmwarePiecePending() ? 1000 : 20);
+        int timeout = hostText.empty() && !relay.firmwarePiecePending() ? 1000 : 20;
+        if (!relay.toFirmware.empty() && !linkFree)
+            timeout = std::max(1, std::min(timeout, static_cast<int>(paceAt - now) + 1));
+        const int ready = ::poll(fds, relay.firmwareGone() ? 1 : 2, timeout);
         if (ready < 0 && errno != EINTR)
             break;
 
@@ -371,8 +389,20 @@ int main(int argc, char** argv)
             else if (n == 0 || (errno != EAGAIN && errno != EINTR))
                 gone = true;
         }
-        if (!gone && !relay.toFirmware.empty() && (fds[1].revents & POLLOUT))
-            gone = !WriteSome(firmware, relay.toFirmware);
+        if (!gone && !relay.toFirmware.empty() && (fds[1].revents & POLLOUT)) {
+            if (byteMs == 0) {
+                gone = !WriteSome(firmware, relay.toFirmware);
+            } else {
+                // As many bytes as the line has carried since the last went;
+                // an idle line saves up no more than one.
+                const double at = NowMs();
+                const double base = std::max(paceAt, at - byteMs);
+                const size_t allowed = static_cast<size_t>((at - base) / byteMs);
+                const size_t before = relay.toFirmware.size();
+                gone = !WriteSome(firmware, relay.toFirmware, std::max<size_t>(1, allowed));
+                paceAt = base + static_cast<double>(before - relay.toFirmware.size()) * byteMs;
+            }
+        }
         if (gone) {
             relay.FirmwareGone();
             ::close(firmware);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include "HeadlessRun.h"
 #include "SharedModels.h"
 #include "app/AppController.h"
+#include "gcode/ProgramTime.h"
 
 namespace {
 
@@ -73,6 +75,35 @@ TEST_F(Headless, RefusedConversionWritesNothing)
     EXPECT_EQ(Run("-t -i box.stl -s s.xml -o out.gcode"), 6);
     EXPECT_NE(Stderr().find("layer thickness"), std::string::npos) << Stderr();
     EXPECT_FALSE(Exists(dir + "/out.gcode"));
+}
+
+TEST_F(Headless, ConversionSaysHowLongThePrintTakes)
+{
+    ASSERT_EQ(Run("-t -i box.stl -o out.gcode"), 0) << Stderr();
+    const std::string out = Stdout();
+    std::smatch m;
+    const std::regex line(R"((^|\n)Estimated print time: (\d+):(\d\d):(\d\d), filament (\d+) mm \((\d+\.\d) g\)\n)");
+    ASSERT_TRUE(std::regex_search(out, m, line)) << out;
+    const ProgramTime time = EstimateProgramTime(ReadText(dir + "/out.gcode"), MotionLimits{});
+    const double shown = std::stoi(m[2]) * 3600 + std::stoi(m[3]) * 60 + std::stoi(m[4]);
+    EXPECT_NEAR(shown, time.seconds, 0.5) << "the line is the estimate of the file written";
+    EXPECT_GT(shown, 60) << "a 30 x 20 x 3 mm box takes minutes";
+    EXPECT_NEAR(std::stod(m[5]), time.filament, 0.5);
+    EXPECT_NEAR(std::stod(m[6]), FilamentGrams(time.filament, 3.0, 1.24), 0.05);
+
+    // The printer's limits and the filament come from the settings.
+    ASSERT_TRUE(WriteTestFile(dir + "/slow.xml",
+                              "<?xml version=\"1.0\" ?>\n<root>\n<ProcessController PrinterAcceleration=\"50\" "
+                              "FilamentDiameter=\"1.75\" FilamentDensity=\"1.04\"/>\n</root>\n"));
+    ASSERT_EQ(Run("-t -s slow.xml -i box.stl -o slow.gcode"), 0) << Stderr();
+    std::smatch slow;
+    const std::string slowOut = Stdout();
+    ASSERT_TRUE(std::regex_search(slowOut, slow, line)) << slowOut;
+    const double slowShown = std::stoi(slow[2]) * 3600 + std::stoi(slow[3]) * 60 + std::stoi(slow[4]);
+    EXPECT_GT(slowShown, shown * 1.2) << "50 mm/s^2 instead of 1000";
+    EXPECT_EQ(slow[5], m[5]) << "the same filament";
+    EXPECT_NEAR(std::stod(slow[6]), FilamentGrams(time.filament, 1.75, 1.04), 0.05);
+    EXPECT_EQ(ReadText(dir + "/slow.gcode"), ReadText(dir + "/out.gcode")) << "the program is the same";
 }
 
 }  // namespace

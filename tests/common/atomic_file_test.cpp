@@ -84,7 +84,7 @@ TEST_F(AtomicFileTest, TheNextWriteRemovesTemporariesLeftByAKilledRun)
     EXPECT_EQ(ReadText(path), "G1 X1\n");
     EXPECT_NE(access((path + ".tmp-a1B2c3").c_str(), F_OK), 0);
     EXPECT_NE(access((path + ".tmp-Zz9Yy8").c_str(), F_OK), 0);
-    for (const std::string kept : {path + ".tmp-recent", path + ".tmp-toolong1", dir + "/other.gcode.tmp-a1B2c3",
+    for (const std::string& kept : {path + ".tmp-recent", path + ".tmp-toolong1", dir + "/other.gcode.tmp-a1B2c3",
                                    path + ".tmp-folder"})
         EXPECT_EQ(access(kept.c_str(), F_OK), 0) << kept;
 }

@@ -53,15 +53,19 @@ TEST(SerialQueue, FailureDropsTheRestAndReachesFinish)
 TEST(SerialQueue, CancelDropsWhatHasNotStarted)
 {
     SerialQueue queue;
-    std::atomic<bool> started{false};
+    std::atomic<bool> started{false}, cancelling{false};
     std::atomic<int> ran{0};
+    // The first job runs on until the test is about to cancel, and a while
+    // longer, so a busy machine cannot let it end before Cancel is called.
     queue.Push([&] {
         started = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while (!cancelling) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         ++ran;
     });
     for (int k = 0; k < 10; ++k) queue.Push([&] { ++ran; });
     while (!started) std::this_thread::yield();
+    cancelling = true;
     queue.Cancel();
     EXPECT_EQ(ran.load(), 1);
 }

@@ -81,7 +81,7 @@ protected:
         firmware = std::make_unique<RawFd>(master);
         std::string error;
         wireLog = Path(name + ".log");
-        pid = StartRelay(CORVANE_RELAY, ptyName, Path(name + ".tty"), fraction, seed, wireLog, error, replyFraction);
+        pid = StartRelay(CORVANE_RELAY, ptyName, Path(name + ".tty"), fraction, seed, wireLog, error, 0, replyFraction);
         ASSERT_GT(pid, 0) << error;
         const int hostFd = ::open(Path(name + ".tty").c_str(), O_RDWR | O_NOCTTY);
         ASSERT_GE(hostFd, 0);

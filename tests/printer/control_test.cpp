@@ -125,6 +125,22 @@ TEST(ManualControl, EmergencyStopGoesOutAheadOfThePrintAndReconnects)
     EXPECT_FALSE(state.pause.active);
 }
 
+TEST(ManualControl, ShutDownGetsTheHeatersOffEvenPastAFirmwareThatTakesNothing)
+{
+    PrinterRig rig(std::make_shared<FakeFirmware>(Silent()));
+    ASSERT_TRUE(rig.ConnectScripted(2));
+    rig.result.SetText("G1 X1\nG1 X2\nG1 X3\nG1 X4\n");
+    rig.control.BeginPrintJob();
+    ASSERT_TRUE(rig.serial.IsPrinting());
+    rig.ui.ClearLogs();
+    // Two lines owed and no answer coming: the queue cannot drain, so the
+    // three go out past it when the time is up.
+    EXPECT_FALSE(rig.control.ShutDown(100));
+    EXPECT_EQ(rig.ui.RawSent(), (Lines{"M104 S0", "M140 S0", "M81"}));
+    EXPECT_FALSE(rig.serial.IsConnected());
+    EXPECT_FALSE(rig.serial.IsPrinting());
+}
+
 std::string Numbered(const std::string& head) { return head + std::to_string(LineChecksum(head)); }
 
 TEST(PrintJob, StartPauseContinueFinish)

@@ -137,7 +137,9 @@ TEST_F(PrintSourceTest, APrintFromAFileRunsEveryLineOnceOnADamagedWire)
     std::string error;
     auto source = OpenPrintFile(Write(text), error);
     ASSERT_TRUE(source) << error;
-    ASSERT_TRUE(rig.control.BeginPrintJob(std::move(source)));
+    rig.serial.ResetPrint();
+    rig.serial.SendNumberedLine("M110", -1);
+    rig.serial.BeginPrint(std::move(source));
     ASSERT_TRUE(rig.RunUntil([&] { return rig.serial.Stats().printsFinished == 1; }, 600000))
         << rig.serial.PrintFailure();
     EXPECT_TRUE(rig.firmware->ExecutedExactlyOnce(count));

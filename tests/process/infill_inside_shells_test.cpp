@@ -125,8 +125,13 @@ Strays CheckModel(const StlModel& model, int quality, int shells, int solid)
     return strays;
 }
 
-const char* const kModels[] = {"xyz_cube.stl",   "hinge.stl",         "gearwheel.stl",  "tardis.stl",
-                               "x_end_idler.stl", "m3x10_screw.stl", "extruder_body.stl", "armadillo.stl"};
+// The bunny and the robot are not closed, but they are checked against the
+// outlines as cut and linked, the same the infill is made in: without the
+// guard the fast shells leave lines outside on both.
+const char* const kModels[] = {"xyz_cube.stl",      "hinge.stl",     "gearwheel.stl",
+                               "tardis.stl",        "x_end_idler.stl", "m3x10_screw.stl",
+                               "extruder_body.stl", "armadillo.stl", "stanford_bunny_ascii.stl",
+                               "ultimaker_robot.stl"};
 
 TEST(InfillInsideShells, NoInfillOrSkinOfAnySharedModelLeavesTheInnermostShell)
 {

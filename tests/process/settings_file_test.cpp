@@ -45,7 +45,11 @@ std::vector<std::string> ExpectedKeyOrder()
         "ApronInfillDistance ShrinkFast ShrinkNice ShrinkMerrow Optimization ReceivingBufferSize "
         "ReceivingBufferBytes STLPath RFOPath GCodePath SettingsPath "
         // Keys added since go at the end, in the order of the settings table.
-        "SolidTopLayers SolidBottomLayers SolidInfillDistance HoleCompensation";
+        "SolidTopLayers SolidBottomLayers SolidInfillDistance HoleCompensation MergeSegmentsForLink "
+        "PrinterAcceleration PrinterRetractAcceleration PrinterJerkXY PrinterJerkZ PrinterJerkE "
+        "PrinterMaxAccelerationX PrinterMaxAccelerationY PrinterMaxAccelerationZ PrinterMaxAccelerationE "
+        "PrinterMaxFeedRateX PrinterMaxFeedRateY PrinterMaxFeedRateZ PrinterMaxFeedRateE "
+        "HotendHeatingRate BedHeatingRate FilamentDiameter FilamentDensity MinLayerTime";
     std::istringstream in(keys);
     std::vector<std::string> order;
     for (std::string key; in >> key;) order.push_back(key);
@@ -77,7 +81,7 @@ TEST_F(SettingsFolder, FreshSaveWritesEveryKeyOnceInTableOrder)
     for (const auto& a : document.Root()->FindElement("ProcessController")->Attributes())
         written.push_back(a->GetName());
     EXPECT_EQ(written, ExpectedKeyOrder());
-    EXPECT_EQ(written.size(), 155u);
+    EXPECT_EQ(written.size(), 174u);
 
     const struct { const char* key; const char* value; } values[] = {
         {"RaftSize", "1.330000"}, {"RaftBaseLayerCount", "1"}, {"m_iSerialSpeed", "19200"},
@@ -87,6 +91,8 @@ TEST_F(SettingsFolder, FreshSaveWritesEveryKeyOnceInTableOrder)
         {"CustomButton7Label", "Custom button7"}, {"CustomButton7Text", ""}, {"m_sPortName", ""},
         {"SolidTopLayers", "0"}, {"SolidBottomLayers", "0"}, {"SolidInfillDistance", "0.700000"},
         {"HoleCompensation", "0.000000"},
+        {"PrinterJerkZ", "0.400000"}, {"PrinterMaxFeedRateE", "45.000000"}, {"FilamentDensity", "1.240000"},
+        {"MergeSegmentsForLink", "0"},
     };
     for (const auto& v : values) EXPECT_EQ(Attribute(text, v.key), v.value) << v.key;
 }
@@ -193,7 +199,7 @@ TEST_F(SettingsFolder, SaveKeepsOtherElementsAndUnknownAttributes)
     ASSERT_NE(pc, nullptr);
     EXPECT_EQ(pc->FindAttribute("Mine")->GetInt(), 42);
     EXPECT_EQ(pc->FindAttribute("LayerThickness")->EscapedValue(), "0.300000");
-    EXPECT_EQ(pc->Attributes().size(), 156u) << "the unknown attribute plus the 155 keys";
+    EXPECT_EQ(pc->Attributes().size(), 175u) << "the unknown attribute plus the 174 keys";
 }
 
 TEST_F(SettingsFolder, EveryKeyLoadsBackAsSaved)
@@ -248,6 +254,16 @@ TEST_F(SettingsFolder, EveryKeyLoadsBackAsSaved)
     settings.STLPath = "/m/stl"; settings.RFOPath = "/m/rfo"; settings.GCodePath = "/m/gcode";
     settings.SettingsPath = "/m/s.xml";
     settings.ReceivingBufferBytes = 127;
+    float limit = 100.0f;
+    for (float* f : {&settings.PrinterAcceleration, &settings.PrinterRetractAcceleration, &settings.PrinterJerkXY,
+                     &settings.PrinterJerkZ, &settings.PrinterJerkE, &settings.PrinterMaxAccelerationX,
+                     &settings.PrinterMaxAccelerationY, &settings.PrinterMaxAccelerationZ,
+                     &settings.PrinterMaxAccelerationE, &settings.PrinterMaxFeedRateX, &settings.PrinterMaxFeedRateY,
+                     &settings.PrinterMaxFeedRateZ, &settings.PrinterMaxFeedRateE, &settings.HotendHeatingRate,
+                     &settings.BedHeatingRate, &settings.FilamentDiameter, &settings.FilamentDensity,
+                     &settings.MinLayerTime})
+        *f = (limit += 1.5f);
+    settings.MergeSegmentsForLink = true;
     ASSERT_TRUE(settings.SaveXML(Path("all.xml")));
 
     ProcessController loaded;

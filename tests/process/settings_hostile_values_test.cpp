@@ -50,9 +50,11 @@ TEST_F(SettingsFolder, NonFiniteAndFarOutValuesAreRefusedNamingTheKey)
         ASSERT_EQ(alerts.messages.size(), 1u);
         EXPECT_EQ(alerts.messages[0], std::string("Setting ") + c.key + " in " + path + " " + c.why);
         std::vector<SettingKey> keys = SettingKeysInLoadOrder(p);
-        for (const SettingKey& key : keys)
-            if (key.key == c.key)
+        for (const SettingKey& key : keys) {
+            if (key.key == c.key) {
                 EXPECT_EQ(*std::get<float*>(key.field), c.kept);
+            }
+        }
     }
 }
 

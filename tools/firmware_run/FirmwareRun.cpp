@@ -135,7 +135,7 @@ void StopProcess(int pid)
 }
 
 int StartRelay(const std::string& relayProgram, const std::string& firmwarePort, const std::string& hostLink,
-               double damageFraction, uint64_t seed, const std::string& wireLog, std::string& error,
+               double damageFraction, uint64_t seed, const std::string& wireLog, std::string& error, long baud,
                double replyDamageFraction)
 {
     char fraction[32], replyFraction[32], seedText[32];
@@ -144,7 +144,7 @@ int StartRelay(const std::string& relayProgram, const std::string& firmwarePort,
     std::snprintf(seedText, sizeof seedText, "%llu", static_cast<unsigned long long>(seed));
     const std::string errFile = wireLog + ".err";
     Child relay = Spawn({relayProgram, firmwarePort, hostLink, "--fraction", fraction, "--reply-fraction",
-                         replyFraction, "--seed", seedText, "--log", wireLog},
+                         replyFraction, "--seed", seedText, "--log", wireLog, "--baud", std::to_string(baud)},
                         "/", errFile);
     const std::string pid = relay.pid > 0 ? ReadFirstLine(relay.out, 10000) : "";
     if (relay.out >= 0)
@@ -291,7 +291,8 @@ RunRecord RunOnSimulator(const SimulatorTools& tools, const RunOptions& options,
 
     std::vector<std::string> fwArgs;
     if (options.firmware == Firmware::Sprinter)
-        fwArgs = {tools.simulatorDir + "/start-sprinter", fwLink, execLog, "--speed-factor", "0"};
+        fwArgs = {tools.simulatorDir + "/start-sprinter", fwLink, execLog, "--speed-factor",
+                  std::to_string(options.sprinterSpeedFactor)};
     else
         fwArgs = {tools.simulatorDir + "/start-teacup", fwLink, execLog};
     Child firmware = Spawn(fwArgs, workDir, fwErr);
@@ -308,7 +309,7 @@ RunRecord RunOnSimulator(const SimulatorTools& tools, const RunOptions& options,
 
     std::string error;
     const int relayPid = StartRelay(tools.relayProgram, fwLink, hostLink, options.damageFraction, options.seed,
-                                    wireLog, error, options.replyDamageFraction);
+                                    wireLog, error, options.linkBaud, options.replyDamageFraction);
     if (relayPid < 0) {
         record.failure = error;
         StopProcess(simulatorPid);
@@ -329,6 +330,7 @@ RunRecord RunOnSimulator(const SimulatorTools& tools, const RunOptions& options,
     if (options.killFirmwareAtLine)
         watcher.emplace(execLog, *options.killFirmwareAtLine);
     bool simulatorAlive = true;
+    bool relayAlive = true;
     int status = 0;
     bool exited = !record.started;
     int openPipes = 2;
@@ -348,11 +350,19 @@ RunRecord RunOnSimulator(const SimulatorTools& tools, const RunOptions& options,
                 --openPipes;
             }
         }
-        if (watcher && simulatorAlive && watcher->Reached()) {
-            ::kill(simulatorPid, SIGKILL);
-            ::waitpid(simulatorPid, nullptr, 0);
+        if (watcher && !record.killMs && watcher->Reached()) {
+            if (options.victim == RunOptions::Victim::Firmware) {
+                ::kill(simulatorPid, SIGKILL);
+                ::waitpid(simulatorPid, nullptr, 0);
+                simulatorAlive = false;
+            } else if (options.victim == RunOptions::Victim::Host) {
+                ::kill(host.pid, SIGKILL);
+            } else {
+                ::kill(relayPid, SIGKILL);
+                ::waitpid(relayPid, nullptr, 0);
+                relayAlive = false;
+            }
             record.killMs = MonotonicMs();
-            simulatorAlive = false;
         }
         if (!exited && ::waitpid(host.pid, &status, WNOHANG) == host.pid) {
             exited = true;
@@ -372,7 +382,8 @@ RunRecord RunOnSimulator(const SimulatorTools& tools, const RunOptions& options,
     out.Finish();
     err.Finish();
 
-    StopProcess(relayPid);
+    if (relayAlive)
+        StopProcess(relayPid);
     if (simulatorAlive)
         StopProcess(simulatorPid);
 

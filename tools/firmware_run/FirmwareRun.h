@@ -31,8 +31,17 @@ struct RunOptions {
     // When set: once the firmware's log shows this line executed, the firmware
     // is killed (SIGKILL) and the host's port stays open.
     std::optional<long> killFirmwareAtLine;
+    // What dies instead at that line: the host (SIGKILL), or the relay, which
+    // closes the host's port (a lost connection) while the firmware lives on.
+    enum class Victim { Firmware, Host, Relay };
+    Victim victim = Victim::Firmware;
     // After that kill the host gets this long, whatever is left of timeoutMs.
     int timeoutAfterKillMs = 45000;
+    // Sprinter's simulated clock against the wall clock: 0 runs it as fast as
+    // the machine can, 1 in real time.
+    int sprinterSpeedFactor = 0;
+    // The relay carries the host's bytes at this baud rate (0: as fast as the pty).
+    long linkBaud = 0;
 };
 
 struct TimedLine {
@@ -74,7 +83,7 @@ struct RunRecord {
 // hostLink, logging to wireLog; returns its PID, or -1 with the reason.
 int StartRelay(const std::string& relayProgram, const std::string& firmwarePort, const std::string& hostLink,
                double damageFraction, uint64_t seed, const std::string& wireLog, std::string& error,
-               double replyDamageFraction = 0);
+               long baud = 0, double replyDamageFraction = 0);
 // SIGTERM, and SIGKILL when that did not end it within 2 s; then reaped.
 void StopProcess(int pid);
 

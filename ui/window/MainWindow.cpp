@@ -167,7 +167,7 @@ bool MainWindow::ConfirmClose()
     }
     if (printing) {
         // Nothing is left hot when the program is gone; the power goes last.
-        app->Printer().ShutDown(3000);
+        app->Printer().ShutDown(5000);
     } else {
         app->Serial().CloseConnection();
     }

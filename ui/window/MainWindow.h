@@ -84,6 +84,9 @@ public:
     // ---- Files -------------------------------------------------------------
     enum class FileKind { Stl = 0, Rfo = 1, GCode = 2 };
     void FileOperation(bool save, FileKind kind, bool newProject = false);
+    // Shows the resume row for the loaded GCode's unfinished print (from
+    // fromLayer when 0 or more, else where it stopped), or hides it.
+    void ShowResumeOffer(int fromLayer = -1);
     void SaveSettings();
     void SaveSettingsAs();
     void LoadSettingsAs();
@@ -110,6 +113,8 @@ public:
     void ConvertToGCode();
     // Runs the "LUA script:" text; while it runs the "Run" button says "Stop".
     void RunScript();
+    // Estimates the "Result" text and shows its time, filament and layer times.
+    void ShowProgramTime();
     // The "Run" / "Stop" button.
     void RunOrStopScript();
     void RedrawView();
@@ -250,7 +255,9 @@ public:
     Fl_Button* loadGCode = nullptr;
     Fl_Button* saveGCode = nullptr;
     Fl_Output* gcodeInfo = nullptr;
+    Fl_Output* gcodeTime = nullptr;     // "Time H:MM:SS, filament L mm, M g"
     Fl_Tabs* gcodeEditorTabs = nullptr;
+    Fl_Browser* layerTimes = nullptr;   // page "Layer times": the link check, then one row per layer
     Fl_Text_Editor* startEditor = nullptr;
     Fl_Text_Editor* layerEditor = nullptr;
     Fl_Text_Editor* endEditor = nullptr;
@@ -302,6 +309,10 @@ public:
     Fl_Light_Button* print = nullptr;
     Fl_Light_Button* pause = nullptr;
     Fl_Button* kick = nullptr;
+    // "Resume from layer N (z = ... mm)" and the layer to resume from; shown
+    // while the loaded GCode file's last print is unfinished.
+    Fl_Button* resumePrint = nullptr;
+    Fl_Value_Input* resumeLayer = nullptr;
     Fl_Light_Button* fanOn = nullptr;
     Fl_Value_Slider* voltage = nullptr;
     std::array<Fl_Light_Button*, 3> debugBits{};  // "Errors", "Info", "Echo"

@@ -1,5 +1,6 @@
 // The printer headers come before the toolkit's, whose X11 macros clash with their names.
 #include "ui/window/WindowController.h"
+#include <FL/Fl_Browser.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Tabs.H>
@@ -89,6 +90,8 @@ void MainWindow::BuildGCodeTab()
     saveGCode = MakeButton(saveRect, "Save Gcode");
     // The length text gets the whole width, so its end ("Hour.") shows.
     gcodeInfo = MakeOutput(c.Row(22), nullptr);
+    // The time and the filament get a row of their own too.
+    gcodeTime = MakeOutput(c.Row(22), nullptr);
     On(gcodeConvert, [](MainWindow& w, Fl_Widget&) { w.ConvertToGCode(); });
     On(loadGCode, [](MainWindow& w, Fl_Widget&) { w.FileOperation(false, FileKind::GCode); });
     On(saveGCode, [](MainWindow& w, Fl_Widget&) { w.FileOperation(true, FileKind::GCode); });
@@ -108,6 +111,16 @@ void MainWindow::BuildGCodeTab()
         page->end();
         if (i < 3)
             page->hide();
+    }
+    {
+        Fl_Group* page = new Fl_Group(720, top + 20, 555, 820 - top - 20, "Layer times");
+        layerTimes = new Fl_Browser(editorArea.x, editorArea.y, editorArea.w, editorArea.h);
+        static const int columns[] = {60, 90, 80, 0};
+        layerTimes->column_widths(columns);
+        layerTimes->column_char('\t');
+        page->resizable(layerTimes);
+        page->end();
+        page->hide();
     }
     gcodeEditorTabs->end();
     gcodeEditorTabs->value(resultEditor->parent());

@@ -49,8 +49,18 @@ void MainWindow::BuildPrintTab()
     pause = MakeLightButton(printBox.inner.Cell(1, 3, kRow), "Pause", false);
     pause->deactivate();
     kick = MakeButton(printBox.inner.Cell(2, 3, kRow), "Kick");
+    // Shown only while the loaded GCode file's last print is unfinished; the
+    // layer to resume from shares the speed's row.
+    resumePrint = MakeButton(printBox.inner.Row(kRow), "Resume");
+    resumePrint->labelsize(12);
     printPort = MakePortChoice(printBox.inner.Row(kRow, 0, 50), "Port:");
-    printSpeed = MakeValueInput(printBox.inner.Row(kRow, 0, 50, 100), "Speed:", 0, 0, 0, 0);
+    const Rect speedRow = printBox.inner.Row(kRow, 0, 50, 100);
+    printSpeed = MakeValueInput(speedRow, "Speed:", 0, 0, 0, 0);
+    const int layerWidth = 50;
+    const int boxRight = printBox.inner.x() + printBox.inner.w();
+    resumeLayer = MakeValueInput(Rect{boxRight - layerWidth, speedRow.y, layerWidth, kRow}, "Layer:", 0, 1e8, 1, 0);
+    resumePrint->hide();
+    resumeLayer->hide();
     EndGroup(half, printBox);
     On(printPort, [](MainWindow& w, Fl_Widget& p) { w.SetPortName(static_cast<Fl_Input_Choice&>(p).value()); });
     On(printSpeed, [](MainWindow& w, Fl_Widget& v) { w.SetSerialSpeed(static_cast<Fl_Value_Input&>(v).value()); });
@@ -61,7 +71,13 @@ void MainWindow::BuildPrintTab()
             Printer(w).BeginPrintJob();
         else
             Printer(w).RestartPrintJob();
+        w.ShowResumeOffer();
     });
+    On(resumePrint, [](MainWindow& w, Fl_Widget&) {
+        w.app->ResumePrint(static_cast<int>(w.resumeLayer->value()));
+        w.ShowResumeOffer();
+    });
+    On(resumeLayer, [](MainWindow& w, Fl_Widget&) { w.ShowResumeOffer(static_cast<int>(w.resumeLayer->value())); });
     On(pause, [](MainWindow& w, Fl_Widget& b) {
         if (std::string(b.label()) == "Pause")
             Printer(w).PausePrintJob();
@@ -122,6 +138,24 @@ void MainWindow::BuildPrintTab()
 
     printTab->end();
     printTab->hide();
+}
+
+void MainWindow::ShowResumeOffer(int fromLayer)
+{
+    ResumeChoice offer = app->ResumeOffer(fromLayer);
+    if (offer.problem == ResumeChoice::Problem::LayerOutOfRange)
+        offer = app->ResumeOffer(offer.layerCount - 1);  // beyond the file: its last layer
+    if (!offer.Ok() || app->Serial().IsPrinting()) {
+        resumePrint->hide();
+        resumeLayer->hide();
+        return;
+    }
+    resumePrint->copy_label(ResumeLabel(offer.layer).c_str());
+    resumeLayer->maximum(offer.layerCount - 1);
+    resumeLayer->value(offer.layer.number);
+    resumePrint->show();
+    resumeLayer->show();
+    printTab->redraw();
 }
 
 void MainWindow::BuildPrintLogsTab()

@@ -221,6 +221,14 @@ void PrinterPanel::SetCommandsWaiting(int count)
     m_window.progress->redraw();
 }
 
+void PrinterPanel::SetPrintTimes(const PrintTimes& times)
+{
+    if (!times.known)
+        return;
+    progress.SetModelLeft(Now(), times.left);
+    ShowPrintProgress();
+}
+
 void PrinterPanel::SetPrintButton(const std::string& label, bool pressed, bool active)
 {
     // Back to "Print", released and active: the print ended, done or not.

@@ -30,6 +30,7 @@ public:
     void SetCurrentTemp(const std::string& text) override;
     void SetProgress(int value, int maximum) override;
     void SetProgressLabel(const std::string& label) override;
+    void SetPrintTimes(const PrintTimes& times) override;
     void SetPrintButton(const std::string& label, bool pressed, bool active) override;
     void SetPauseButton(const std::string& label, bool pressed, bool active) override;
     void ShowPorts(const std::vector<std::string>& names, const std::vector<bool>& present) override;

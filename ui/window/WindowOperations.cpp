@@ -218,6 +218,8 @@ void MainWindow::FileOperation(bool save, FileKind kind, bool newProject)
             WriteGCode(chosen);
         else if (app->ReadGCode(chosen)) {
             ShowProgramLayers();
+            ShowProgramTime();
+            ShowResumeOffer();
             if (app->process.rfo.objects.empty())
                 view->ResetView();
         }
@@ -315,12 +317,15 @@ void MainWindow::ConvertToGCode()
     SetProjectControlsActive(false);
     const bool converted = app->ConvertToGCode();
     SetProjectControlsActive(true);
+    ShowResumeOffer();
     // Moves beyond the build volume are left out; the bar says how many, so a
     // print that lost part of the model does not pass as complete.
     if (converted && app->process.lastRemovedOutsideBox > 0)
         m_progress->SetLabel(OutsideBoxMessage(app->process.lastRemovedOutsideBox, app->process.m_fVolume));
-    if (converted)
+    if (converted) {
         ShowProgramLayers();
+        ShowProgramTime();
+    }
     RedrawView();
 }
 
@@ -338,6 +343,7 @@ void MainWindow::RunScript()
     luaRun->redraw();
     ShowStatus(m_progress->stop ? "Script stopped" : "Script done");
     ShowProgramLayers();
+    ShowProgramTime();
     RedrawView();
 }
 

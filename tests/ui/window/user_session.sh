@@ -64,7 +64,7 @@ if [ -n "$sim" ] && [ -x "$sim/start-sprinter" ]; then
   simpid=$(cat "$work/sim.pid")
   # The Print tab: the port typed next to "Connect", then "Connect to printer".
   click $((1146 + dx)) 15
-  click $((880 + dx)) 118
+  click $((880 + dx)) 144
   xdotool key --window "$win" ctrl+a BackSpace
   xdotool type --window "$win" "$link"
   sleep 0.3
@@ -83,7 +83,7 @@ if [ -n "$sim" ] && [ -x "$sim/start-sprinter" ]; then
   # "Pause", X "+10" on the "Interactive control" tab, "Continue".
   click $((854 + dx)) 92
   sleep 1
-  click $((1120 + dx)) 336
+  click $((1120 + dx)) 346
   sleep 1
   shot 13-jogged
   click $((854 + dx)) 92
@@ -110,6 +110,8 @@ set +e; wait $pid; rc=$?; set -e
 echo "exit code $rc"
 grep -q "selected" "$shots/stdout.txt" || { echo "the model was not selected in the tree"; exit 1; }
 if [ -f "$work/executed.log" ]; then
+  # The firmware takes the last lines once its buffer has room: give it time.
+  for _ in $(seq 1 150); do grep -q '^EXEC - M81' "$work/executed.log" && break; sleep 0.1; done
   cp "$work/executed.log" "$shots/executed.log"
   tail=$(grep '^EXEC - M1[04][40] S0\|^EXEC - M81' "$work/executed.log" | tail -3 | sed 's/^EXEC - //' | tr '\n' ' ')
   [ "$tail" = "M104 S0 M140 S0 M81 " ] || { echo "the heaters did not go off before the power: $tail"; exit 1; }

@@ -195,8 +195,9 @@ TEST_P(LayoutTest, NothingOverlapsAndEverythingIsInReach)
     EXPECT_GE(w().statusLine->w(), width - 20);
 
     // A tall window gives the editors and logs its extra height.
-    if (height > 900)
+    if (height > 900) {
         EXPECT_GT(w().resultEditor->h(), 805 - 100) << size;
+    }
 
     w().tabs->value(w().printOptionsTab);
     EXPECT_TRUE(SaveWindowPicture(*w().window, "layout-" + size + "-print-options"));
@@ -210,6 +211,6 @@ INSTANTIATE_TEST_SUITE_P(ScreenSizes, LayoutTest,
                          ::testing::Values(std::make_pair(WindowLayout::kMinWidth, WindowLayout::kMinHeight),
                                            std::make_pair(1280, 720), std::make_pair(1366, 768),
                                            std::make_pair(1920, 1080)),
-                         [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         [](const auto& param) {
+                             return std::to_string(param.param.first) + "x" + std::to_string(param.param.second);
                          });

@@ -277,7 +277,7 @@ TEST_F(WindowTest, TabsDialogsAndTheirStartState)
     EXPECT_EQ(w().tabs->value(), w().printOptionsTab);
     for (Fl_Group* hidden : {w().simpleTab, w().inputTab, w().gcodeTab, w().displayTab, w().printTab, w().luaTab})
         EXPECT_FALSE(hidden->visible()) << hidden->label();
-    EXPECT_EQ(TabLabels(w().gcodeEditorTabs), (std::vector<std::string>{"Start", "Next layer", "End code", "Result"}));
+    EXPECT_EQ(TabLabels(w().gcodeEditorTabs), (std::vector<std::string>{"Start", "Next layer", "End code", "Result", "Layer times"}));
     EXPECT_EQ(w().gcodeEditorTabs->value(), w().resultEditor->parent());
     EXPECT_EQ(TabLabels(w().printInnerTabs),
               (std::vector<std::string>{"Communication Logs", "Interactive control", "Custom buttons"}));
