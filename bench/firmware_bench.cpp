@@ -1,12 +1,16 @@
 // Corvane's head-less print beside printcore's (a peer host, one line in
 // flight) on the same real firmware simulators, with the same job in the same
-// run: Sprinter (simavr, uncapped) and Teacup (warp mode), each clean and with
-// one bit flipped in 2 % of the host's lines by the project's relay.
+// run: Sprinter (simavr, uncapped) and Teacup (warp mode), each clean, with one
+// bit flipped in 2 % of the host's lines, in 3 % of the firmware's replies, and
+// in 2 % of each, by the project's relay, at each damage seed.
 //
-//   firmware_bench [lines=20000] [parallel=4] [seed=17] [timeout_s=900] [corvane=the built one]
+//   firmware_bench [lines=20000] [parallel=4] [seeds=17,5] [timeout_s=900] [corvane=the built one]
+//                  [baseline=another Corvane program, - for none] [load=0] [peers=1]
 //
-// The last argument names another Corvane program to put beside printcore, such
-// as an older build, to see what a change of the protocol did.
+// The baseline (an older build) gets rows of its own beside the same runs, to
+// see what a change of the protocol did. load: that many busy-loop threads run
+// beside every print, so that an outcome that depends on timing shows. peers=0
+// leaves printcore out.
 // Needs the simulators in build/firmware-sim (scripts/test.sh builds them) and
 // ../shared/models; printcore's rows are left out when it is not installed.
 // Rates are lines of the job per second of print, from the first print line on
@@ -16,6 +20,7 @@
 // answer to the last line to the host's exit.
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -29,10 +34,34 @@
 
 namespace {
 
+enum class Host { Corvane, Baseline, Printcore };
+
+const char* HostName(Host h) { return h == Host::Corvane ? "Corvane" : h == Host::Baseline ? "baseline" : "printcore"; }
+
+struct Damage {
+    double host;
+    double replies;
+};
+
+std::string DamageName(const Damage& d)
+{
+    if (d.host == 0 && d.replies == 0)
+        return "clean";
+    char text[64];
+    if (d.replies == 0)
+        std::snprintf(text, sizeof text, "host %.0f %%", d.host * 100);
+    else if (d.host == 0)
+        std::snprintf(text, sizeof text, "replies %.0f %%", d.replies * 100);
+    else
+        std::snprintf(text, sizeof text, "%.0f %% each way", d.host * 100);
+    return text;
+}
+
 struct Row {
     Firmware firmware;
-    double damage;
-    bool corvane;
+    Damage damage;
+    uint64_t seed;
+    Host host;
     RunRecord run;
     ExecutionSummary exec;
     WireSummary wire;
@@ -68,9 +97,21 @@ int main(int argc, char** argv)
 {
     const long lines = argc > 1 ? std::atol(argv[1]) : 20000;
     const int parallel = argc > 2 ? std::max(1, std::atoi(argv[2])) : 4;
-    const uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 17;
+    std::vector<uint64_t> seeds;
+    {
+        const std::string list = argc > 3 ? argv[3] : "17,5";
+        size_t at = 0;
+        while (at < list.size()) {
+            seeds.push_back(std::strtoull(list.c_str() + at, nullptr, 10));
+            const size_t comma = list.find(',', at);
+            at = comma == std::string::npos ? list.size() : comma + 1;
+        }
+    }
     const int timeoutSeconds = argc > 4 ? std::atoi(argv[4]) : 900;
-    const std::string corvaneProgram = argc > 5 ? argv[5] : CORVANE_BINARY;
+    const std::string corvaneProgram = argc > 5 && std::string(argv[5]) != "-" ? argv[5] : CORVANE_BINARY;
+    const std::string baselineProgram = argc > 6 && std::string(argv[6]) != "-" ? argv[6] : "";
+    const int load = argc > 7 ? std::atoi(argv[7]) : 0;
+    const bool peers = argc > 8 ? std::atoi(argv[8]) != 0 : true;
 
     const SimulatorTools tools{CORVANE_FIRMWARE_SIM, CORVANE_RELAY};
     std::string why;
@@ -79,8 +120,8 @@ int main(int argc, char** argv)
                     CORVANE_FIRMWARE_SIM);
         return 1;
     }
-    const std::string printcore = FindInPath("printcore");
-    if (printcore.empty())
+    const std::string printcore = peers ? FindInPath("printcore") : "";
+    if (printcore.empty() && peers)
         std::printf("printcore is not installed (Debian package printcore): its rows are left out\n");
 
     char pattern[] = "/tmp/corvane-firmware-bench-XXXXXX";
@@ -98,15 +139,34 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("Corvane: %s\n", corvaneProgram.c_str());
-    std::printf("job: %ld lines of moves sliced by Corvane from gearwheel.stl in 0.1 mm layers; damage seed %llu; %d runs at a time\n",
-                lines, static_cast<unsigned long long>(seed), parallel);
+    if (!baselineProgram.empty())
+        std::printf("baseline: %s\n", baselineProgram.c_str());
+    std::printf("job: %ld lines of moves sliced by Corvane from gearwheel.stl in 0.1 mm layers; %d runs at a time; "
+                "%d busy-loop threads beside\n",
+                lines, parallel, load);
 
     std::vector<Row> rows;
+    const Damage damages[] = {{0, 0}, {0.02, 0}, {0, 0.03}, {0.02, 0.02}};
     for (Firmware firmware : {Firmware::Sprinter, Firmware::Teacup})
-        for (double damage : {0.0, 0.02})
-            for (bool corvane : {true, false})
-                if (corvane || !printcore.empty())
-                    rows.push_back({firmware, damage, corvane, {}, {}, {}});
+        for (const Damage& damage : damages)
+            for (uint64_t seed : seeds) {
+                if (damage.host == 0 && damage.replies == 0 && seed != seeds.front())
+                    continue;  // nothing to seed
+                for (Host host : {Host::Corvane, Host::Baseline, Host::Printcore})
+                    if ((host != Host::Printcore || !printcore.empty()) &&
+                        (host != Host::Baseline || !baselineProgram.empty()))
+                        rows.push_back({firmware, damage, seed, host, {}, {}, {}});
+            }
+
+    std::atomic<bool> loadStop{false};
+    std::vector<std::thread> busy;
+    for (int i = 0; i < load; ++i)
+        busy.emplace_back([&loadStop] {
+            volatile unsigned long x = 1;
+            while (!loadStop)
+                for (int k = 0; k < 100000; ++k)
+                    x = x * 6364136223846793005ul + 1442695040888963407ul;
+        });
 
     std::mutex lock;
     size_t next = 0;
@@ -124,13 +184,15 @@ int main(int argc, char** argv)
             std::system(("mkdir -p '" + dir + "'").c_str());
             RunOptions options;
             options.firmware = r.firmware;
-            options.damageFraction = r.damage;
-            options.seed = seed;
+            options.damageFraction = r.damage.host;
+            options.replyDamageFraction = r.damage.replies;
+            options.seed = r.seed;
             options.timeoutMs = timeoutSeconds * 1000;
-            if (r.corvane)
-                options.host = {corvaneProgram, "-t", "--print", job, "--port", "{port}", "--speed", "115200"};
-            else
+            if (r.host == Host::Printcore)
                 options.host = {printcore, "-b", "115200", "{port}", job};
+            else
+                options.host = {r.host == Host::Corvane ? corvaneProgram : baselineProgram, "-t", "--print", job,
+                                "--port", "{port}", "--speed", "115200"};
             r.run = RunOnSimulator(tools, options, dir);
             r.exec = SummariseExecution(r.run, lines);
             r.wire = SummariseWire(r.run, lines - 1);
@@ -141,11 +203,14 @@ int main(int argc, char** argv)
         threads.emplace_back(worker);
     for (std::thread& t : threads)
         t.join();
+    loadStop = true;
+    for (std::thread& t : busy)
+        t.join();
 
-    std::printf("\n| firmware | damage | host | exit | executed | host lines | damaged | resend requests | "
-                "rate (lines/s) | rate (lines/sim s) | vs printcore | longest stall (s) | stalls > 2 s | "
-                "end after last ok (s) | twice | missing | out of order | merged |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("\n| firmware | damage | seed | host | exit | executed | host lines | damaged | replies damaged | "
+                "resend requests | rate (lines/s) | rate (lines/sim s) | vs printcore | vs clean | longest stall (s) | "
+                "stalls > 2 s | end after last ok (s) | twice | missing | out of order | merged |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows) {
         const double seconds = PrintSeconds(r);
         const double speed = SimulatedSpeed(r.run);
@@ -157,14 +222,21 @@ int main(int argc, char** argv)
             if (r.firmware == Firmware::Sprinter && speed > 0)
                 std::snprintf(simRate, sizeof simRate, "%.1f", lines / (seconds * speed));
         }
+        char vsClean[32] = "-";
         for (const Row& base : rows) {
-            if (!r.corvane || base.corvane || base.firmware != r.firmware || base.damage != r.damage)
+            if (base.firmware != r.firmware)
                 continue;
             const double baseSeconds = PrintSeconds(base);
-            if (seconds > 0 && baseSeconds > 0)
-                std::snprintf(ratio, sizeof ratio, "%.3f", baseSeconds / seconds);
-            else if (baseSeconds <= 0)
-                std::snprintf(ratio, sizeof ratio, "printcore hung");
+            if (r.host != Host::Printcore && base.host == Host::Printcore && base.damage.host == r.damage.host &&
+                base.damage.replies == r.damage.replies && base.seed == r.seed) {
+                if (seconds > 0 && baseSeconds > 0)
+                    std::snprintf(ratio, sizeof ratio, "%.3f", baseSeconds / seconds);
+                else if (baseSeconds <= 0)
+                    std::snprintf(ratio, sizeof ratio, "printcore hung");
+            }
+            if (base.host == r.host && base.damage.host == 0 && base.damage.replies == 0 && seconds > 0 &&
+                baseSeconds > 0)
+                std::snprintf(vsClean, sizeof vsClean, "%.2f", seconds / baseSeconds);
         }
         if (!r.run.failure.empty())
             std::snprintf(exitText, sizeof exitText, "not run");
@@ -172,15 +244,19 @@ int main(int argc, char** argv)
             std::snprintf(exitText, sizeof exitText, "hung, killed at %d s", timeoutSeconds);
         else
             std::snprintf(exitText, sizeof exitText, "%d", r.run.exitCode);
-        std::printf("| %s | %s | %s | %s | %ld | %ld | %ld | %ld | %s | %s | %s | %.2f | %ld | %s | %ld | %ld | %ld | %ld |\n",
-                    FirmwareName(r.firmware), r.damage > 0 ? "2 %" : "clean", r.corvane ? "Corvane" : "printcore",
-                    exitText, r.exec.executed, r.wire.hostLines, r.wire.damaged, r.wire.resendRequests, rate, simRate,
-                    ratio, r.wire.longestSilenceMs / 1000.0, r.wire.silencesOver2s, endWait, r.exec.duplicates,
+        std::printf("| %s | %s | %llu | %s | %s | %ld | %ld | %ld | %ld | %ld | %s | %s | %s | %s | %.2f | %ld | %s | %ld | "
+                    "%ld | %ld | %ld |\n",
+                    FirmwareName(r.firmware), DamageName(r.damage).c_str(), static_cast<unsigned long long>(r.seed),
+                    HostName(r.host), exitText, r.exec.executed, r.wire.hostLines, r.wire.damaged,
+                    r.wire.damagedReplies, r.wire.resendRequests, rate, simRate, ratio, vsClean,
+                    r.wire.longestSilenceMs / 1000.0, r.wire.silencesOver2s, endWait, r.exec.duplicates,
                     r.exec.missing, r.exec.orderBreaks, r.exec.foreign);
         if (!r.run.failure.empty())
             std::printf("    (%s)\n", r.run.failure.c_str());
     }
-    std::printf("\n\"vs printcore\": printcore's print time over Corvane's on the same firmware and damage (above 1: "
-                "Corvane faster).\nLogs of every run: %s\n", root.c_str());
+    std::printf("\n\"vs printcore\": printcore's print time over this host's on the same firmware, damage and seed "
+                "(above 1: this host faster). \"vs clean\": this host's print time over its own clean run on the same "
+                "firmware.\nLogs of every run: %s\n",
+                root.c_str());
     return 0;
 }

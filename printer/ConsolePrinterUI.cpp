@@ -1,5 +1,7 @@
 #include "printer/PrinterUI.h"
 
+#include <algorithm>
+
 void ConsolePrinterUI::AddCommunicationLog(const std::string& line, bool)
 {
     if (m_logStream)
@@ -91,6 +93,13 @@ void ConsolePrinterUI::SetTemperatureEnabled(bool on)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_state.temperatureEnabled = on;
+}
+
+void ConsolePrinterUI::SetCommandsWaiting(int count)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_state.commandsWaiting = count;
+    m_state.mostCommandsWaiting = std::max(m_state.mostCommandsWaiting, count);
 }
 
 void ConsolePrinterUI::ShowPrintError(const std::string& message)

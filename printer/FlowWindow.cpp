@@ -53,7 +53,7 @@ bool FlowWindow::HasRoom(size_t bytes, int maxLines, size_t maxBytes) const
 
 void FlowWindow::Push(Kind kind, int number, size_t bytes)
 {
-    m_entries.push_back({kind, number, bytes, m_serial++, false, false});
+    m_entries.push_back({kind, number, bytes, m_serial++, false, false, false});
     m_bytes += bytes;
     if (kind == Kind::Print)
         ++m_printLines;
@@ -75,10 +75,11 @@ FlowWindow::Entry FlowWindow::PopFront() { return Pop(m_entries.begin()); }
 
 FlowWindow::Entry FlowWindow::PopAnswered()
 {
-    // A probe is answered by its report ("ok T:..."); a plain "ok" belongs to
-    // the oldest line or command, unless a damaged probe is all that is owed.
+    // A probe is answered by its report ("ok T:..."), or by the "ok" after
+    // its report ("T:..." then "ok"); a plain "ok" otherwise belongs to the
+    // oldest line or command, unless a damaged probe is all that is owed.
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-        if (it->kind != Kind::Probe)
+        if (it->kind != Kind::Probe || it->reported)
             return Pop(it);
     return PopFront();
 }
@@ -122,6 +123,11 @@ void FlowWindow::SentCommand(size_t bytes) { Push(Kind::Command, -1, bytes); }
 
 void FlowWindow::SentProbe(size_t bytes)
 {
+    // One probe is owed at a time: one still owed when another goes was
+    // swallowed (merged into a damaged line), and its answer never comes;
+    // left owed, such probes would fill the byte budget for good.
+    for (auto it = m_entries.begin(); it != m_entries.end();)
+        it = it->kind == Kind::Probe ? (m_bytes -= it->bytes, m_entries.erase(it)) : it + 1;
     Push(Kind::Probe, -1, bytes);
     m_wantProbe = false;
 }
@@ -182,12 +188,13 @@ void FlowWindow::OnRejectionNotice(long lastLine, bool numberMismatch)
     m_groupNumberMismatch = numberMismatch;
 }
 
-void FlowWindow::OnRequest(long n, bool hasNumber)
+void FlowWindow::OnRequest(long n, bool hasNumber, bool matchesLine)
 {
     if (m_groupOpen && m_groupHasRequest)
         CloseGroup(true);  // the last group's "ok" never came
     m_groupOpen = true;
     m_groupHasRequest = true;
+    m_groupMatchesLine = hasNumber && matchesLine;
     if (!hasNumber)
         return;
     if (m_groupNumber < 0)
@@ -219,13 +226,15 @@ void FlowWindow::CloseGroup(bool popEntry)
     const bool confirmed = m_groupAgreed || (n >= 0 && n == m_previousGroupNumber);
     const bool conflict = m_groupConflict;
     const bool numberMismatch = m_groupNumberMismatch;
+    const bool matchesLine = m_groupMatchesLine;
+    m_groupMatchesLine = false;
     m_groupNumber = -1;
     m_groupAgreed = false;
     m_groupConflict = false;
     m_groupHasRequest = false;
     m_groupNumberMismatch = false;
     m_previousGroupNumber = n;
-    const bool believed = n >= 0 && !conflict && Believable(n, confirmed);
+    const bool believed = n >= 0 && !conflict && Believable(n, confirmed, matchesLine);
     // A probe behind the lines in flight shows at once what became of each
     // of them, so that one answer counted for the wrong line cannot stall
     // the window until the silence probe.
@@ -233,11 +242,18 @@ void FlowWindow::CloseGroup(bool popEntry)
         m_wantProbe = true;
     // Nothing removed: every entry owed counts as sent after the rejected line.
     uint64_t rejected = 0;
+    int rejectedLine = -1;
     if (popEntry)
-        rejected = RemoveRejected(believed ? static_cast<int>(n) : m_expected, numberMismatch ? n : -1);
+        rejected = RemoveRejected(believed ? static_cast<int>(n) : m_expected, numberMismatch ? n : -1, rejectedLine);
     if (!believed) {
         ++m_counters.distrusted;
         m_wantProbe = true;
+        // Firmware that takes one line at a time and answers in order
+        // rejected the line it answered, whatever its damaged number says.
+        if (!m_checksNumbers && rejectedLine >= 0) {
+            Believe(rejectedLine);
+            return;
+        }
         // Checking firmware refused a line, but which one is not known: no
         // line goes until what is in flight is answered, then from Expected.
         if (m_checksNumbers && !m_draining) {
@@ -259,8 +275,9 @@ void FlowWindow::CloseGroup(bool popEntry)
     Believe(static_cast<int>(n));
 }
 
-uint64_t FlowWindow::RemoveRejected(int from, long notNumber)
+uint64_t FlowWindow::RemoveRejected(int from, long notNumber, int& removed)
 {
+    removed = -1;
     // A firmware answers a rejected line as soon as it reads it, but the
     // lines it took before only when it gets to them: the rejected line is
     // the oldest owed from the number it asks for on, not the oldest owed,
@@ -283,15 +300,17 @@ uint64_t FlowWindow::RemoveRejected(int from, long notNumber)
     if (pick == m_entries.end())
         return 0;  // answered already (its "ok" was counted for it), or a command's
     const uint64_t serial = pick->serial;
-    Pop(pick);
+    removed = Pop(pick).number;
     return serial;
 }
 
-bool FlowWindow::Believable(long n, bool confirmed) const
+bool FlowWindow::Believable(long n, bool confirmed, bool matchesLine) const
 {
     if (m_checksNumbers)
         return n <= m_sentEnd && (n >= m_expected || confirmed);
-    // Only a line still owed.
+    if (matchesLine && n < m_sentEnd)
+        return true;
+    // Otherwise only a line still owed.
     return std::any_of(m_entries.begin(), m_entries.end(),
                        [n](const Entry& e) { return e.kind == Kind::Print && e.number == n; });
 }
@@ -365,8 +384,12 @@ void FlowWindow::OnProbeAnswer(bool okIncluded)
         if (!m_checksNumbers)
             Taken(e.number);
     }
-    if (okIncluded && !m_entries.empty())
-        PopFront();  // the probe
+    if (!m_entries.empty()) {
+        if (okIncluded)
+            PopFront();  // the probe
+        else
+            m_entries.front().reported = true;  // its "ok" comes next
+    }
     CheckDrain();
     CheckIdle();
 }

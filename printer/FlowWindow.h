@@ -10,7 +10,9 @@
 // with examples; this is the table the code below is made of.
 //
 // Terms. Entries: every line on the wire that draws one "ok" (print lines,
-// commands, probes), oldest first; the firmware answers them in that order.
+// commands, probes), oldest first; the firmware takes them in that order and
+// answers the ones it takes in that order, but may answer a rejected line
+// before the lines it took earlier.
 // Expected: the print line the firmware is known to want next; every line
 // below it was taken in sequence. A group: the lines in which the firmware
 // rejects one line ("Error:..."/"Resend:N"/"ok", or "rs N..."/"ok"). Doubt: a
@@ -29,11 +31,17 @@
 //                     |                               | (below); the oldest print line owed from the
 //                     |                               | believed number (else from Expected) on is
 //                     |                               | answered, not taken (rejections overtake the
-//                     |                               | "ok"s of lines the firmware took before)
+//                     |                               | "ok"s of lines the firmware took before); never
+//                     |                               | the line asked for after "Line Number is not
+//                     |                               | Last Line Number+1"; a copy of a line sent
+//                     |                               | before, when older, is the rejected one.
+//                     |                               | Checking: a probe goes out behind the lines
+//                     |                               | in flight
 //  doubt              | "ok"                          | oldest entry answered, not counted as taken;
 //                     |                               | checking: it will be verified by sending again;
 //                     |                               | not checking: taken (it may have run)
-//  otherwise          | "ok"                          | oldest entry answered; a print line n >= Expected
+//  otherwise          | "ok"                          | oldest line or command answered (a probe only
+//                     |                               | once its report came); a print line n >= Expected
 //                     |                               | makes Expected n+1 (checking firmware took the
 //                     |                               | lines below it too)
 //  any                | rejection notice, Last Line L | opens a group with number L+1
@@ -55,9 +63,15 @@
 //    below Expected: believed only when the group's two numbers agree or
 //    the previous group asked for the same n (the firmware keeps asking);
 //    above what was sent: distrusted;
-//  - not checking: believed only for a print line still owed;
-//  - distrusted: nothing changes but a probe goes out.
-// Believing n: checking: Expected = n; a rewind when n is below the next line
+//  - not checking: believed for a print line still owed, or for a line sent
+//    earlier when the request's checksum shows it is about that line (an
+//    answer was counted for the wrong line: Teacup answered a line split in
+//    two twice);
+//  - distrusted: a probe goes out; checking firmware drains; firmware that
+//    does not check numbers takes one line at a time and answers in order,
+//    so the line the group answered is the one it rejected: it goes again.
+// Believing n: checking: Expected = n; nothing goes again when the line n is
+// on its way already behind the rejected one; else a rewind when n is below the next line
 // (sent again from n, after the drain when entries remain; a probe goes out
 // behind them so that lost lines cannot hold the drain); not checking: n is
 // sent again, once. A rewind while draining is the same rejection (stale).
@@ -101,7 +115,9 @@ public:
     // line is not the one the firmware asks for).
     void OnRejectionNotice(long lastLine, bool numberMismatch = false);
     // "Resend:N" or "rs N"; hasNumber false when the number could not be read.
-    void OnRequest(long n, bool hasNumber);
+    // matchesLine: the request carries proof that it is about the line sent
+    // as n (Teacup's "Expected checksum" is one bit or less from that line's).
+    void OnRequest(long n, bool hasNumber, bool matchesLine = false);
     // "Error: No Line Number with checksum, Last Line:L": no "ok" follows.
     void OnNumberlessChecksum(long lastLine);
     // The answer to the oldest probe; okIncluded when its "ok" came with it.
@@ -149,6 +165,7 @@ private:
         uint64_t serial;  // order on the wire
         bool verify;      // the last line, sent again to have it confirmed
         bool repeat;      // a line sent before
+        bool reported;    // a probe whose report came, its "ok" not yet
     };
     Entry Pop(std::deque<Entry>::iterator at);
     Entry PopAnswered();
@@ -158,10 +175,10 @@ private:
     void Taken(int number);
     // Ends the open group; popEntry: its "ok" came and answers the oldest entry.
     void CloseGroup(bool popEntry);
-    bool Believable(long n, bool confirmed) const;
+    bool Believable(long n, bool confirmed, bool matchesLine) const;
     // Takes the rejected print line out of the entries.
     // Returns its place on the wire.
-    uint64_t RemoveRejected(int from, long notNumber);
+    uint64_t RemoveRejected(int from, long notNumber, int& removed);
     void Believe(int n);
     void CountRejection(int n);
     void CheckDrain();
@@ -184,6 +201,7 @@ private:
     bool m_groupAgreed = false;
     bool m_groupHasRequest = false;
     bool m_groupNumberMismatch = false;
+    bool m_groupMatchesLine = false;
     long m_previousGroupNumber = -1;
     bool m_doubt = false;
     bool m_wantProbe = false;

@@ -66,6 +66,7 @@ public:
     void SetPauseButton(const std::string& label, bool pressed, bool active) override;
     void ShowPorts(const std::vector<std::string>& names, const std::vector<bool>& present) override;
     void ShowPrintError(const std::string& message) override;
+    void SetCommandsWaiting(int count) override;
     double SpeedMultiplier() override;
     double ExtrusionMultiplier() override;
     bool TemperatureReadingEnabled() override;
@@ -88,6 +89,8 @@ public:
         std::vector<std::string> portNames;
         std::vector<bool> portPresent;
         std::string printError;
+        int commandsWaiting = 0;
+        int mostCommandsWaiting = 0;  // the most ever shown
         double speedMultiplier = 1.0;
         double extrusionMultiplier = 1.0;
         bool temperatureEnabled = true;

@@ -84,6 +84,11 @@ void QueuedPrinterUI::ShowPrintError(const std::string& message)
     Record([&](Pending& p) { p.printErrors.push_back(message); });
 }
 
+void QueuedPrinterUI::SetCommandsWaiting(int count)
+{
+    Record([&](Pending& p) { p.commandsWaiting = count; });
+}
+
 int QueuedPrinterUI::Drain(PrinterWidgets& widgets)
 {
     Pending batch;
@@ -121,6 +126,7 @@ int QueuedPrinterUI::Drain(PrinterWidgets& widgets)
         widgets.SetPauseButton(batch.pauseButton->label, batch.pauseButton->pressed, batch.pauseButton->active);
     });
     call(batch.ports.has_value(), [&] { widgets.ShowPorts(batch.ports->first, batch.ports->second); });
+    call(batch.commandsWaiting.has_value(), [&] { widgets.SetCommandsWaiting(*batch.commandsWaiting); });
     for (const std::string& message : batch.printErrors) {
         widgets.ShowPrintError(message);
         ++calls;

@@ -43,6 +43,7 @@ public:
     void SetPauseButton(const std::string& label, bool pressed, bool active) override;
     void ShowPorts(const std::vector<std::string>& names, const std::vector<bool>& present) override;
     void ShowPrintError(const std::string& message) override;
+    void SetCommandsWaiting(int count) override;
     double SpeedMultiplier() override { return m_speed; }
     double ExtrusionMultiplier() override { return m_extrusion; }
     bool TemperatureReadingEnabled() override { return m_temperatureEnabled; }
@@ -82,6 +83,7 @@ private:
         std::optional<Button> pauseButton;
         std::optional<std::pair<std::vector<std::string>, std::vector<bool>>> ports;
         std::vector<std::string> printErrors;
+        std::optional<int> commandsWaiting;
     };
     // Records one update under the lock; wakes the main thread when it is the first since a Drain.
     template <class F>

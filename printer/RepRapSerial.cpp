@@ -89,6 +89,8 @@ void RepRapSerial::Flush(Deferred& d)
         FlushLog();
         NotifyPrintFinished();
     }
+    if (d.printEnded)
+        NotifyPrintFinished();
 }
 
 void RepRapSerial::SetPrintFinishedHandler(std::function<void()> handler)
@@ -112,7 +114,13 @@ bool RepRapSerial::ChannelFailedLocked(Deferred& d)
         return false;
     if (m_connected || m_connecting || m_printing) {
         SetConnectionState(false, false);
+        // A print under way or paused ends with the connection: its controls
+        // go back to where they were before it.
+        if (m_printing || m_job.Lines() > 0)
+            d.printEnded = true;
         m_printing = false;
+        // The job stays until the connection is closed: the journal asks
+        // what was acknowledged last.
         d.releaseButtons = true;
     }
     return true;
@@ -154,7 +162,7 @@ void RepRapSerial::ResetStreamLocked()
 
 void RepRapSerial::ResetCountersLocked()
 {
-    m_window.StartPrint(static_cast<int>(m_sendable.size()));
+    m_window.StartPrint(m_job.Sendable());
     m_probesUnanswered = 0;
 }
 
@@ -189,7 +197,13 @@ void RepRapSerial::PumpLocked(const Multipliers& m, Deferred& d)
         return;
     while (m_window.MaySendPrintLine() && m_manual.empty()) {
         const int number = m_window.NextLine();
-        const std::string& text = m_printLines[m_sendable[number]];
+        const std::string* held = m_job.Text(number);
+        if (!held) {
+            FailLocked("The printer asked for line " + std::to_string(number) + ", which is too far back to send again",
+                       false, d);
+            return;
+        }
+        const std::string& text = *held;
         const size_t bytes = MakeNumberedLine(text, number, m.speed, m.extrusion).size() + m_lineEnd.size();
         if (!m_window.HasRoom(bytes, maxLines, maxBytes))
             break;
@@ -200,6 +214,7 @@ void RepRapSerial::PumpLocked(const Multipliers& m, Deferred& d)
         m_stats.maxBytesInFlight = std::max(m_stats.maxBytesInFlight, m_window.BytesInFlight());
         UpdateProgressLocked(d);
     }
+    m_job.Forget(m_window.Expected());
     // Done only when the firmware has taken the last line in sequence and
     // nothing it could still ask for is owed.
     if (m_window.Finished())
@@ -209,8 +224,7 @@ void RepRapSerial::PumpLocked(const Multipliers& m, Deferred& d)
 void RepRapSerial::FinishLocked(const Multipliers& m, Deferred& d)
 {
     m_printing = false;
-    m_printLines.clear();
-    m_sendable.clear();
+    m_job.Clear();
     ResetStreamLocked();
     ++m_stats.printsFinished;
     WriteNumberedLocked("M110", -1, m, d);
@@ -236,9 +250,8 @@ void RepRapSerial::UpdateProgressLocked(Deferred& d)
         return;
     m_lastProgressTick = tick;
     // Progress counts the lines of the file, sent or not.
-    const int total = static_cast<int>(m_printLines.size());
-    const int next = m_window.NextLine();
-    const int done = next < static_cast<int>(m_sendable.size()) ? m_sendable[next] : total;
+    const int total = m_job.Lines();
+    const int done = m_job.ProgramLine(m_window.NextLine());
     const double elapsed = (tick - m_printStartTick) / 1000.0;
     double remaining = RemainingSeconds(elapsed, done, total);
     if (!m_lineTimes.empty()) {
@@ -361,12 +374,13 @@ void RepRapSerial::CloseConnection(bool sendPowerOff)
         SendRawLine("M81");
     SetConnectionState(false, false);
     std::unique_ptr<SerialChannel> old;
+    bool hadPrint;
     {
         std::lock_guard<std::mutex> lock(m_printLock);
         old = std::move(m_channel);
+        hadPrint = m_printing || m_job.Lines() > 0;
         m_printing = false;
-        m_printLines.clear();
-        m_sendable.clear();
+        m_job.Clear();
         m_manual.clear();
         ResetStreamLocked();
     }
@@ -385,6 +399,8 @@ void RepRapSerial::CloseConnection(bool sendPowerOff)
     }
     FlushLog();
     m_ui.SetConnectButtons(false);
+    if (hadPrint)
+        NotifyPrintFinished();  // the print controls go back as after a print
 }
 
 bool RepRapSerial::WaitForConnectionEnd(int milliseconds)
@@ -522,7 +538,16 @@ void RepRapSerial::SendDebugMask()
 void RepRapSerial::QueueLine(const std::string& text)
 {
     std::lock_guard<std::mutex> lock(m_printLock);
-    m_printLines.push_back(text);
+    m_job.Add(text);
+}
+
+void RepRapSerial::BeginPrint(std::unique_ptr<PrintSource> source)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_printLock);
+        m_job.Stream(std::move(source));
+    }
+    BeginPrint();
 }
 
 void RepRapSerial::BeginPrint()
@@ -531,11 +556,7 @@ void RepRapSerial::BeginPrint()
     Deferred d;
     {
         std::lock_guard<std::mutex> lock(m_printLock);
-        // An empty line still costs the firmware a round trip and a complaint.
-        m_sendable.clear();
-        for (size_t i = 0; i < m_printLines.size(); ++i)
-            if (!CleanLineText(m_printLines[i]).empty())
-                m_sendable.push_back(static_cast<int>(i));
+        m_job.Seal();
         // The window keeps what is still owed from before (the M110 that ended
         // the last print): its answer belongs to no line of this one.
         ResetCountersLocked();
@@ -581,8 +602,8 @@ PrintTimes RepRapSerial::PrintTimesLocked(uint64_t tick) const
         return {};
     // Every queued line before the first one not yet answered is done: the
     // answered ones and the empty ones between them, which are never sent.
-    const size_t next = static_cast<size_t>(std::max(0, m_window.Expected()));
-    const size_t done = next < m_sendable.size() ? static_cast<size_t>(m_sendable[next]) : m_printLines.size();
+    const int next = std::max(0, m_window.Expected());
+    const size_t done = static_cast<size_t>(m_job.ProgramLine(next));
     return EstimatePrintTimes(m_lineTimes, done, (tick - m_printStartTick) / 1000.0);
 }
 
@@ -599,8 +620,7 @@ void RepRapSerial::ResetPrint()
             WriteNumberedLocked("M110", -1, m, d);
             m_window.SentCommand(14);
         }
-        m_printLines.clear();
-        m_sendable.clear();
+        m_job.Clear();
         m_lineTimes.clear();
     }
     Flush(d);
@@ -643,25 +663,24 @@ RepRapSerial::Progress RepRapSerial::PrintProgress() const
     p.total = m_window.Total();
     p.acknowledged = m_window.Expected();
     p.sent = m_window.SentEnd();
-    const int next = m_window.NextLine();
-    p.fileLines = static_cast<int>(m_printLines.size());
-    p.fileLine = next < static_cast<int>(m_sendable.size()) ? m_sendable[next] : p.fileLines;
+    p.fileLines = m_job.Lines();
+    p.fileLine = m_job.ProgramLine(m_window.NextLine());
     return p;
 }
 
 int RepRapSerial::QueuedLines() const
 {
     std::lock_guard<std::mutex> lock(m_printLock);
-    return static_cast<int>(m_printLines.size());
+    return m_job.Lines();
 }
 
 int RepRapSerial::LastAcknowledgedQueuedLine() const
 {
     std::lock_guard<std::mutex> lock(m_printLock);
     const int last = m_window.Expected() - 1;
-    if (last < 0 || last >= static_cast<int>(m_sendable.size()))
+    if (last < 0 || last >= m_job.Sendable())
         return -1;
-    return m_sendable[static_cast<size_t>(last)];
+    return m_job.ProgramLine(last);
 }
 
 std::string RepRapSerial::PrintFailure() const

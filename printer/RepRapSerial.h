@@ -13,6 +13,7 @@
 
 #include "printer/AsyncSerial.h"
 #include "printer/FlowWindow.h"
+#include "printer/PrintJobLines.h"
 #include "printer/PrintTimeLeft.h"
 #include "printer/PrinterSettings.h"
 #include "printer/ReplyKind.h"
@@ -101,6 +102,8 @@ public:
     // comment is cut are counted for progress but never sent.
     void QueueLine(const std::string& text);
     void BeginPrint();
+    // A print read from the source as it goes, instead of queued lines.
+    void BeginPrint(std::unique_ptr<PrintSource> source);
     // Sends print lines while the firmware has room, or finishes the print
     // once every line has been acknowledged.
     void SendNextQueuedLine();
@@ -193,6 +196,7 @@ private:
         bool finished = false;
         std::string failure;
         bool manualWaiting = false;  // the count of waiting manual commands changed
+        bool printEnded = false;     // the connection went while a print was under way or paused
     };
     struct Multipliers {
         double speed = 1.0;
@@ -253,10 +257,7 @@ private:
     mutable std::mutex m_printLock;
     std::unique_ptr<SerialChannel> m_channel;
     bool m_printing = false;
-    std::vector<std::string> m_printLines;
-    // Indexes into m_printLines of the lines that go on the wire; line number
-    // k on the wire is m_printLines[m_sendable[k]].
-    std::vector<int> m_sendable;
+    mutable PrintJobLines m_job;  // reads ahead even for a look at the progress
     std::vector<double> m_lineTimes;  // the model's, per queued line
     // The protocol: what is owed, what was taken, what goes next.
     FlowWindow m_window;
@@ -280,6 +281,7 @@ private:
 
     // I/O thread only (the channel is replaced only after its thread ended).
     std::string m_receiveText;
+    bool m_replyChunk = false;  // the lines of one received chunk are being read
     std::string m_currentTemp;
     std::atomic<uint64_t> m_lastReceiveTick{0};
 

@@ -1,9 +1,11 @@
 // The receive side of the printer connection: reply lines and what each does.
+#include <cstdlib>
 #include <cstring>
 
 #include "printer/PrinterTimers.h"
 #include "printer/PrinterUI.h"
 #include "printer/RepRapSerial.h"
+#include "printer/WireLine.h"
 
 namespace {
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -22,6 +24,8 @@ void RepRapSerial::ParseReceived(const char* bytes, size_t count)
         m_probesUnanswered = 0;
     }
     m_receiveText.append(bytes, strnlen(bytes, count));
+    bool dispatched = false;
+    m_replyChunk = true;
 
     size_t start = m_receiveText.find_first_not_of("\r\n \t");
     if (start == std::string::npos)
@@ -41,8 +45,15 @@ void RepRapSerial::ParseReceived(const char* bytes, size_t count)
             break;  // no line end yet: the rest waits for the next chunk
         Dispatch(m_receiveText.substr(start, end - start));
         start = end;
+        dispatched = true;
     }
     m_receiveText.erase(0, start);
+    // Lines go out once the whole chunk is read: a second "ok" that came with
+    // the first (Teacup answers a line split in two twice) then finds nothing
+    // owed, instead of counting for a line sent between the two.
+    m_replyChunk = false;
+    if (dispatched)
+        SendNextQueuedLine();
 }
 
 void RepRapSerial::Dispatch(const std::string& line)
@@ -142,7 +153,18 @@ void RepRapSerial::HandleFlow(const Reply& reply, const std::string& line)
                 m_teacupStyle = true;
                 m_window.SetChecksNumbers(false);
             }
-            m_window.OnRequest(number, isNumber);
+            // "rs N7 Expected checksum 98": the checksum Teacup computed over
+            // the line it got, one flipped bit (or none) from the line sent.
+            bool matches = false;
+            const size_t at = reply.parameter.find("Expected checksum ");
+            if (reply.kind == ReplyKind::TeacupResend && isNumber && at != std::string::npos) {
+                const int got = std::atoi(reply.parameter.c_str() + at + std::strlen("Expected checksum "));
+                if (const std::string* text = m_job.Text(static_cast<int>(number))) {
+                    const int sent = LineChecksum(MakeNumberedLine(*text, static_cast<int>(number), m.speed, m.extrusion));
+                    matches = __builtin_popcount(static_cast<unsigned>((got ^ sent) & 0xff)) <= 1;
+                }
+            }
+            m_window.OnRequest(number, isNumber, matches);
             m_lastRequestLine = line;
             break;
         }
@@ -176,7 +198,8 @@ void RepRapSerial::HandleFlow(const Reply& reply, const std::string& line)
             d.logs.emplace_back("Ignored resend request: " + (m_lastRequestLine.empty() ? line : m_lastRequestLine),
                                 true);
         AfterReplyLocked(d);
-        PumpLocked(m, d);
+        if (!m_replyChunk)
+            PumpLocked(m, d);
     }
     Flush(d);
 }

@@ -1,16 +1,20 @@
-// A serial relay that damages what a host sends, for testing a printer host
-// against real firmware behind a pty.
+// A serial relay that damages what a host sends and what the firmware answers,
+// for testing a printer host against real firmware behind a pty.
 //
-//   line_damage_relay FIRMWARE_PORT HOST_LINK [--fraction F] [--seed S] [--log FILE] [--baud B]
+//   line_damage_relay FIRMWARE_PORT HOST_LINK [--fraction F] [--reply-fraction R] [--seed S] [--log FILE]
+//                     [--baud B]
 //
 // Opens FIRMWARE_PORT (a simulator's pty), makes a fresh pty for the host, points
 // the symlink HOST_LINK at it and copies bytes both ways. Of the lines the host
 // sends (each ended by LF) the fraction F (default 0) get one bit flipped, in any
-// byte but the final LF. Which lines, which byte and which bit follow from the seed
-// and the line's index alone, so the same stream is damaged the same way on every
-// run. What the firmware sends passes untouched. With --baud the host's bytes
-// reach the firmware no faster than a serial line of B baud carries them (ten
-// bits a byte), as over a real cable; a pty alone passes them at once.
+// byte but the final LF; of the firmware's reply lines the fraction R (default 0)
+// likewise (a CR before the LF may be hit; a byte may turn into a line end and
+// split the reply). Which lines, which byte and which bit follow from the seed,
+// the direction and the line's index alone, so the same stream is damaged the same
+// way on every run. A reply piece without LF passes untouched after 50 ms. With
+// --baud the host's bytes reach the firmware no faster than a serial line of B
+// baud carries them (ten bits a byte), as over a real cable; a pty alone passes
+// them at once.
 //
 // When the firmware's side goes away (the simulator was killed) the host's port
 // stays open, as a serial adapter stays open when the board behind it hangs: what
@@ -26,6 +30,8 @@
 //   D <ms> <index> <byte> <bit> <text>    a host line passed on damaged (the text as sent)
 //   P <ms> <text>                         a piece of a line without LF, passed on untouched
 //   F <ms> <text>                         a firmware line passed to the host
+//   R <ms> <index> <byte> <bit> <text>    a firmware line passed on damaged (the text as sent)
+//   Q <ms> <text>                         a firmware piece without LF, passed on untouched
 //   X <ms> firmware gone                  the firmware's side closed
 //   L <ms> <index> <text>                 a host line dropped once the firmware was gone
 #include <fcntl.h>
@@ -89,7 +95,10 @@ void MakeRaw(int fd)
 
 class Relay {
 public:
-    Relay(double fraction, uint64_t seed, FILE* log) : m_fraction(fraction), m_seed(seed), m_log(log) {}
+    Relay(double fraction, double replyFraction, uint64_t seed, FILE* log)
+        : m_fraction(fraction), m_replyFraction(replyFraction), m_seed(seed), m_log(log)
+    {
+    }
 
     // The host's line, with its LF, on its way to the firmware.
     void HostLine(std::string line)
@@ -99,19 +108,8 @@ public:
             Log('L', index, line);
             return;
         }
-        const uint64_t draw = SplitMix(m_seed ^ SplitMix(static_cast<uint64_t>(index)));
-        const double chance = static_cast<double>(draw >> 11) / 9007199254740992.0;  // [0, 1)
-        if (line.size() > 1 && chance < m_fraction) {
-            const uint64_t where = SplitMix(draw);
-            const size_t byte = where % (line.size() - 1);  // never the final LF
-            const int bit = static_cast<int>((where >> 32) % 8);
-            line[byte] = static_cast<char>(static_cast<unsigned char>(line[byte]) ^ (1u << bit));
-            char head[64];
-            std::snprintf(head, sizeof head, "D %.3f %ld %zu %d ", NowMs(), index, byte, bit);
-            WriteLog(head, line);
-        } else {
+        if (!Damage('D', index, m_fraction, 0, line))
             Log('H', index, line);
-        }
         toFirmware += line;
     }
 
@@ -127,19 +125,39 @@ public:
 
     void FirmwareBytes(const char* bytes, size_t count)
     {
-        toHost.append(bytes, count);
+        if (m_firmwareText.empty())
+            m_firmwareTextSince = NowMs();
         m_firmwareText.append(bytes, count);
         size_t end;
         while ((end = m_firmwareText.find('\n')) != std::string::npos) {
-            std::string line = m_firmwareText.substr(0, end);
+            std::string line = m_firmwareText.substr(0, end + 1);
             m_firmwareText.erase(0, end + 1);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            char head[32];
-            std::snprintf(head, sizeof head, "F %.3f ", NowMs());
-            WriteLog(head, line + "\n");
+            m_firmwareTextSince = NowMs();
+            const long index = m_replyIndex++;
+            if (!Damage('R', index, m_replyFraction, 0x7265706c79ull, line)) {
+                std::string text = line.substr(0, line.size() - 1);
+                if (!text.empty() && text.back() == '\r')
+                    text.pop_back();
+                char head[32];
+                std::snprintf(head, sizeof head, "F %.3f ", NowMs());
+                WriteLog(head, text + "\n");
+            }
+            toHost += line;
         }
     }
+
+    // A reply piece that waited long enough for its line end goes on as it is.
+    void FlushFirmwarePiece()
+    {
+        if (m_firmwareText.empty() || NowMs() - m_firmwareTextSince <= 50)
+            return;
+        char head[32];
+        std::snprintf(head, sizeof head, "Q %.3f ", NowMs());
+        WriteLog(head, m_firmwareText);
+        toHost += m_firmwareText;
+        m_firmwareText.clear();
+    }
+    bool firmwarePiecePending() const { return !m_firmwareText.empty(); }
 
     void FirmwareGone()
     {
@@ -157,6 +175,24 @@ public:
     std::string toHost;
 
 private:
+    // Flips one bit of the line (never of its final LF) when the line's draw
+    // falls within the fraction; logs it under `tag`.
+    bool Damage(char tag, long index, double fraction, uint64_t direction, std::string& line)
+    {
+        const uint64_t draw = SplitMix(m_seed ^ direction ^ SplitMix(static_cast<uint64_t>(index)));
+        const double chance = static_cast<double>(draw >> 11) / 9007199254740992.0;  // [0, 1)
+        if (line.size() <= 1 || chance >= fraction)
+            return false;
+        const uint64_t where = SplitMix(draw);
+        const size_t byte = where % (line.size() - 1);  // never the final LF
+        const int bit = static_cast<int>((where >> 32) % 8);
+        line[byte] = static_cast<char>(static_cast<unsigned char>(line[byte]) ^ (1u << bit));
+        char head[64];
+        std::snprintf(head, sizeof head, "%c %.3f %ld %zu %d ", tag, NowMs(), index, byte, bit);
+        WriteLog(head, line);
+        return true;
+    }
+
     void Log(char tag, long index, const std::string& line)
     {
         char head[64];
@@ -177,11 +213,14 @@ private:
     }
 
     double m_fraction;
+    double m_replyFraction;
     uint64_t m_seed;
     FILE* m_log;
     long m_lineIndex = 0;
+    long m_replyIndex = 0;
     bool m_firmwareGone = false;
     std::string m_firmwareText;
+    double m_firmwareTextSince = 0;
 };
 
 // Writes what it can without blocking, at most `limit` bytes; false when the
@@ -198,8 +237,8 @@ bool WriteSome(int fd, std::string& pending, size_t limit = SIZE_MAX)
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: line_damage_relay FIRMWARE_PORT HOST_LINK [--fraction F] [--seed S] [--log FILE] [--baud B]\n");
+    std::fprintf(stderr, "usage: line_damage_relay FIRMWARE_PORT HOST_LINK [--fraction F] [--reply-fraction R] "
+                         "[--seed S] [--log FILE] [--baud B]\n");
     return 2;
 }
 
@@ -212,6 +251,7 @@ int main(int argc, char** argv)
     const std::string firmwarePort = argv[1];
     const std::string hostLink = argv[2];
     double fraction = 0.0;
+    double replyFraction = 0.0;
     uint64_t seed = 1;
     std::string logPath;
     long baud = 0;
@@ -223,6 +263,10 @@ int main(int argc, char** argv)
         if (option == "--fraction") {
             fraction = std::strtod(argv[i + 1], &end);
             if (*end || fraction < 0 || fraction > 1)
+                return Usage();
+        } else if (option == "--reply-fraction") {
+            replyFraction = std::strtod(argv[i + 1], &end);
+            if (*end || replyFraction < 0 || replyFraction > 1)
                 return Usage();
         } else if (option == "--seed") {
             seed = std::strtoull(argv[i + 1], &end, 10);
@@ -282,7 +326,7 @@ int main(int argc, char** argv)
     std::printf("%d\n", static_cast<int>(getpid()));
     std::fflush(stdout);
 
-    Relay relay(fraction, seed, log);
+    Relay relay(fraction, replyFraction, seed, log);
     std::string hostText;  // host bytes of a line not yet ended
     double hostTextSince = 0;
     constexpr size_t kHighWater = 64 * 1024;
@@ -304,7 +348,7 @@ int main(int argc, char** argv)
             if (!relay.toFirmware.empty() && linkFree)
                 fds[1].events |= POLLOUT;
         }
-        int timeout = hostText.empty() ? 1000 : 20;
+        int timeout = hostText.empty() && !relay.firmwarePiecePending() ? 1000 : 20;
         if (!relay.toFirmware.empty() && !linkFree)
             timeout = std::max(1, std::min(timeout, static_cast<int>(paceAt - now) + 1));
         const int ready = ::poll(fds, relay.firmwareGone() ? 1 : 2, timeout);
@@ -331,6 +375,7 @@ int main(int argc, char** argv)
             relay.HostPiece(hostText);
             hostText.clear();
         }
+        relay.FlushFirmwarePiece();
         if (!relay.toHost.empty() && (fds[0].revents & POLLOUT))
             WriteSome(master, relay.toHost);
 

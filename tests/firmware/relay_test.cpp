@@ -67,7 +67,7 @@ private:
 class Relay : public ScratchFolderTest {
 protected:
     // Starts the relay with a fresh "firmware" pty whose master this test holds.
-    void Start(double fraction, uint64_t seed, const std::string& name = "relay")
+    void Start(double fraction, uint64_t seed, const std::string& name = "relay", double replyFraction = 0)
     {
         Stop();
         int master = -1, slave = -1;
@@ -81,7 +81,7 @@ protected:
         firmware = std::make_unique<RawFd>(master);
         std::string error;
         wireLog = Path(name + ".log");
-        pid = StartRelay(CORVANE_RELAY, ptyName, Path(name + ".tty"), fraction, seed, wireLog, error);
+        pid = StartRelay(CORVANE_RELAY, ptyName, Path(name + ".tty"), fraction, seed, wireLog, error, 0, replyFraction);
         ASSERT_GT(pid, 0) << error;
         const int hostFd = ::open(Path(name + ".tty").c_str(), O_RDWR | O_NOCTTY);
         ASSERT_GE(hostFd, 0);
@@ -219,6 +219,45 @@ TEST_F(Relay, KeepsTheHostPortOpenWhenTheFirmwareGoes)
     EXPECT_NE(log.find("X "), std::string::npos) << log;
     EXPECT_NE(log.find(" N7 G1 X1 *99"), std::string::npos) << log;
     EXPECT_NE(log.find("\nL "), std::string::npos) << log;
+}
+
+}  // namespace
+
+namespace {
+
+// Replies are damaged like host lines: one bit of each chosen line, never its
+// final LF, the same lines for the same seed; a piece without LF goes on as it is.
+TEST_F(Relay, DamagesTheChosenShareOfRepliesAndNeverTheirLineFeed)
+{
+    std::vector<std::string> replies;
+    for (int i = 0; i < 400; ++i)
+        replies.push_back(i % 3 == 0 ? "ok\r\n" : i % 3 == 1 ? "Resend:" + std::to_string(i) + "\r\n" : "ok\n");
+    std::string all;
+    for (const std::string& r : replies)
+        all += r;
+    auto relayReplies = [&](double share, uint64_t seed, const std::string& name) {
+        Start(0, seed, name, share);
+        EXPECT_TRUE(firmware->Write(all));
+        return host->Read(all.size());
+    };
+    const std::string every = relayReplies(1.0, 3, "every");
+    ASSERT_EQ(every.size(), all.size());
+    for (int bits : FlippedBitsPerLine(replies, every))
+        EXPECT_EQ(bits, 1);
+    const std::string some = relayReplies(0.03, 9, "some");
+    ASSERT_EQ(some.size(), all.size());
+    const std::vector<int> flips = FlippedBitsPerLine(replies, some);
+    const long damaged = std::count(flips.begin(), flips.end(), 1);
+    EXPECT_EQ(std::count_if(flips.begin(), flips.end(), [](int b) { return b > 1; }), 0);
+    EXPECT_GE(damaged, 4);
+    EXPECT_LE(damaged, 24);
+    EXPECT_EQ(relayReplies(0.03, 9, "same"), some);
+    EXPECT_EQ(relayReplies(0.0, 9, "none"), all);
+    // Host lines stay as they were when only replies are damaged.
+    EXPECT_EQ(Relayed({"M105\n", " N1 G1 X1 *99\n"}), "M105\n N1 G1 X1 *99\n");
+    // A reply without its line end is not held back for ever.
+    EXPECT_TRUE(firmware->Write("T:20"));
+    EXPECT_EQ(host->Read(4), "T:20");
 }
 
 }  // namespace

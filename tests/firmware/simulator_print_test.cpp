@@ -1,7 +1,8 @@
 // The head-less print against real firmware: Sprinter (run instruction by
 // instruction in simavr, with its 64-byte receive ring and 16-block planner) and
 // Teacup (its own host simulator, which does not check line numbers), through
-// the project's relay, clean and with one bit flipped in 2 % of the host's lines.
+// the project's relay, clean, with one bit flipped in 2 % of the host's lines,
+// in 3 % of the firmware's replies, and in 2 % of each, at two seeds.
 // What counts is what the firmware executed, read from its own log.
 #include <gtest/gtest.h>
 
@@ -41,6 +42,8 @@ struct PrintCase {
     const char* name;
     Firmware firmware;
     double damage;
+    double replyDamage = 0;
+    uint64_t seed = 17;
 };
 
 // CTest shows the case by its name.
@@ -82,12 +85,14 @@ protected:
         ASSERT_TRUE(s_jobError.empty()) << s_jobError;
     }
 
-    RunRecord Print(Firmware firmware, double damage, std::optional<long> killAt = std::nullopt)
+    RunRecord Print(Firmware firmware, double damage, std::optional<long> killAt = std::nullopt,
+                    double replyDamage = 0, uint64_t seed = 17)
     {
         RunOptions options;
         options.firmware = firmware;
         options.damageFraction = damage;
-        options.seed = 17;
+        options.replyDamageFraction = replyDamage;
+        options.seed = seed;
         options.host = CorvanePrint(s_job);
         options.timeoutMs = kPrintTimeoutMs;
         options.killFirmwareAtLine = killAt;
@@ -106,21 +111,30 @@ class SimulatorJob : public SimulatorPrint, public ::testing::WithParamInterface
 TEST_P(SimulatorJob, EveryLineExecutedOnceInOrder)
 {
     const PrintCase& c = GetParam();
-    const RunRecord run = Print(c.firmware, c.damage);
+    const RunRecord run = Print(c.firmware, c.damage, std::nullopt, c.replyDamage, c.seed);
     ASSERT_TRUE(run.failure.empty()) << run.failure;
     const ExecutionSummary exec = SummariseExecution(run, kJobLines);
     const WireSummary wire = SummariseWire(run, kJobLines - 1);
-    std::printf("%s: exit %d, %ld host lines, %ld damaged, %ld resend requests, longest stall %.2f s\n", c.name,
-                run.exitCode, wire.hostLines, wire.damaged, wire.resendRequests, wire.longestSilenceMs / 1000);
+    std::printf("%s: exit %d, %ld host lines, %ld damaged, %ld replies damaged, %ld resend requests, longest stall "
+                "%.2f s\n",
+                c.name, run.exitCode, wire.hostLines, wire.damaged, wire.damagedReplies, wire.resendRequests,
+                wire.longestSilenceMs / 1000);
     EXPECT_FALSE(run.timedOut) << "still printing after " << kPrintTimeoutMs / 1000 << " s";
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(exec.ExactlyOnceInOrder()) << "executed: " << Describe(exec);
     if (c.damage > 0) {
         EXPECT_GT(wire.damaged, 0) << "the relay damaged no line, so this case tests nothing more";
-        // One damaged line costs the firmware's request and the rejections of
-        // the lines already in flight behind it; more means a resend storm.
-        EXPECT_LE(wire.resendRequests, 3 * wire.damaged) << "resend requests for " << wire.damaged << " damaged lines";
     }
+    if (c.replyDamage > 0) {
+        EXPECT_GT(wire.damagedReplies, 0) << "the relay damaged no reply, so this case tests nothing more";
+    }
+    // One damaged line costs the firmware's request and the rejections of the
+    // lines already in flight behind it, a damaged reply at most one line
+    // sent again; more means a resend storm. One more: the last line, which
+    // Sprinter confirms.
+    EXPECT_LE(wire.resendRequests, 3 * (wire.damaged + wire.damagedReplies) + 1)
+        << "resend requests for " << wire.damaged << " damaged lines and " << wire.damagedReplies
+        << " damaged replies";
     const auto done = HostErrorLineMs(run, "Print done");
     ASSERT_TRUE(done.has_value()) << "no \"Print done\"";
     ASSERT_TRUE(wire.okAfterLastSendMs.has_value()) << "the last line was never answered";
@@ -135,9 +149,50 @@ INSTANTIATE_TEST_SUITE_P(
     Firmware, SimulatorJob,
     ::testing::Values(PrintCase{"SprinterClean", Firmware::Sprinter, 0.0},
                       PrintCase{"SprinterDamaged", Firmware::Sprinter, 0.02},
+                      PrintCase{"SprinterReplies3Seed17", Firmware::Sprinter, 0.0, 0.03, 17},
+                      PrintCase{"SprinterReplies3Seed5", Firmware::Sprinter, 0.0, 0.03, 5},
+                      PrintCase{"SprinterBoth2Seed17", Firmware::Sprinter, 0.02, 0.02, 17},
+                      PrintCase{"SprinterBoth2Seed5", Firmware::Sprinter, 0.02, 0.02, 5},
                       PrintCase{"TeacupClean", Firmware::Teacup, 0.0},
-                      PrintCase{"TeacupDamaged", Firmware::Teacup, 0.02}),
+                      PrintCase{"TeacupDamaged", Firmware::Teacup, 0.02},
+                      PrintCase{"TeacupReplies3Seed17", Firmware::Teacup, 0.0, 0.03, 17},
+                      PrintCase{"TeacupReplies3Seed5", Firmware::Teacup, 0.0, 0.03, 5},
+                      PrintCase{"TeacupBoth2Seed17", Firmware::Teacup, 0.02, 0.02, 17},
+                      PrintCase{"TeacupBoth2Seed5", Firmware::Teacup, 0.02, 0.02, 5}),
     [](const ::testing::TestParamInfo<PrintCase>& param) { return std::string(param.param.name); });
+
+// Jog buttons pressed while Sprinter is busy with a slow Z move (its planner
+// and its 64-byte receive ring full): every command runs, once, in order,
+// judged from the firmware's log; with damaged replies too.
+TEST_F(SimulatorPrint, ManualCommandsWhileTheFirmwareIsBusyAllRunInOrder)
+{
+    for (const double replyDamage : {0.0, 0.03}) {
+        RunOptions options;
+        options.firmware = Firmware::Sprinter;
+        options.replyDamageFraction = replyDamage;
+        options.seed = 5;
+        options.host = {CORVANE_MANUAL_HOST, "{port}", "60"};
+        options.timeoutMs = 90000;
+        const std::string runDir = dir + (replyDamage > 0 ? "/damaged" : "/clean");
+        ASSERT_EQ(std::system(("mkdir -p '" + runDir + "'").c_str()), 0);
+        const RunRecord run = RunOnSimulator(Tools(), options, runDir);
+        ASSERT_TRUE(run.failure.empty()) << run.failure;
+        std::vector<std::string> sent;
+        for (const TimedLine& l : run.hostOut)
+            sent.push_back(l.text);
+        std::vector<std::string> executed;
+        for (const ExecEntry& e : run.exec)
+            if (e.executed && !e.number)
+                executed.push_back(e.text);
+        std::string err;
+        for (const TimedLine& l : run.hostErr)
+            err += l.text + "; ";
+        EXPECT_EQ(run.exitCode, 0) << err;
+        EXPECT_FALSE(run.timedOut);
+        ASSERT_GE(sent.size(), 50u) << "the Z move and twelve jogs of four lines each";
+        EXPECT_EQ(executed, sent) << "reply damage " << replyDamage << "; " << err;
+    }
+}
 
 struct KillCase {
     const char* name;

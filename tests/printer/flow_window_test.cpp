@@ -70,6 +70,9 @@ TEST(FlowRules, AnOkAfterAnErrorAcknowledgesNothing)
         EXPECT_TRUE(f.w.Empty()) << c.name;
         EXPECT_EQ(f.w.NextLine(), 0) << c.name;
         EXPECT_FALSE(f.w.Finished()) << c.name;
+        // Checking firmware: a probe behind it shows at once what became of
+        // every line in flight, should an answer have been counted for the wrong one.
+        EXPECT_TRUE(f.w.WantsProbe()) << c.name;
     }
 }
 
@@ -120,6 +123,45 @@ TEST(FlowRules, RewindDrainsTheLinesInFlightBeforeSendingAgain)
     EXPECT_EQ(f.w.Count().stale, 2);
     EXPECT_EQ(f.w.Rejections(), 1) << "the lines behind a rejected one are the same rejection";
     EXPECT_EQ(f.Send(4), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(FlowRules, ARejectionOvertakingTheOkOfAnEarlierLineRejectsTheLineItNames)
+{
+    // Sprinter answers a rejected line as soon as it reads it, but a line it
+    // took only once its planner takes it: line 4's rejection comes before
+    // line 3's "ok". Taking the oldest owed as the rejected one would count
+    // that "ok" for line 4.
+    Flow f(10);
+    f.Send(5);
+    for (int i = 0; i < 3; ++i)
+        f.w.OnOk();
+    f.Reject(4);
+    EXPECT_EQ(f.w.PrintLinesInFlight(), 1);
+    f.w.OnOk();  // line 3's
+    EXPECT_EQ(f.w.Expected(), 4);
+    EXPECT_EQ(f.w.NextLine(), 4);
+}
+
+TEST(FlowRules, ARejectedCopyOfATakenLineSendsNothingAgain)
+{
+    // Line 5 was sent again to have it verified (its "ok" came after a reply
+    // that read as nothing) and 6 behind it; the firmware had 5 and rejects
+    // the copy, naming 6, which is on its way: no rewind, no second 6.
+    Flow f(10);
+    f.Send(6);
+    for (int i = 0; i < 5; ++i)
+        f.w.OnOk();
+    f.w.OnUnknown();
+    f.w.OnOk();
+    ASSERT_EQ(f.Send(2), (std::vector<int>{5, 6}));
+    f.w.OnRejectionNotice(5, /*numberMismatch=*/true);
+    f.w.OnRequest(6, true);
+    f.w.OnOk();
+    EXPECT_EQ(f.w.Count().rewinds, 0);
+    EXPECT_FALSE(f.w.Draining());
+    EXPECT_EQ(f.w.NextLine(), 7);
+    f.w.OnOk();  // line 6
+    EXPECT_EQ(f.w.Expected(), 7);
 }
 
 TEST(FlowRules, AProbeEndsADrainWhoseLinesWereLost)
@@ -184,8 +226,9 @@ TEST(FlowRules, RequestNumbersOutsideTheWindowAreDistrusted)
             f.w.OnRequest(c.request, true);
         f.w.OnOk();
         EXPECT_EQ(f.w.Expected(), c.expected) << c.name;
-        if (c.expected == 2)
+        if (c.expected == 2) {
             EXPECT_TRUE(f.w.WantsProbe()) << c.name;
+        }
     }
 }
 
@@ -228,6 +271,32 @@ TEST(FlowRules, ProbeSettlesLinesByFirmwareKind)
     }
 }
 
+TEST(FlowRules, AProbeAnsweredByReportThenOkTakesThatOk)
+{
+    // Teacup: "T:..." and then its "ok"; a line sent meanwhile is not answered by it.
+    Flow f(5, /*checks=*/false);
+    f.Send(1);
+    f.w.SentProbe(5);
+    f.w.OnOk();  // line 0
+    f.w.OnProbeAnswer(false);
+    f.Send(1);
+    f.w.OnOk();  // the probe's
+    EXPECT_EQ(f.w.Expected(), 1);
+    EXPECT_FALSE(f.w.HasProbe());
+    EXPECT_EQ(f.w.PrintLinesInFlight(), 1);
+    // Sprinter's probe comes back whole; a plain "ok" in front of it is a line's.
+    Flow g(5);
+    g.Send(1);
+    g.w.SentProbe(5);
+    g.Send(1);
+    g.w.OnOk();
+    g.w.OnOk();
+    EXPECT_EQ(g.w.Expected(), 2);
+    EXPECT_TRUE(g.w.HasProbe());
+    g.w.OnProbeAnswer(true);
+    EXPECT_TRUE(g.w.Empty());
+}
+
 TEST(FlowRules, FirmwareThatRunsWhatItGetsSeesALineAgainOnlyWhenItAskedForIt)
 {
     Flow f(10, /*checks=*/false);
@@ -238,12 +307,15 @@ TEST(FlowRules, FirmwareThatRunsWhatItGetsSeesALineAgainOnlyWhenItAskedForIt)
     f.Send(1);
     f.w.OnOk();
     EXPECT_EQ(f.w.Expected(), 1);
-    // A request for a line that is not owed (a damaged number, or one that ran).
+    // A request whose number names no line owed (its digits damaged): the
+    // number is distrusted, but one line at a time is answered in order, so
+    // the line it answered is the one refused, and only that one goes again.
     f.Send(1);
     f.w.OnRequest(0, true);
     f.w.OnOk();
     EXPECT_EQ(f.w.Count().distrusted, 1);
-    EXPECT_EQ(f.w.NextLine(), 2);
+    EXPECT_TRUE(f.w.WantsProbe());
+    EXPECT_EQ(f.Send(2), (std::vector<int>{1, 2}));
     // Two lines out (a line split in two drew an extra "ok"); the older one
     // is asked for: only it goes again, and the stream goes on after the newer.
     Flow g(10, false);
@@ -251,6 +323,27 @@ TEST(FlowRules, FirmwareThatRunsWhatItGetsSeesALineAgainOnlyWhenItAskedForIt)
     g.w.OnRequest(0, true);
     g.w.OnOk();
     EXPECT_EQ(g.Send(2), (std::vector<int>{0, 2}));
+}
+
+TEST(FlowRules, ARequestWhoseChecksumShowsItsLineSendsThatLineEvenIfCountedTaken)
+{
+    // Teacup ran a line split in two by a damaged '*' and answered it twice:
+    // the second "ok" was counted for line 1, which Teacup then rejects. Its
+    // "Expected checksum" is one bit from line 1's: line 1 goes again, once,
+    // and line 2, which ran, does not.
+    Flow f(5, /*checks=*/false);
+    f.Send(1);
+    f.w.OnOk();
+    f.Send(1);
+    f.w.OnOk();  // the split line's second "ok"
+    EXPECT_EQ(f.Send(1), std::vector<int>{2});
+    f.w.OnRequest(1, true, /*matchesLine=*/true);
+    f.w.OnOk();
+    EXPECT_EQ(f.w.Count().distrusted, 0);
+    EXPECT_EQ(f.Send(1), std::vector<int>{1});
+    f.w.OnOk();  // line 2's
+    f.w.OnOk();  // line 1's
+    EXPECT_EQ(f.Send(1), std::vector<int>{3});
 }
 
 TEST(FlowRules, BytesStayCountedUntilTheirLineIsAnswered)

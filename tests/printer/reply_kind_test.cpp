@@ -125,8 +125,9 @@ TEST(ReplyKind, NoFlippedBitTurnsOneReplyIntoAnother)
                 EXPECT_TRUE(got == kind || got == ReplyKind::Unknown || got == ReplyKind::Info)
                     << original << " with bit " << bit << " of byte " << at << " flipped read as kind "
                     << static_cast<int>(got);
-                if (text == "ok")
+                if (text == "ok") {
                     EXPECT_EQ(static_cast<int>(got), static_cast<int>(ReplyKind::Ok)) << "byte " << at << " bit " << bit;
+                }
             }
         }
     }

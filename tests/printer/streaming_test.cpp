@@ -63,6 +63,13 @@ FakePrinterOptions Faulty(Style style, double corrupt, double dropOk = 0)
     return o;
 }
 
+FakePrinterOptions DamagedReplies(Style style, double corrupt, double replies)
+{
+    FakePrinterOptions o = Faulty(style, corrupt);
+    o.replyDamageRate = replies;
+    return o;
+}
+
 FakePrinterOptions NoOkAfterResend()
 {
     FakePrinterOptions o = Faulty(Style::Sprinter, 0.02);
@@ -99,13 +106,15 @@ TEST_P(Streaming, EveryLineExactlyOnceInOrder)
     const bool done = rig->RunUntil([&] { return rig->serial.Stats().printsFinished == 1; }, 600000);
     const RepRapSerial::Statistics host = rig->serial.Stats();
     const FakeFirmware::Counts faults = firmware->GetCounts();
-    std::printf("[%s] %d lines in %.1f s%s; faults %ld (damaged %ld, ring overruns %ld, lost oks %ld, "
-                "lines swallowed %ld); firmware requests %ld; host rewinds %ld, stale %ld, probes %ld, "
-                "lines lost and re-sent %ld, print lines sent %ld, most in flight %d lines / %zu bytes\n",
+    std::printf("[%s] %d lines in %.1f s%s; faults %ld (damaged %ld, damaged replies %ld, ring overruns %ld, lost "
+                "oks %ld, lines swallowed %ld); firmware requests %ld; host rewinds %ld, stale %ld, probes %ld, "
+                "lines lost and re-sent %ld, print lines sent %ld, most in flight %d lines / %zu bytes; distrusted %ld, "
+                "doubtful oks %ld, stray oks %ld\n",
                 c.name, c.lines, (rig->timers.Now() - start) / 1000.0, c.pty ? "" : " (simulated)", faults.Faults(),
-                faults.corrupted, faults.overflows, faults.droppedOks, faults.swallowed, faults.resendRequests,
+                faults.corrupted, faults.damagedReplies, faults.overflows, faults.droppedOks, faults.swallowed,
+                faults.resendRequests,
                 host.rewinds, host.staleRequests, host.probes, host.lostLines, host.numberedLinesSent,
-                host.maxInFlight, host.maxBytesInFlight);
+                host.maxInFlight, host.maxBytesInFlight, host.invalidRequests, host.doubtfulOks, host.strayOks);
     ASSERT_TRUE(done) << "print did not finish; next line " << rig->serial.NextLine();
     EXPECT_TRUE(firmware->WaitForExecuted(c.lines, 10000));
     const auto executed = firmware->Executed();
@@ -126,7 +135,7 @@ TEST_P(Streaming, EveryLineExactlyOnceInOrder)
     EXPECT_LE(host.maxBytesInFlight, 63u);
     EXPECT_EQ(faults.overflows, 0);
     EXPECT_LE(host.maxInFlight, c.firmware.style == Style::Teacup ? 1 : 4);
-    if (c.firmware.corruptRate > 0 || c.firmware.dropOkRate > 0) {
+    if (c.firmware.corruptRate > 0 || c.firmware.dropOkRate > 0 || c.firmware.replyDamageRate > 0) {
         EXPECT_GT(faults.Faults(), 0);
     }
     // Each damaged line costs a rewind, not a storm.
@@ -146,6 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{"sprinter_no_ok_after_resend", false, NoOkAfterResend(), 5000},
                       StreamCase{"sprinter_lost_oks", false, Faulty(Style::Sprinter, 0, 0.002), 20000},
                       StreamCase{"teacup_damaged", false, Faulty(Style::Teacup, 0.02), 20000},
+                      StreamCase{"sprinter_damaged_replies", false, DamagedReplies(Style::Sprinter, 0, 0.03), 20000},
+                      StreamCase{"sprinter_damaged_both_ways", false, DamagedReplies(Style::Sprinter, 0.02, 0.02),
+                                 20000},
+                      StreamCase{"teacup_damaged_replies", false, DamagedReplies(Style::Teacup, 0, 0.03), 20000},
+                      StreamCase{"teacup_damaged_both_ways", false, DamagedReplies(Style::Teacup, 0.02, 0.02), 20000},
                       StreamCase{"pty_sprinter_damaged", true, Faulty(Style::Sprinter, 0.02), 1000},
                       StreamCase{"pty_teacup_damaged", true, Faulty(Style::Teacup, 0.02), 1000}),
     [](const ::testing::TestParamInfo<StreamCase>& c) { return std::string(c.param.name); });

@@ -25,9 +25,42 @@ bool IsNumbered(const std::string& line)
     const size_t first = line.find_first_not_of(' ');
     return first != std::string::npos && line[first] == 'N';
 }
+
+// A line that takes a planner slot: a print line, or a bare G0/G1 (a jog).
+bool IsMove(const std::string& line)
+{
+    if (line.find("M110") != std::string::npos)
+        return false;
+    if (IsNumbered(line))
+        return true;
+    const size_t first = line.find_first_not_of(' ');
+    return first != std::string::npos && (line.compare(first, 3, "G1 ") == 0 || line.compare(first, 3, "G0 ") == 0);
+}
 }  // namespace
 
-FakeFirmware::FakeFirmware(FakeFirmwareOptions options) : m_options(options), m_random(options.seed) {}
+FakeFirmware::FakeFirmware(FakeFirmwareOptions options)
+    : m_options(options), m_random(options.seed), m_replyRandom(options.seed * 7919u + 1u)
+{
+}
+
+void FakeFirmware::DamageReplies(std::string& out)
+{
+    if (m_options.replyDamageRate <= 0)
+        return;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos)
+            end = out.size();  // a piece: its end is not a line end
+        if (end > start && std::uniform_real_distribution<double>(0, 1)(m_replyRandom) < m_options.replyDamageRate) {
+            const size_t at = std::uniform_int_distribution<size_t>(start, end - 1)(m_replyRandom);
+            out[at] = static_cast<char>(out[at] ^ (1 << std::uniform_int_distribution<int>(0, 7)(m_replyRandom)));
+            std::lock_guard<std::mutex> lock(m_lock);
+            ++m_counts.damagedReplies;
+        }
+        start = end + 1;
+    }
+}
 
 std::string FakeFirmware::OnOpen() const { return m_options.banner ? "start" + End() : ""; }
 
@@ -71,6 +104,7 @@ std::string FakeFirmware::Receive(const char* bytes, size_t count, long long now
         m_incoming.clear();
     }
     Pump(nowUs, out);
+    DamageReplies(out);
     return out;
 }
 
@@ -78,6 +112,7 @@ std::string FakeFirmware::Step(long long nowUs)
 {
     std::string out;
     Pump(nowUs, out);
+    DamageReplies(out);
     return out;
 }
 
@@ -119,8 +154,7 @@ void FakeFirmware::Pump(long long nowUs, std::string& out)
     while (true) {
         bool progress = false;
         while (!m_commands.empty()) {
-            const bool move = m_options.moveTimeUs > 0 && IsNumbered(m_commands.front()) &&
-                              m_commands.front().find("M110") == std::string::npos;
+            const bool move = m_options.moveTimeUs > 0 && IsMove(m_commands.front());
             if (move && PlannerFull(nowUs))
                 return;
             const std::string line = std::move(m_commands.front());
@@ -286,7 +320,7 @@ void FakeFirmware::Execute(const std::string& line, long long nowUs, std::string
         }
     }
     m_changed.notify_all();
-    if (printLine && m_options.moveTimeUs > 0)
+    if (IsMove(line) && m_options.moveTimeUs > 0)
         m_planner.push_back(std::max(nowUs, m_planner.empty() ? nowUs : m_planner.back()) + m_options.moveTimeUs);
     if (!answering)
         return;

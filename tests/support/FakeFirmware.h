@@ -11,6 +11,8 @@
 //   answered "ok"; a bad checksum draws "rs N<n> Expected checksum <c>" +
 //   "ok"; line numbers are not checked unless asked, so lines sent after a
 //   rejected one are executed.
+// Replies cross the same wire: a share of them can arrive with one bit flipped
+// (never in their final LF), as they do on a noisy cable.
 // It holds no clock of its own: whoever drives it says what time it is.
 #include <condition_variable>
 #include <deque>
@@ -27,6 +29,7 @@ struct FakeFirmwareOptions {
     bool checkLineNumbers = true;  // Teacup's default build: false
     double corruptRate = 0.0;      // chance that a numbered line is damaged on the way (one bit)
     double dropOkRate = 0.0;       // chance that the "ok" of an executed print line is lost
+    double replyDamageRate = 0.0;  // chance that a reply line arrives with one bit flipped
     size_t receiveBufferBytes = 0; // 0: unlimited; else bytes arriving while it is full are lost
     size_t plannerSlots = 16;      // "ok" only once a slot is free
     size_t commandSlots = 4;       // lines read ahead of the one running
@@ -63,10 +66,11 @@ public:
         long droppedOks = 0;
         long overflows = 0;      // times the receive ring overran (bytes lost)
         long droppedBytes = 0;
+        long damagedReplies = 0;  // reply lines sent with a flipped bit
         long resendRequests = 0; // sent by this firmware
         long swallowed = 0;      // lines eaten by an open comment
         long linesReceived = 0;
-        long Faults() const { return corrupted + droppedOks + overflows; }
+        long Faults() const { return corrupted + droppedOks + overflows + damagedReplies; }
     };
     Counts GetCounts() const;
     // Print lines executed, in order: the number and the command text.
@@ -89,10 +93,13 @@ private:
     void Execute(const std::string& line, long long nowUs, std::string& out);
     void Reject(const std::string& error, const std::string& line, std::string& out);
     bool Answering() const;
+    // Flips one bit of the chosen share of the reply lines in `out`.
+    void DamageReplies(std::string& out);
     bool Dead() const;
 
     FakeFirmwareOptions m_options;
     std::mt19937 m_random;
+    std::mt19937 m_replyRandom;  // its own stream: the line damage stays as it was for a seed
 
     static constexpr size_t kMaxCommandSize = 96;  // longer lines are cut
     std::string m_incoming;  // the line arriving, before any damage

@@ -135,14 +135,16 @@ void StopProcess(int pid)
 }
 
 int StartRelay(const std::string& relayProgram, const std::string& firmwarePort, const std::string& hostLink,
-               double damageFraction, uint64_t seed, const std::string& wireLog, std::string& error, long baud)
+               double damageFraction, uint64_t seed, const std::string& wireLog, std::string& error, long baud,
+               double replyDamageFraction)
 {
-    char fraction[32], seedText[32];
+    char fraction[32], replyFraction[32], seedText[32];
     std::snprintf(fraction, sizeof fraction, "%.6f", damageFraction);
+    std::snprintf(replyFraction, sizeof replyFraction, "%.6f", replyDamageFraction);
     std::snprintf(seedText, sizeof seedText, "%llu", static_cast<unsigned long long>(seed));
     const std::string errFile = wireLog + ".err";
-    Child relay = Spawn({relayProgram, firmwarePort, hostLink, "--fraction", fraction, "--seed", seedText, "--log",
-                         wireLog, "--baud", std::to_string(baud)},
+    Child relay = Spawn({relayProgram, firmwarePort, hostLink, "--fraction", fraction, "--reply-fraction",
+                         replyFraction, "--seed", seedText, "--log", wireLog, "--baud", std::to_string(baud)},
                         "/", errFile);
     const std::string pid = relay.pid > 0 ? ReadFirstLine(relay.out, 10000) : "";
     if (relay.out >= 0)
@@ -216,7 +218,7 @@ bool ParseWireLine(const std::string& line, WireEvent& event)
     int skip = 0;  // fields between the time and the text
     if (event.kind == 'H' || event.kind == 'L')
         skip = 1;
-    else if (event.kind == 'D')
+    else if (event.kind == 'D' || event.kind == 'R')
         skip = 3;
     size_t at = timeEnd == std::string::npos ? line.size() : timeEnd + 1;
     for (int i = 0; i < skip && at < line.size(); ++i) {
@@ -307,7 +309,7 @@ RunRecord RunOnSimulator(const SimulatorTools& tools, const RunOptions& options,
 
     std::string error;
     const int relayPid = StartRelay(tools.relayProgram, fwLink, hostLink, options.damageFraction, options.seed,
-                                    wireLog, error, options.linkBaud);
+                                    wireLog, error, options.linkBaud, options.replyDamageFraction);
     if (relayPid < 0) {
         record.failure = error;
         StopProcess(simulatorPid);

@@ -22,7 +22,8 @@ struct SimulatorTools {
 
 struct RunOptions {
     Firmware firmware = Firmware::Sprinter;
-    double damageFraction = 0;
+    double damageFraction = 0;       // share of host lines damaged on the way
+    double replyDamageFraction = 0;  // share of the firmware's reply lines damaged on the way
     uint64_t seed = 1;
     // The host's command line; "{port}" in an argument becomes the port to open.
     std::vector<std::string> host;
@@ -50,7 +51,9 @@ struct TimedLine {
 
 // A line of the relay log.
 struct WireEvent {
-    char kind = 0;  // 'H' host line, 'D' damaged host line, 'P' piece, 'F' firmware line, 'X' firmware gone, 'L' dropped
+    // 'H' host line, 'D' damaged host line, 'P' piece, 'F' firmware line, 'R' damaged firmware line,
+    // 'Q' firmware piece, 'X' firmware gone, 'L' dropped
+    char kind = 0;
     double ms = 0;
     std::string text;  // escaped as in the log; without the line end
     bool FromHost() const { return kind == 'H' || kind == 'D' || kind == 'P' || kind == 'L'; }
@@ -80,7 +83,7 @@ struct RunRecord {
 // hostLink, logging to wireLog; returns its PID, or -1 with the reason.
 int StartRelay(const std::string& relayProgram, const std::string& firmwarePort, const std::string& hostLink,
                double damageFraction, uint64_t seed, const std::string& wireLog, std::string& error,
-               long baud = 0);
+               long baud = 0, double replyDamageFraction = 0);
 // SIGTERM, and SIGKILL when that did not end it within 2 s; then reaped.
 void StopProcess(int pid);
 

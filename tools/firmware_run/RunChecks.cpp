@@ -118,6 +118,8 @@ WireSummary SummariseWire(const RunRecord& run, long lastLine)
         const WireEvent& e = run.wire[i];
         if (e.kind == 'F' && (e.text.compare(0, 7, "Resend:") == 0 || e.text.compare(0, 3, "rs ") == 0))
             ++w.resendRequests;
+        if (e.kind == 'R')
+            ++w.damagedReplies;
         if (!IsHostLine(e))
             continue;
         ++w.hostLines;

@@ -27,6 +27,7 @@ ExecutionSummary SummariseExecution(const RunRecord& run, long jobLines);
 struct WireSummary {
     long hostLines = 0;        // lines the host put on the wire, repeats included
     long damaged = 0;          // of them, damaged by the relay
+    long damagedReplies = 0;   // firmware reply lines damaged by the relay
     long resendRequests = 0;   // "Resend:" and "rs " replies
     double firstLineMs = 0;    // first print line (number 0 or up) sent
     double lastLineMs = 0;     // last print line sent

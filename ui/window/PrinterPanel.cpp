@@ -201,6 +201,22 @@ void PrinterPanel::SetProgress(int value, int maximum)
 
 void PrinterPanel::SetProgressLabel(const std::string& label)
 {
+    m_progressLabel = label;
+    if (m_commandsWaiting > 0)
+        return;
+    m_window.progress->copy_label(label.c_str());
+    m_window.progress->redraw();
+}
+
+std::string CommandsWaitingLabel(int count)
+{
+    return std::to_string(count) + (count == 1 ? " command waiting" : " commands waiting");
+}
+
+void PrinterPanel::SetCommandsWaiting(int count)
+{
+    m_commandsWaiting = count;
+    const std::string label = count > 0 ? CommandsWaitingLabel(count) : m_progressLabel;
     m_window.progress->copy_label(label.c_str());
     m_window.progress->redraw();
 }

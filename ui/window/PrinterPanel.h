@@ -10,6 +10,9 @@
 class MainWindow;
 class Fl_Multi_Browser;
 
+// "1 command waiting", "3 commands waiting".
+std::string CommandsWaitingLabel(int count);
+
 // The printer's widgets in the window. The connection writes to `queue` from
 // any thread; the first update after a drain wakes the main loop, which then
 // applies everything queued here in one go, so the I/O thread never waits for
@@ -32,6 +35,9 @@ public:
     void SetPauseButton(const std::string& label, bool pressed, bool active) override;
     void ShowPorts(const std::vector<std::string>& names, const std::vector<bool>& present) override;
     void ShowPrintError(const std::string& message) override;
+    // "3 commands waiting" on the progress bar while manual commands wait for
+    // the firmware; the print's own label comes back when none waits.
+    void SetCommandsWaiting(int count) override;
 
     // Applies what the connection queued; trims and scrolls the logs once.
     void Drain();
@@ -64,6 +70,8 @@ private:
     void ShowPending(PendingLines& pending, int keep);
 
     MainWindow& m_window;
+    std::string m_progressLabel;  // the print's label, under the waiting count
+    int m_commandsWaiting = 0;
     bool m_printFailed = false;
     PendingLines m_communication{}, m_errors{}, m_echo{};
 };

@@ -215,3 +215,44 @@ TEST_F(PrinterWindowTest, TheTickProbesThePortsOnceASecondWhileNothingIsConnecte
     ASSERT_TRUE(listed(w().dialogPort, active));
     EXPECT_FALSE(active);
 }
+
+// The printer goes away mid-print (its port closes): the Print tab's buttons
+// go back to where they were before the print, and after connecting again
+// "Print" prints.
+TEST_F(PrinterWindowTest, ControlsAfterADisconnectMidPrintAreThoseBeforeThePrint)
+{
+    FakePrinterOptions dying;
+    dying.closeAfterLines = 200;
+    dying.moveTimeUs = 200;
+    FakePrinter first(dying);
+    s().m_sPortName = first.PortName();
+    s().ValidateConnection = false;
+    w().app->UpdatePrinterSettings();
+    w().connect->value(1);
+    w().connect->do_callback();
+    ASSERT_TRUE(LoopUntil([this] { return w().app->Serial().IsConnected(); }, 5000));
+    w().app->Result().SetText(Lines(2000));
+    w().print->value(1);
+    w().print->do_callback();
+    ASSERT_TRUE(first.WaitForExecuted(100, 5000));
+    ASSERT_TRUE(LoopUntil([this] { return !w().app->Serial().CheckChannel(); }, 10000)) << "the port never went";
+    ASSERT_TRUE(LoopUntil([this] { return w().print->active(); }, 3000));
+    w().printerPanel->Drain();
+    EXPECT_STREQ(w().print->label(), "Print");
+    EXPECT_TRUE(w().print->active());
+    EXPECT_EQ(w().print->value(), 0);
+    EXPECT_FALSE(w().pause->active());
+    EXPECT_EQ(w().connect->value(), 0);
+
+    FakePrinter second;
+    s().m_sPortName = second.PortName();
+    w().app->UpdatePrinterSettings();
+    w().connect->value(1);
+    w().connect->do_callback();
+    ASSERT_TRUE(LoopUntil([this] { return w().app->Serial().IsConnected(); }, 5000));
+    w().app->Result().SetText(Lines(300));
+    w().print->value(1);
+    w().print->do_callback();
+    ASSERT_TRUE(second.WaitForExecuted(300, 20000)) << "Print did not print after connecting again";
+    ASSERT_TRUE(LoopUntil([this] { return w().app->Serial().Stats().printsFinished > 0; }, 5000));
+}
