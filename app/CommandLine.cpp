@@ -10,7 +10,7 @@ enum class OptionKind { Value, Flag, NoGui, Speed, Help };
 
 // Every option the program knows, in one place. A value option takes the
 // next argument whatever it looks like; standing last, it is a file name.
-struct OptionSpec {
+struct OptionRow {
     const char* name;
     const char* alias;  // or nullptr
     OptionKind kind;
@@ -18,7 +18,7 @@ struct OptionSpec {
     bool CommandLineOptions::*flag = nullptr;
 };
 
-const OptionSpec kOptions[] = {
+const OptionRow kOptions[] = {
     {"-t", "--no-gui", OptionKind::NoGui},
     {"-i", "--input", OptionKind::Value, &CommandLineOptions::stl_input_file},
     {"-o", "--output", OptionKind::Value, &CommandLineOptions::gcode_output_file},
@@ -35,11 +35,11 @@ const OptionSpec kOptions[] = {
     {"/?", nullptr, OptionKind::Help},
 };
 
-const OptionSpec* FindOption(const std::string& a)
+const OptionRow* FindOption(const std::string& a)
 {
-    for (const OptionSpec& spec : kOptions)
-        if (a == spec.name || (spec.alias != nullptr && a == spec.alias))
-            return &spec;
+    for (const OptionRow& row : kOptions)
+        if (a == row.name || (row.alias != nullptr && a == row.alias))
+            return &row;
     return nullptr;
 }
 
@@ -86,25 +86,25 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     CommandLineOptions& o = result.options;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const OptionSpec* spec = FindOption(a);
-        if (spec != nullptr && TakesValue(spec->kind) && i + 1 < args.size()) {
+        const OptionRow* row = FindOption(a);
+        if (row != nullptr && TakesValue(row->kind) && i + 1 < args.size()) {
             const std::string& value = args[++i];
-            if (spec->kind == OptionKind::Value) {
-                o.*(spec->value) = value;
+            if (row->kind == OptionKind::Value) {
+                o.*(row->value) = value;
                 continue;
             }
             o.print_speed = ParseSpeed(value);
             if (o.print_speed == 0)
                 o.problems.push_back("--speed takes a baud rate from 1 to 4000000, not \"" + value + "\"");
-        } else if (spec != nullptr && spec->kind == OptionKind::NoGui) {
+        } else if (row != nullptr && row->kind == OptionKind::NoGui) {
             o.use_gui = false;
-        } else if (spec != nullptr && spec->kind == OptionKind::Flag) {
-            o.*(spec->flag) = true;
-        } else if (spec != nullptr && spec->kind == OptionKind::Help) {
+        } else if (row != nullptr && row->kind == OptionKind::Flag) {
+            o.*(row->flag) = true;
+        } else if (row != nullptr && row->kind == OptionKind::Help) {
             result.show_help = true;
             return result;
         } else {
-            if (spec != nullptr || LooksLikeOption(a)) {
+            if (row != nullptr || LooksLikeOption(a)) {
                 o.stray_options.push_back(a);
                 o.problems.push_back(StrayOptionProblem(a));
             }
