@@ -22,8 +22,12 @@ std::string FolderOf(const std::string& path)
 AppController::AppController() : AppController(console) {}
 
 AppController::AppController(AppHost& host, SerialChannelFactory factory)
-    : m_host(host), process(&host)
+    : m_host(host), m_hostAlerts(host), m_alertRoute(m_hostAlerts), process(&host)
 {
+    // The application's own console passes alerts on to whoever had them
+    // before it (the head-less run's standard error, a test's recorder).
+    if (&host == &console && !console.alerts)
+        console.alerts = m_alertRoute.Previous();
     m_serial = std::make_unique<RepRapSerial>(MakePrinterSettings(process), host.PrinterView(), host.Timers(),
                                               std::move(factory));
     m_printer = std::make_unique<PrinterControl>(*m_serial, host.PrinterView(), host.Result(), host.Timers());

@@ -39,6 +39,13 @@ public:
 
 private:
     AppHost& m_host;
+    // While the application lives, the alerts of the core under it go to its host.
+    struct HostAlerts : AlertSink {
+        explicit HostAlerts(AppHost& h) : host(h) {}
+        void Alert(const std::string& message) override { host.Alert(message); }
+        AppHost& host;
+    } m_hostAlerts;
+    ScopedAlertSink m_alertRoute;
 
 public:
     ProcessController process;

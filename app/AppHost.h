@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdio>
 #include <string>
 
+#include "common/Alerts.h"
 #include "common/Progress.h"
 #include "common/TextBuffer.h"
 #include "printer/PrinterTimers.h"
@@ -14,6 +16,10 @@
 // port name, progress and stop):
 class AppHost : public ProcessHost {
 public:
+    // A message meant for the user ("Error reading file: bracket.stl"): every
+    // alert of the application and of the core under it while the
+    // application lives. The window shows a dialog.
+    virtual void Alert(const std::string& message) = 0;
     // The view redraws.
     virtual void RequestRedraw() {}
     // The printer's widgets and the timers its controls run on.
@@ -30,7 +36,9 @@ public:
 
 // The host of a run without a window: the printer talks on standard output,
 // its timers run when someone runs `timers`, the result is a string, and
-// progress goes to `progress` when one is set (a test's), else nowhere.
+// progress goes to `progress` when one is set (a test's), else nowhere, and
+// alerts go to `alerts` when one is set (a test's recorder), else to standard
+// error.
 class ConsoleHost : public AppHost {
 public:
     // manualClock: the timers run on a clock of their own that only RunUntil
@@ -43,9 +51,17 @@ public:
     PrinterTimers& Timers() override { return timers; }
     TextBuffer& Result() override { return result; }
     ProgressSink* Progress() override { return progress; }
+    void Alert(const std::string& message) override
+    {
+        if (alerts)
+            alerts->Alert(message);
+        else
+            std::fprintf(stderr, "%s\n", message.c_str());
+    }
 
     ConsolePrinterUI printerUI;
     TimerLoop timers;
     PlainTextBuffer result;
     ProgressSink* progress = nullptr;
+    AlertSink* alerts = nullptr;
 };

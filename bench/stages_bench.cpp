@@ -66,13 +66,12 @@ bool Bench(const std::string& path, float step)
     }, 3);
     size_t bytes = 0;
     const double text = MedianSeconds([&] {
-        std::string out;
         std::vector<Command> ready = emitted;
-        ProgramWriter writer(out, settings.GCodeStartText, settings.GCodeLayerText, TextOptionsOf(settings),
+        ProgramWriter writer(settings.GCodeStartText, settings.GCodeLayerText, TextOptionsOf(settings),
                              settings.m_fVolume, 1);
         writer.Write(ready);
         writer.Finish(settings.GCodeEndText);
-        bytes = out.size();
+        bytes = writer.TakeText().size();
     }, 3);
     std::printf("%s: %zu triangles, %zu layers, %zu commands, %zu bytes of text\n", path.c_str(),
                 model.triangles.size(), heights.size(), emitted.size(), bytes);

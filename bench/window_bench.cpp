@@ -41,13 +41,19 @@ public:
     std::string Choose(const std::string&, const std::string&, const std::string&, Mode) override { return {}; }
 };
 
+// A bench has nobody to close a dialog: its alerts go to standard error.
+class StderrAlerts : public AlertSink {
+public:
+    void Alert(const std::string& message) override { std::fprintf(stderr, "%s\n", message.c_str()); }
+} alerts;
+
 // Lines per second of a print through the window's connection, its main loop
 // idle meanwhile (the log lines still reach the shown lists).
 double WindowPrint(FileChooser& chooser, const std::vector<std::string>& program)
 {
     Pty pty;
     InstantFirmware firmware(pty.master, true);
-    MainWindow window(chooser);
+    MainWindow window(chooser, alerts);
     window.Show();
     window.tabs->value(window.printTab);
     // As the head-less print has them.
@@ -83,7 +89,7 @@ int main(int argc, char** argv)
     const double readAlone = MedianSeconds([&] { StlModel m; m.Read(model); }, 3);
     const auto start = std::chrono::steady_clock::now();
     {
-        MainWindow window(chooser);
+        MainWindow window(chooser, alerts);
         window.ReadStl(model);
         window.Show();
         while (window.view->FramesDrawn() == 0)
@@ -104,7 +110,7 @@ int main(int argc, char** argv)
         PlainTextBuffer text;
         program.Read(text, gcodeFile);
     }, 3);
-    MainWindow window(chooser);
+    MainWindow window(chooser, alerts);
     window.Show();
     window.tabs->value(window.gcodeTab);
     Fl::wait(0.1);
@@ -122,7 +128,7 @@ int main(int argc, char** argv)
         AppController bare;
         bare.ReadStl(armadillo);
         const double alone = MedianSeconds([&] { bare.ConvertToGCode(); }, 3);
-        MainWindow shown(chooser);
+        MainWindow shown(chooser, alerts);
         shown.ReadStl(armadillo);
         shown.Show();
         while (shown.view->FramesDrawn() == 0)

@@ -518,6 +518,14 @@ std::string SummaryText(const ProgramTime& time, double diameter, double density
     return text;
 }
 
+double LayerSecondsAt(const std::vector<LayerTime>& layers, double z)
+{
+    for (const LayerTime& layer : layers)
+        if (std::fabs(layer.z - z) <= 1e-3)
+            return layer.seconds;
+    return -1;
+}
+
 std::vector<std::string> LayerTimeRows(const ProgramTime& time, double minLayerTime)
 {
     std::vector<std::string> rows;
@@ -525,7 +533,7 @@ std::vector<std::string> LayerTimeRows(const ProgramTime& time, double minLayerT
     char text[160];
     for (size_t i = 0; i < time.layers.size(); ++i) {
         const LayerTime& layer = time.layers[i];
-        int n = std::snprintf(text, sizeof text, "%zu\t%g mm\t%s", i + 1, layer.z, DurationText(layer.seconds).c_str());
+        int n = std::snprintf(text, sizeof text, "%zu\t%g mm\t%s", i, layer.z, DurationText(layer.seconds).c_str());
         if (minLayerTime > 0 && layer.seconds < minLayerTime && n > 0 && static_cast<size_t>(n) < sizeof text)
             std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "\tfaster than %g s", minLayerTime);
         rows.emplace_back(text);

@@ -49,6 +49,9 @@ std::string EstimateLine(const ProgramTime& time, double diameter, double densit
 
 // "Time H:MM:SS, filament L mm, M g": the GCode tab's summary of an estimate.
 std::string SummaryText(const ProgramTime& time, double diameter, double density);
-// One row per layer, numbered from 1: "12\t2.4 mm\t0:00:31", and "\tfaster
+// The seconds of the layer printed at height z (within 0.001 mm); -1 when
+// no layer of the estimate lies there.
+double LayerSecondsAt(const std::vector<LayerTime>& layers, double z);
+// One row per layer, numbered from 0: "12\t2.4 mm\t0:00:31", and "\tfaster
 // than N s" on layers that take less than minLayerTime seconds (0: none).
 std::vector<std::string> LayerTimeRows(const ProgramTime& time, double minLayerTime);

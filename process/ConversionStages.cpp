@@ -105,10 +105,9 @@ GCodeTextOptions TextOptionsOf(const Settings& settings)
     return options;
 }
 
-ProgramWriter::ProgramWriter(std::string& text, const std::string& startText, const std::string& layerText,
+ProgramWriter::ProgramWriter(std::string_view startText, std::string_view layerText,
                              const GCodeTextOptions& options, const Vector3f& volume, unsigned threads)
-    : m_startText(startText), m_layerText(layerText), m_stream(text, m_startText, m_layerText, options),
-      m_volume(volume), m_threads(threads)
+    : m_stream(m_text, startText, layerText, options), m_volume(volume), m_threads(threads)
 {
 }
 
@@ -122,7 +121,7 @@ void ProgramWriter::Write(std::vector<Command>& ready, size_t expected)
     m_stream.WriteReady(m_program, m_threads);
 }
 
-void ProgramWriter::Finish(const std::string& endText)
+void ProgramWriter::Finish(std::string_view endText)
 {
     m_stream.Finish(m_program, endText);
 }

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gcode/Command.h"
@@ -97,24 +98,28 @@ GCodeTextOptions TextOptionsOf(const Settings& settings);
 
 // Turns emitted commands into the program and its text as they come: moves
 // outside the build volume are left out, the rest is written on `threads`
-// threads. The program grows in a list of its own, so the one the window
-// draws stays whole until TakeProgram.
+// threads. The program and the text grow inside the writer, so the program
+// the window draws and the output it shows stay whole until they are taken;
+// the writer keeps what it needs of its arguments, so none of them has to
+// outlive it.
 class ProgramWriter {
 public:
-    ProgramWriter(std::string& text, const std::string& startText, const std::string& layerText,
-                  const GCodeTextOptions& options, const Vector3f& volume, unsigned threads);
+    ProgramWriter(std::string_view startText, std::string_view layerText, const GCodeTextOptions& options,
+                  const Vector3f& volume, unsigned threads);
+    ProgramWriter(const ProgramWriter&) = delete;
+    ProgramWriter& operator=(const ProgramWriter&) = delete;
     // Takes the commands out of `ready` (which is left empty). The program is
     // given room for `expected` commands when it must grow (the caller's guess
     // from the layers so far), so that it is seldom moved while it grows.
     void Write(std::vector<Command>& ready, size_t expected = 0);
-    void Finish(const std::string& endText);
+    void Finish(std::string_view endText);
     size_t RemovedOutsideBox() const { return m_removed; }
     std::vector<Command> TakeProgram() { return std::move(m_program); }
+    // The whole text, once Finish has written its end.
+    std::string TakeText() { return std::move(m_text); }
 
 private:
-    // The stream writes the layer text after every layer change: the writer
-    // keeps its own copy, so the caller's strings may go.
-    const std::string m_startText, m_layerText;
+    std::string m_text;  // before the stream, which appends to it
     std::vector<Command> m_program;
     GCodeTextStream m_stream;
     const Vector3f m_volume;

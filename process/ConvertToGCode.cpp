@@ -222,10 +222,10 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     LayerEmitter emitter(EmissionSettings(snapshot), snapshot.FanThreshold, emission);
     if (snapshot.MergeSegmentsForLink)
         emitter.SetLinkMerge({snapshot.Optimization, snapshot.m_iSerialSpeed, snapshot.UseIncrementalEcode});
-    std::string text;  // swapped into output once complete, so a stop leaves output as it was
     // The text of a window is written in pieces side by side; the pieces
-    // briefly share the cores with the slicing of the next window.
-    ProgramWriter writer(text, startText, layerText, TextOptionsOf(snapshot), snapshot.m_fVolume,
+    // briefly share the cores with the slicing of the next window. The text
+    // becomes the output only once complete, so a stop leaves output as it was.
+    ProgramWriter writer(startText, layerText, TextOptionsOf(snapshot), snapshot.m_fVolume,
                          std::max(1u, threads / 2));
     // Skins need every layer's neighbours: the layers are then cut ahead.
     const std::unique_ptr<SkinLayers> skins = CutLayersAhead(project.indexes, heights, slicing, threads, progress);
@@ -249,7 +249,7 @@ bool ProcessController::ConvertToGCode(const std::string& startText, const std::
     // error), from this count.
     lastRemovedOutsideBox = writer.RemovedOutsideBox();
     gcode.commands = std::move(program);
-    output.swap(text);
+    output = writer.TakeText();
     if (progress) progress->SetLabel("Done");
     return true;
 }

@@ -53,7 +53,7 @@ public:
     // Index of a known point within 0.001 mm, or the index of p newly appended.
     int AddVertex(const Vector2f& p);
 
-    // ---- Polygon assembly --------------------------------------------------
+    // ---- Polygon assembly (slicer/CuttingPlaneOutlines.cpp) -----------------
     // Links the segments into closed polygons, after removing duplicated
     // segments and bridging gaps up to 1 mm; then drops nearly collinear points
     // with the given tolerance. z is only used in messages. False when the

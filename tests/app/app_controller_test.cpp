@@ -120,16 +120,42 @@ TEST_F(AppControllerTest, AFailedProjectLoadKeepsTheProjectThatWasThere)
 
 TEST_F(AppControllerTest, AGCodeFileThatCannotBeOpenedChangesNothingAndSaysSo)
 {
+    AlertLog alerts;
     AppController c;
     WriteText(Path("a.gcode"), "G1 X5 Y6 Z0.4 F1000 E1\n");
     ASSERT_TRUE(c.ReadGCode(Path("a.gcode")));
     c.AddText("; edited\n");
-    RecordingAlerts alerts;
+    c.console.alerts = &alerts;
     EXPECT_FALSE(c.ReadGCode(Path("none.gcode")));
     EXPECT_EQ(c.console.result.Ref(), "G1 X5 Y6 Z0.4 F1000 E1\n; edited\n");
     ASSERT_FALSE(c.process.gcode.commands.empty());
     EXPECT_EQ(c.process.gcode.commands.back().where, Vector3f(5, 6, 0.4f));
     EXPECT_EQ(alerts.messages, std::vector<std::string>{"Error reading file: " + Path("none.gcode")});
+}
+
+// While an application lives, every alert, its own and the core's, goes to
+// its host and nowhere else; once it is gone they go where they went before.
+// Its own console passes them on to whatever had them before it.
+TEST_F(AppControllerTest, AlertsGoToTheApplicationsHostWhileItLives)
+{
+    RecordingAlerts before;
+    AlertLog shown;
+    {
+        ConsoleHost host(/*manualClock=*/true, nullptr);
+        host.alerts = &shown;
+        AppController c(host);
+        EXPECT_FALSE(c.ReadGCode(Path("none.gcode")));
+        ShowAlert("from the core");
+    }
+    ShowAlert("after");
+    EXPECT_EQ(shown.messages, (std::vector<std::string>{"Error reading file: " + Path("none.gcode"), "from the core"}));
+    EXPECT_EQ(before.messages, std::vector<std::string>{"after"});
+
+    {
+        AppController own;
+        EXPECT_FALSE(own.ReadGCode(Path("none.gcode")));
+    }
+    EXPECT_EQ(before.messages, (std::vector<std::string>{"after", "Error reading file: " + Path("none.gcode")}));
 }
 
 TEST_F(AppControllerTest, ClearThenAddTextGivesExactlyTheText)

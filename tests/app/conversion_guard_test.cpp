@@ -49,6 +49,7 @@ protected:
         // One layer thread: a window is then 8 layers of the tower's 25.
         c.process.conversionThreads = 1;
         c.console.progress = &progress;
+        c.console.alerts = &alerts;
         ASSERT_TRUE(c.ReadStl(tower));
     }
 
@@ -69,6 +70,7 @@ protected:
     }
 
     std::string tower;
+    AlertLog alerts;
     AppController c;
     ClickingProgress progress;
 };
@@ -102,7 +104,7 @@ TEST_F(ConversionGuardTest, EveryProjectChangeIsRefusedWhileConverting)
         {"SetFileMaterial", [](AppController& a) { a.SetFileMaterial("m"); }},
     };
     for (const auto& op : operations) {
-        RecordingAlerts alerts;
+        alerts.messages.clear();
         bool wasConverting = false;
         progress.click = [&] {
             wasConverting = c.IsConverting();

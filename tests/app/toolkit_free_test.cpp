@@ -94,3 +94,29 @@ TEST_F(ToolkitFree, WithoutTheWindowProgramOnlyTheWindowRunIsRefused)
     EXPECT_EQ(RunLoading("-t -i box.stl -o box.gcode", alone + "/corvane"), 0) << Stderr();
     EXPECT_TRUE(Exists(dir + "/box.gcode"));
 }
+
+// An install puts the window program where the program looks for it: beside
+// it. A window run of the installed program then starts it (and stops, with
+// no display, as it always has); a build without the window installs the
+// program alone, which says so.
+TEST_F(ToolkitFree, AnInstallPutsTheWindowProgramBesideTheProgram)
+{
+    const std::string prefix = dir + "/installed";
+    const std::string install = "'" CMAKE_PROGRAM "' --install '" CORVANE_BUILD_DIR "' --prefix '" + prefix +
+                                "' > '" + dir + "/install.txt' 2>&1";
+    ASSERT_EQ(std::system(install.c_str()), 0) << install;
+    const std::string bin = prefix + "/bin";
+    ASSERT_TRUE(Exists(bin + "/corvane"));
+    EXPECT_EQ(RunLoading("-t -i box.stl -o box.gcode", bin + "/corvane"), 0) << Stderr();
+    EXPECT_EQ(RunLoading("box.stl", bin + "/corvane"), 1);
+#ifdef CORVANE_WINDOW_BUILT
+    EXPECT_TRUE(Exists(bin + "/corvane-window"));
+    EXPECT_NE(Stderr().find("corvane: no display to show the window on; run it head-less with -t"),
+              std::string::npos)
+        << Stderr();
+#else
+    EXPECT_FALSE(Exists(bin + "/corvane-window"));
+    EXPECT_NE(Stderr().find("corvane: this build has no window; run it head-less with -t"), std::string::npos)
+        << Stderr();
+#endif
+}

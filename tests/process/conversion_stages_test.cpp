@@ -196,18 +196,18 @@ TEST(ConversionStages, ProgramWriterDropsMovesOutsideTheVolumeAndWritesAsTheWhol
     std::vector<Command> first = {Command(CommandKind::LayerChange, Vector3f(10, 10, 0.4f), 70, 0),
                                   Command(CommandKind::LinearMove, Vector3f(20, 10, 0.4f), 2300, 1),
                                   Command(CommandKind::LinearMove, Vector3f(250, 10, 0.4f), 2300, 2)};
-    std::vector<Command> second = {Command(CommandKind::LinearMove, Vector3f(20, 20, 0.4f), 2300, 3),
-                                   Command(CommandKind::LinearMove, Vector3f(10, 20, 0.4f), 2300, 4)};
+    std::vector<Command> second = {Command(CommandKind::LayerChange, Vector3f(20, 20, 0.8f), 70, 3),
+                                   Command(CommandKind::LinearMove, Vector3f(10, 20, 0.8f), 2300, 4)};
     std::vector<Command> whole = {first[0], first[1], second[0], second[1]};
     const GCodeTextOptions options;
-    std::string text;
-    // The writer keeps views of its texts: they must outlive it.
-    const std::string start = "start", layer = "layer";
-    ProgramWriter writer(text, start, layer, options, Vector3f(200, 200, 140), 2);
+    // Every argument is a temporary gone before the first write: the writer
+    // must keep what it needs (the address sanitizer build catches a view).
+    ProgramWriter writer(std::string("sta") + "rt", std::string("lay") + "er", GCodeTextOptions(options),
+                         Vector3f(200, 200, 140), 2);
     writer.Write(first);
     EXPECT_TRUE(first.empty());
     writer.Write(second);
-    writer.Finish("end");
+    writer.Finish(std::string("en") + "d");
     EXPECT_EQ(writer.RemovedOutsideBox(), 1u);
     const std::vector<Command> program = writer.TakeProgram();
     ASSERT_EQ(program.size(), 4u);
@@ -215,5 +215,5 @@ TEST(ConversionStages, ProgramWriterDropsMovesOutsideTheVolumeAndWritesAsTheWhol
 
     std::string expected;
     MakeText(whole, expected, "start", "layer", "end", options);
-    EXPECT_EQ(text, expected);
+    EXPECT_EQ(writer.TakeText(), expected);
 }

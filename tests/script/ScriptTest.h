@@ -11,6 +11,7 @@
 // A head-less controller, the alerts a run shows, and the "Result" text.
 class ScriptTest : public ::testing::Test {
 protected:
+    ScriptTest() { app.console.alerts = &alerts; }
     void Run(const std::string& script) { RunLua(app, script); }
     const std::string& Result() const { return app.console.result.Ref(); }
     size_t Moves() const
@@ -21,6 +22,6 @@ protected:
         return moves;
     }
 
+    AlertLog alerts;
     AppController app;
-    RecordingAlerts alerts;
 };

@@ -49,8 +49,9 @@ TEST_F(ReadBackTest, ScriptOutputReadsAsTheSameBytesFromAFile)
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE("text: " + text);
+        AlertLog alerts;
         AppController app;
-        RecordingAlerts alerts;
+        app.console.alerts = &alerts;
         app.console.result.SetText(text);
         RunLua(app, "");
 

@@ -134,8 +134,9 @@ TEST_F(ScriptTest, TheLibrariesScriptsNeedAreOpen)
 
 class ScriptModelTest : public ScratchFolderTest {
 protected:
+    ScriptModelTest() { app.console.alerts = &alerts; }
+    AlertLog alerts;
     AppController app;
-    RecordingAlerts alerts;
 };
 
 TEST_F(ScriptModelTest, ReadsAndConvertsAModel)

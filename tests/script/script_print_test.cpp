@@ -15,8 +15,9 @@ using ::testing::internal::GetCapturedStdout;
 
 TEST(ScriptPrint, PrintConnectsSendsTheScriptsLinesAndReturns)
 {
-    RecordingAlerts alerts;
+    AlertLog alerts;
     ConsoleHost host{/*manualClock=*/true, nullptr};
+    host.alerts = &alerts;
     TimerLoop& timers = host.timers;
     FakeChannelFactory channels;
     channels.firmware = std::make_shared<FakeFirmware>(FakeFirmwareOptions{});

@@ -4,18 +4,21 @@
 
 #include "common/Alerts.h"
 
-// Collects the alerts shown while it lives, instead of the usual sink, and
-// puts the previous sink back when it goes.
-class RecordingAlerts : public AlertSink {
+// Collects the alerts given to it: a test hands it to the host it builds (a
+// ConsoleHost's `alerts`, the main window), so nothing global changes.
+class AlertLog : public AlertSink {
 public:
-    RecordingAlerts() : m_previous(SetAlertSink(this)) {}
-    ~RecordingAlerts() override { SetAlertSink(m_previous); }
-    RecordingAlerts(const RecordingAlerts&) = delete;
-    RecordingAlerts& operator=(const RecordingAlerts&) = delete;
-
     void Alert(const std::string& message) override { messages.push_back(message); }
     std::vector<std::string> messages;
+};
+
+// Collects the alerts the core shows while it lives, instead of the usual
+// sink, and puts the previous sink back when it goes: for code that runs
+// without an application, and so without a host.
+class RecordingAlerts : public AlertLog {
+public:
+    RecordingAlerts() : m_route(*this) {}
 
 private:
-    AlertSink* m_previous;
+    ScopedAlertSink m_route;
 };

@@ -3,6 +3,9 @@
 #include "ui/window/WindowController.h"
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Output.H>
+#include <FL/Fl_Slider.H>
+
+#include <cmath>
 
 #include "gcode/LinkCheck.h"
 #include "ui/window/EditorText.h"
@@ -12,6 +15,8 @@ void MainWindow::ShowProgramTime()
 {
     resultText->Flush();
     const ProgramTime time = app->EstimateTime();
+    layerSeconds = time.layers;
+    ShowLayer(static_cast<int>(std::lround(layerSlider->value())));
     const Settings& s = app->process;
     gcodeTime->value(SummaryText(time, s.FilamentDiameter, s.FilamentDensity).c_str());
     layerTimes->clear();

@@ -54,6 +54,7 @@ void MainWindow::LayOutLayerColumn(int x, int y, int w, int h)
 void MainWindow::ShowProgramLayers()
 {
     layerHeights = ProgramLayerHeights(app->process.gcode);
+    layerSeconds.clear();  // until the new program's time is estimated
     const int count = static_cast<int>(layerHeights.size());
     // Top (the minimum of a vertical slider) is every layer, the bottom layer 1.
     layerSlider->bounds(count, 0);
@@ -65,13 +66,18 @@ void MainWindow::ShowProgramLayers()
 void MainWindow::ShowLayer(int index)
 {
     const int count = static_cast<int>(layerHeights.size());
-    char text[64];
+    char text[96];
     if (index < 0 || index >= count) {
         settings().GCodeLayerZ = -1;
         std::snprintf(text, sizeof text, "All\n%d layers", count);
     } else {
-        settings().GCodeLayerZ = layerHeights[size_t(index)];
-        std::snprintf(text, sizeof text, "Layer %d\n%.2f mm", index + 1, double(layerHeights[size_t(index)]));
+        // Layers are numbered from 0, as the layer times and a resumed print count them.
+        const float z = layerHeights[size_t(index)];
+        settings().GCodeLayerZ = z;
+        const int n = std::snprintf(text, sizeof text, "Layer %d\n%.2f mm", index, double(z));
+        const double seconds = LayerSecondsAt(layerSeconds, z);
+        if (seconds >= 0 && n > 0 && size_t(n) < sizeof text)
+            std::snprintf(text + n, sizeof text - size_t(n), "\n%s", DurationText(seconds).c_str());
     }
     layerLabel->copy_label(text);
     layerLabel->redraw();

@@ -36,7 +36,7 @@ void CloseMainWindow(Fl_Widget* widget, void* data)
 
 }  // namespace
 
-MainWindow::MainWindow(FileChooser& chooser) : m_chooser(chooser)
+MainWindow::MainWindow(FileChooser& chooser, AlertSink& alerts) : m_chooser(chooser), m_alerts(alerts)
 {
     // The "Result" text and the printer's widgets exist before the
     // application, which they host.

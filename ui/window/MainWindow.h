@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/AppHost.h"
+#include "gcode/ProgramTime.h"
 #include "process/ProcessController.h"
 #include "ui/view/ViewHost.h"
 #include "ui/window/FileChooser.h"
@@ -51,8 +52,9 @@ class ToolkitTimers;
 class MainWindow : public ViewHost, public AppHost {
 public:
     // Builds every widget; nothing is shown and no callback runs. The chooser
-    // is used by every load and save button.
-    explicit MainWindow(FileChooser& chooser);
+    // is used by every load and save button; the alerts show every message
+    // meant for the user (a dialog, or a test's recorder).
+    MainWindow(FileChooser& chooser, AlertSink& alerts);
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -126,6 +128,7 @@ public:
     // Layer `index` (from 0) alone, the ones below dimmed; out of range: all.
     void ShowLayer(int index);
     std::vector<float> layerHeights;
+    std::vector<LayerTime> layerSeconds;  // the estimate of the program shown, per layer
     void CropRange();
     void ResetCropRange();
     void ShowDebugControls(bool on);
@@ -146,6 +149,7 @@ public:
     // are stopped by closing the window.
     ProgressSink* Progress() override;
     void RequestRedraw() override;
+    void Alert(const std::string& message) override;
     PrinterUI& PrinterView() override;
     PrinterTimers& Timers() override;
     // The three GCode editors' texts.
@@ -458,6 +462,7 @@ private:
     };
     std::vector<Stretchy> m_stretchy;
     FileChooser& m_chooser;
+    AlertSink& m_alerts;
     std::vector<std::unique_ptr<Callback>> m_callbacks;
     std::vector<std::unique_ptr<std::pair<MainWindow*, const SettingRow*>>> m_rowCallbacks;
     std::vector<std::unique_ptr<Fl_Image>> m_icons;

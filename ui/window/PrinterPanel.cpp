@@ -257,7 +257,7 @@ void PrinterPanel::ShowPrintError(const std::string& message)
     m_printFailed = true;
     // It stays on the status line once the alert is closed.
     m_window.ShowStatus(message);
-    ShowAlert(message);
+    m_window.Alert(message);
 }
 
 void PrinterPanel::TrimLogs()

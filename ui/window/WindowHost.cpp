@@ -31,6 +31,8 @@ ProgressSink* MainWindow::Progress()
     return m_progress.get();
 }
 
+void MainWindow::Alert(const std::string& message) { m_alerts.Alert(message); }
+
 void MainWindow::RequestRedraw()
 {
     if (view != nullptr) view->redraw();

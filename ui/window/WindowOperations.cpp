@@ -198,14 +198,14 @@ void MainWindow::FileOperation(bool save, FileKind kind, bool newProject)
     switch (kind) {
     case FileKind::Stl:
         if (save)
-            ShowAlert("STL saving not yet implemented");
+            Alert("STL saving not yet implemented");
         else
             ReadStl(chosen, newProject);
         break;
     case FileKind::Rfo:
         if (save) {
             if (!app->process.rfo.Save(chosen))
-                ShowAlert("Error saving project file: " + chosen);
+                Alert("Error saving project file: " + chosen);
         } else if (app->ReadRFO(chosen)) {
             app->process.gcode = GCode();
             ShowProgramLayers();
@@ -268,15 +268,15 @@ void MainWindow::WriteGCode(const std::string& filename)
     int error = 0;  // the alerts keep their fixed texts
     switch (WriteResultFile(filename, resultText->Text(), error)) {
     case WriteResult::Written: break;
-    case WriteResult::CannotCreate: ShowAlert("Error saving GCode file, error creating file."); break;
-    case WriteResult::WriteFailed: ShowAlert("Error saving GCode file, while writing file, is the disk full?."); break;
+    case WriteResult::CannotCreate: Alert("Error saving GCode file, error creating file."); break;
+    case WriteResult::WriteFailed: Alert("Error saving GCode file, while writing file, is the disk full?."); break;
     }
 }
 
 void MainWindow::SaveSettings()
 {
     if (!app->process.SaveXML())
-        ShowAlert("Error saving settings file");
+        Alert("Error saving settings file");
 }
 
 std::string MainWindow::ChooseSettingsFile(const char* title, FileChooser::Mode mode)
@@ -294,7 +294,7 @@ void MainWindow::SaveSettingsAs()
     if (chosen.empty())
         return;
     if (!app->process.SaveXML(chosen))
-        ShowAlert("Error saving settings file");
+        Alert("Error saving settings file");
 }
 
 void MainWindow::LoadSettingsAs()

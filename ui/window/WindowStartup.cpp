@@ -83,9 +83,7 @@ int RunWindow(const CommandLineOptions& options)
     Fl::lock();
     FltkFileChooser chooser;
     DialogAlerts alerts;
-    AlertSink* previous = SetAlertSink(&alerts);
-
-    MainWindow window(chooser);
+    MainWindow window(chooser, alerts);
     window.Init();
     const std::vector<std::string> problems = ReadCommandLineFiles(window, options);
     Fl::visual(FL_DOUBLE | FL_RGB);
@@ -98,11 +96,10 @@ int RunWindow(const CommandLineOptions& options)
         std::string text;
         for (const std::string& problem : problems)
             text += (text.empty() ? "" : "\n") + problem;
-        ShowAlert(text);
+        window.Alert(text);
     }
     const int result = Fl::run();
 
     Fl::remove_timeout(&TickAgain, &window);
-    SetAlertSink(previous);
     return result;
 }

@@ -44,7 +44,7 @@ protected:
     {
         ScratchFolderTest::SetUp();
         Fl::lock();
-        window = std::make_unique<MainWindow>(chooser);
+        window = std::make_unique<MainWindow>(chooser, alerts);
     }
     void TearDown() override
     {
@@ -61,6 +61,6 @@ protected:
     }
 
     StandInChooser chooser;
-    RecordingAlerts alerts;
+    AlertLog alerts;  // the window's: its dialogs would wait for a click
     std::unique_ptr<MainWindow> window;
 };

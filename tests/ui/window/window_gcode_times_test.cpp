@@ -62,7 +62,7 @@ TEST_F(GCodeTimesTest, ConversionShowsTimeFilamentAndEveryLayer)
     }
     EXPECT_GT(fastRows, 0) << "the tower's layers";
     EXPECT_LT(fastRows, static_cast<int>(layerRows.size())) << "the foot's layers";
-    EXPECT_EQ(rows[1].rfind("1\t", 0), 0u) << rows[1];
+    EXPECT_EQ(rows[1].rfind("0\t", 0), 0u) << "layers count from 0, as a resumed print counts them: " << rows[1];
     EXPECT_NE(rows[1].find(" mm\t0:0"), std::string::npos) << rows[1];
 }
 

@@ -82,8 +82,11 @@ TEST_F(ViewWindowTest, TheLayerSliderShowsOneLayerAndANewModelClearsTheOldProgra
     w().layerSlider->value(2);
     w().layerSlider->do_callback();
     EXPECT_FLOAT_EQ(s().GCodeLayerZ, layers[2]);
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "Layer 3\n%.2f mm", double(layers[2]));
+    // Numbered from 0 as a resumed print counts layers, with the layer's estimated time.
+    const double seconds = LayerSecondsAt(w().layerSeconds, layers[2]);
+    ASSERT_GT(seconds, 0) << "the estimate has a time for the layer shown";
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "Layer 2\n%.2f mm\n%s", double(layers[2]), DurationText(seconds).c_str());
     EXPECT_STREQ(w().layerLabel->label(), expected);
 
     // Another model in a new project: the old program's drawing goes with the old model.
