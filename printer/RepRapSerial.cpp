@@ -370,8 +370,10 @@ void RepRapSerial::ConnectionTimedOut()
 
 void RepRapSerial::CloseConnection(bool sendPowerOff)
 {
+    // Straight onto the wire: the manual queue is cleared below, and a
+    // power-off left in it would never go out.
     if (m_connected && sendPowerOff)
-        SendRawLine("M81");
+        SendImmediately("M81");
     SetConnectionState(false, false);
     std::unique_ptr<SerialChannel> old;
     bool hadPrint;

@@ -183,6 +183,7 @@ TEST(Connection, LogFileAndPowerOffOnClose)
     EXPECT_EQ(rig.Channel().written, "M115\n N0 G21 *26\n");
     rig.serial.CloseConnection();
     EXPECT_EQ(rig.ui.RawSent(), (std::vector<std::string>{"M115", "M81"}));
+    EXPECT_EQ(rig.channels.transcript, "M115\n N0 G21 *26\nM81\n") << "the power-off reached the wire";
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
@@ -191,6 +192,30 @@ TEST(Connection, LogFileAndPowerOffOnClose)
     EXPECT_TRUE(std::regex_match(log, stamped)) << log;
     EXPECT_NE(log.find(" Send >>SendData: N0 G21 *26\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" Send >>Sending:M81 \n"), std::string::npos) << log;
+}
+
+}  // namespace
+
+namespace {
+
+// Closing in the middle of a print, with the line window full: the power-off
+// still goes out, after the print lines already on the wire.
+TEST(Connection, PowerOffReachesTheWireWhileLinesAreOwed)
+{
+    FakeFirmwareOptions silent;
+    silent.silent = true;  // answers nothing: every print line stays owed
+    PrinterRig rig(std::make_shared<FakeFirmware>(silent));
+    ASSERT_TRUE(rig.ConnectDirect("fake"));
+    for (int i = 0; i < 100; ++i)
+        rig.serial.QueueLine("G1 X" + std::to_string(i));
+    rig.serial.BeginPrint();
+    rig.RunUntil([] { return false; }, 200);
+    ASSERT_NE(rig.channels.transcript.find("G1 X0"), std::string::npos) << "the print started";
+    ASSERT_EQ(rig.channels.transcript.find("G1 X99"), std::string::npos) << "the window holds the rest back";
+    rig.serial.CloseConnection();
+    const std::string& wire = rig.channels.transcript;
+    ASSERT_GE(wire.size(), 4u);
+    EXPECT_EQ(wire.substr(wire.size() - 4), "M81\n") << wire;
 }
 
 }  // namespace
