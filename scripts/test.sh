@@ -24,13 +24,14 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   xvfb-run -a -s "-screen 0 1600x1200x24" ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900
 
 # The fuzz targets (XML, STL, GCode, project and settings readers, the command
-# line, the printer's reply parser and scripts in the sandbox), built with
+# line, the printer's reply parser, scripts in the sandbox and the resume
+# journal read beside its program), built with
 # clang on a fully instrumented tree and run briefly on their kept corpora.
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCORVANE_FUZZ=ON -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF >/dev/null
 cmake --build build-fuzz --target fuzz_targets -j"$(nproc)"
 for pair in xml_load:xml stl_read:stl gcode_read:gcode project_load:project command_line:command_line \
-            printer_reply:printer_reply lua_script:lua_script settings_load:settings; do
+            printer_reply:printer_reply lua_script:lua_script settings_load:settings resume_input:resume_input; do
   target=${pair%%:*}_fuzz corpus=${pair#*:}
   mkdir -p "build-fuzz/corpus/$corpus"
   "build-fuzz/fuzz/$target" -runs=20000 -max_total_time=60 -max_len=4096 "build-fuzz/corpus/$corpus" "fuzz/corpus/$corpus"
